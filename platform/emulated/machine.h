@@ -1,0 +1,95 @@
+// The emulated PC: one struct of fixed arrays holding everything the intro
+// can change (video memory, DAC, text cells, cursor, keyboard buffer, the
+// console device, the DOS runtime's stream state) plus the clock it runs on.
+// Displays and recorders only read it.
+#pragma once
+
+#include <stdint.h>
+
+#include "ansi_console.h"
+#include "text_cells.h"
+
+namespace pc {
+
+constexpr uint32_t kVideoWindowBytes = 65536;  // A000:0000-FFFF
+constexpr uint16_t kFramePixels = 64000;       // 320x200 in mode 13h
+constexpr uint16_t kDacBytes = 768;
+constexpr uint8_t kKeyBufferSlots = 16;        // BIOS ring: 15 keys fit
+constexpr uint64_t kNsPerMs = 1000000;
+
+// The display refreshes at 70 Hz in both modes the intro uses.
+constexpr uint64_t kRefreshNumerator = 1000000000;  // ns
+constexpr uint64_t kRefreshRate = 70;
+
+enum class VideoMode : uint8_t { Text80 = 0x03, Graphics320 = 0x13 };
+
+struct Dac {
+    uint8_t entries[kDacBytes];  // 6-bit red, green, blue per entry
+    uint8_t writeIndex;          // latched by port 3C8h, advances after blue
+    uint8_t component;           // 0 red, 1 green, 2 blue: next 3C9h byte
+};
+
+// The BIOS type-ahead buffer: keyboard words (scan code << 8 | character).
+struct KeyBuffer {
+    uint16_t words[kKeyBufferSlots];
+    uint8_t head;  // next word to read
+    uint8_t tail;  // next free slot; head == tail is empty
+};
+
+// What the DOS runtime keeps for the text streams and the program's end.
+struct DosRuntime {
+    uint16_t ioResult;         // recorded failure, 0 when none
+    uint16_t nextHandle;       // handles 5 and up go to opened files
+    uint32_t streamOps;        // stream operations so far (for fault injection)
+    uint32_t failStreamOp;     // 1-based op that fails with error 5; 0 = none
+    uint8_t pendingScan;       // scan code kept after an extended key's 0
+    uint8_t breakPending;      // set by Ctrl-Break, acted on by WaitForKey
+    uint32_t keyWaits;         // key waits begun so far
+};
+
+struct Machine {
+    VideoMode mode;
+    uint8_t video[kVideoWindowBytes];  // mode-13h frame window
+    Dac dac;
+    uint8_t attributePalette[16];      // attribute controller: colour -> DAC entry
+    TextScreen text;
+    AnsiConsole console;
+    KeyBuffer keys;
+    DosRuntime dos;
+
+    // Clock: ns since power-on. A DAC block write that would replace colours
+    // before they have been on screen for a whole refresh waits until then.
+    uint64_t dacHoldUntilNs;
+
+    // Bumped whenever anything visible changes, so sinks can skip redraws.
+    uint32_t generation;
+
+    // Set once the program has ended.
+    uint8_t exited;
+    uint8_t exitCode;
+};
+
+// Power-on: 80x25 text, default palette, blank screen, empty keyboard.
+void PowerOn(Machine& machine);
+
+// The BIOS's default DAC for a mode (real VGA values, 768 bytes).
+void LoadDefaultPalette(Machine& machine);
+
+// A BIOS mode set (INT 10h AH=00h): clears the screen, loads the default
+// palette and, in text mode, the 8x16 font's 25 rows and the default cursor.
+void SetMode(Machine& machine, VideoMode mode);
+
+// The start of the refresh that begins at or after `ns`.
+uint64_t NextRefreshNs(uint64_t ns);
+
+// Keyboard: false when the buffer is full (the BIOS beeps and drops it).
+bool PushKey(Machine& machine, uint16_t keyWord);
+bool PopKey(Machine& machine, uint16_t& keyWord);
+bool KeyAvailable(const Machine& machine);
+void FlushKeys(Machine& machine);
+
+// Bytes through the console device "CON": the ANSI driver in text mode, the
+// BIOS teletype in mode 13h.
+void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length);
+
+}  // namespace pc

@@ -1,0 +1,13 @@
+// The 64 KiB video memory window at segment A000h.
+//
+// Contract: in mode 13h pixel (x, y) is the byte at offset x + 320*y; the
+// first 64,000 bytes are the 320x200 frame, the last 1,536 are not shown. A
+// stored byte is a DAC entry number and shows at once in that entry's colour.
+#pragma once
+
+#include <stdint.h>
+
+constexpr uint16_t kFrameWidth = 320;
+constexpr uint16_t kFrameHeight = 200;
+
+void FrameStore(uint16_t offset, uint8_t value);
