@@ -1,6 +1,59 @@
 // The console device's escape-sequence driver: a byte-at-a-time state machine
 // that draws code page 437 characters into the text cells and acts on
 // ECMA-48 control sequences as a PC ANSI console driver does.
+//
+// Plain bytes:
+//   CR (0Dh)   column 0 of the same row.
+//   LF (0Ah)   one row down; on the last row the screen scrolls up one row.
+//   BS (08h)   one column back, never past column 0.
+//   TAB (09h)  to the next column that is a multiple of 8, at most the last
+//              column; the cells passed over keep what they hold.
+//   BEL (07h)  nothing is drawn and the cursor stays.
+//   ESC (1Bh)  starts an escape sequence.
+//   any other  (the rest of 00h-1Fh and all of 20h-FFh) drawn as a code page
+//              437 character at the cursor in the current attribute; the
+//              cursor moves right, and a character drawn in the last column
+//              sends it to column 0 of the next row (scrolling on the last).
+//
+// Control sequences, ESC [ params final, params decimal and 1-based where
+// they are positions; a missing or 0 count means 1:
+//   n A    cursor up n rows, stopping at the top row
+//   n B    cursor down n rows, stopping at the bottom row
+//   n C    cursor forward n columns, stopping at the last column
+//   n D    cursor back n columns, stopping at column 0
+//   r;c H  (also f) cursor to row r, column c, each clamped to the screen
+//   2 J    clear the screen and home the cursor (other J forms are ignored)
+//   K      (or 0 K) erase from the cursor to the end of its row; the cursor
+//          stays (other K forms are ignored)
+//   s, u   save, restore the cursor (restore clamps to the current screen,
+//          which may have fewer rows than when it was saved; before any
+//          save it restores the top left corner)
+//   p;..;p m  select graphic rendition, applied left to right (none = 0):
+//          0      light grey on black (07h), intensity and blink off
+//          1      foreground intensity (bit 3) on until the next 0
+//          5      blink (bit 7) on until the next 0
+//          7      reverse: the foreground and background colours (bits 0-2
+//                 and 4-6) swap; intensity and blink stay
+//          30-37  foreground colour, intensity kept
+//          40-47  background colour, foreground and blink kept
+//          with ECMA-48 colour order mapped to PC colours: black 0, red 4,
+//          green 2, yellow 6 (brown), blue 1, magenta 5, cyan 3, white 7.
+//          Every other value (4 underline, 8 concealed, ...) is ignored.
+//
+// Blanks made by scrolling, clearing and erasing are spaces in the current
+// attribute, as the BIOS scroll call is given it by PC ANSI drivers.
+//
+// Everything else is consumed and ignored, never drawn: unknown finals,
+// sequences with private-parameter bytes (3Ch-3Fh) or intermediate bytes
+// (20h-2Fh), more than kAnsiMaxParams parameters, and ESC followed by
+// anything but '['. Numbers saturate at 255, which is past every edge, so a
+// huge count still only reaches the edge. A byte that cannot belong to a
+// sequence (a C0 control or 80h-FFh) ends it unapplied and is then handled
+// as a plain byte; ESC inside a sequence starts a new one.
+//
+// The screen must be 1-80 columns by 1-50 rows. A cursor found off the
+// screen (left there by a mode with more rows) is pulled back onto it before
+// the byte is handled.
 #pragma once
 
 #include <stdint.h>
@@ -9,14 +62,19 @@
 
 namespace pc {
 
+constexpr uint8_t kAnsiMaxParams = 16;
+
 struct AnsiConsole {
-    uint8_t state;        // parser state: plain text, after ESC, in CSI
-    uint8_t params[16];   // numeric parameters collected so far
-    uint8_t paramCount;
+    uint8_t state;        // parser state: plain text, after ESC, in CSI, ...
+    uint8_t params[kAnsiMaxParams];  // numeric parameters, saturated at 255
+    uint8_t paramCount;   // parameters begun in the current sequence
     uint8_t attribute;    // current colours as a text attribute
+    uint8_t savedColumn;  // cursor kept by ESC [ s
+    uint8_t savedRow;
 };
 
-// Power-on state: nothing pending, light grey on black.
+// Power-on state: nothing pending, light grey on black, saved cursor at the
+// top left corner.
 void AnsiReset(AnsiConsole& console);
 
 // Feeds one byte from the console device. Draws at the screen's cursor and

@@ -1,0 +1,297 @@
+// The console device's escape-sequence driver: parses ESC [ sequences one
+// byte at a time and draws everything else into the text cells at the BIOS
+// cursor, scrolling the screen as the BIOS teletype path would.
+#include "ansi_console.h"
+
+#include <stdint.h>
+
+namespace pc {
+namespace {
+
+enum State : uint8_t {
+    kText = 0,      // plain bytes
+    kEscape,        // after ESC
+    kEscapeSkip,    // ESC + intermediates: waiting for the final, ignored
+    kCsi,           // after ESC [: collecting parameters
+    kCsiSkip,       // a sequence already known to be ignored: wait for final
+};
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBlank = 0x20;
+
+// ECMA-48 colour number (0 black .. 7 white) to the PC attribute's RGB bits,
+// which put blue in bit 0 and red in bit 2.
+constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+uint8_t* Cell(TextScreen& screen, uint8_t column, uint8_t row) {
+    return &screen.cells[2 * (row * screen.columns + column)];
+}
+
+void Blank(TextScreen& screen, uint8_t row, uint8_t fromColumn, uint8_t attribute) {
+    for (uint8_t column = fromColumn; column < screen.columns; ++column) {
+        uint8_t* cell = Cell(screen, column, row);
+        cell[0] = kBlank;
+        cell[1] = attribute;
+    }
+}
+
+// The BIOS scroll-up of the whole window by one row; only the visible rows
+// move, the rest of the buffer is never touched.
+void ScrollUp(TextScreen& screen, uint8_t attribute) {
+    uint16_t rowBytes = 2 * screen.columns;
+    uint16_t moved = rowBytes * (screen.rows - 1);
+    for (uint16_t i = 0; i < moved; ++i) {
+        screen.cells[i] = screen.cells[i + rowBytes];
+    }
+    Blank(screen, screen.rows - 1, 0, attribute);
+}
+
+void LineFeed(const AnsiConsole& console, TextScreen& screen) {
+    if (screen.cursorRow + 1 < screen.rows) {
+        ++screen.cursorRow;
+    } else {
+        ScrollUp(screen, console.attribute);
+    }
+}
+
+void Draw(const AnsiConsole& console, TextScreen& screen, uint8_t character) {
+    uint8_t* cell = Cell(screen, screen.cursorColumn, screen.cursorRow);
+    cell[0] = character;
+    cell[1] = console.attribute;
+    if (screen.cursorColumn + 1 < screen.columns) {
+        ++screen.cursorColumn;
+    } else {
+        screen.cursorColumn = 0;
+        LineFeed(console, screen);
+    }
+}
+
+void PlainByte(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
+    switch (byte) {
+    case kEsc:
+        console.state = kEscape;
+        return;
+    case 0x0D:
+        screen.cursorColumn = 0;
+        return;
+    case 0x0A:
+        LineFeed(console, screen);
+        return;
+    case 0x08:
+        if (screen.cursorColumn > 0) {
+            --screen.cursorColumn;
+        }
+        return;
+    case 0x09: {
+        uint16_t next = (screen.cursorColumn / 8 + 1) * 8;
+        uint8_t last = screen.columns - 1;
+        screen.cursorColumn = next > last ? last : static_cast<uint8_t>(next);
+        return;
+    }
+    case 0x07:
+        return;
+    default:
+        Draw(console, screen, byte);
+        return;
+    }
+}
+
+// A count parameter: missing or 0 means 1.
+uint8_t Count(const AnsiConsole& console) {
+    if (console.paramCount == 0 || console.params[0] == 0) {
+        return 1;
+    }
+    return console.params[0];
+}
+
+// A 1-based position parameter as a 0-based index clamped below limit.
+uint8_t Position(const AnsiConsole& console, uint8_t index, uint8_t limit) {
+    uint8_t value = index < console.paramCount ? console.params[index] : 0;
+    if (value == 0) {
+        value = 1;
+    }
+    return value > limit ? limit - 1 : value - 1;
+}
+
+uint8_t Forward(uint8_t from, uint8_t count, uint8_t limit) {
+    uint16_t to = from + count;
+    return to >= limit ? limit - 1 : static_cast<uint8_t>(to);
+}
+
+uint8_t Back(uint8_t from, uint8_t count) {
+    return count >= from ? 0 : from - count;
+}
+
+void Rendition(AnsiConsole& console, uint8_t value) {
+    uint8_t& attribute = console.attribute;
+    if (value == 0) {
+        attribute = kDefaultAttribute;
+    } else if (value == 1) {
+        attribute |= 0x08;
+    } else if (value == 5) {
+        attribute |= 0x80;
+    } else if (value == 7) {
+        attribute = static_cast<uint8_t>((attribute & 0x88) | ((attribute & 0x07) << 4) |
+                                         ((attribute >> 4) & 0x07));
+    } else if (value >= 30 && value <= 37) {
+        attribute = static_cast<uint8_t>((attribute & 0xF8) | kPcColour[value - 30]);
+    } else if (value >= 40 && value <= 47) {
+        attribute = static_cast<uint8_t>((attribute & 0x8F) | (kPcColour[value - 40] << 4));
+    }
+}
+
+void Execute(AnsiConsole& console, TextScreen& screen, uint8_t final) {
+    switch (final) {
+    case 'A':
+        screen.cursorRow = Back(screen.cursorRow, Count(console));
+        break;
+    case 'B':
+        screen.cursorRow = Forward(screen.cursorRow, Count(console), screen.rows);
+        break;
+    case 'C':
+        screen.cursorColumn = Forward(screen.cursorColumn, Count(console), screen.columns);
+        break;
+    case 'D':
+        screen.cursorColumn = Back(screen.cursorColumn, Count(console));
+        break;
+    case 'H':
+    case 'f':
+        screen.cursorRow = Position(console, 0, screen.rows);
+        screen.cursorColumn = Position(console, 1, screen.columns);
+        break;
+    case 'J':
+        if (console.paramCount == 1 && console.params[0] == 2) {
+            for (uint8_t row = 0; row < screen.rows; ++row) {
+                Blank(screen, row, 0, console.attribute);
+            }
+            screen.cursorColumn = 0;
+            screen.cursorRow = 0;
+        }
+        break;
+    case 'K':
+        if (console.paramCount == 0 || (console.paramCount == 1 && console.params[0] == 0)) {
+            Blank(screen, screen.cursorRow, screen.cursorColumn, console.attribute);
+        }
+        break;
+    case 's':
+        console.savedColumn = screen.cursorColumn;
+        console.savedRow = screen.cursorRow;
+        break;
+    case 'u':
+        screen.cursorColumn =
+            console.savedColumn < screen.columns ? console.savedColumn : screen.columns - 1;
+        screen.cursorRow = console.savedRow < screen.rows ? console.savedRow : screen.rows - 1;
+        break;
+    case 'm':
+        if (console.paramCount == 0) {
+            Rendition(console, 0);
+        }
+        for (uint8_t i = 0; i < console.paramCount; ++i) {
+            Rendition(console, console.params[i]);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CsiByte(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
+    if (byte >= '0' && byte <= '9') {
+        if (console.paramCount == 0) {
+            console.paramCount = 1;
+            console.params[0] = 0;
+        }
+        uint8_t& param = console.params[console.paramCount - 1];
+        uint16_t value = param * 10 + (byte - '0');
+        param = value > 255 ? 255 : static_cast<uint8_t>(value);
+    } else if (byte == ';') {
+        // An empty parameter before the separator counts as 0.
+        if (console.paramCount == 0) {
+            console.paramCount = 1;
+            console.params[0] = 0;
+        }
+        if (console.paramCount == kAnsiMaxParams) {
+            console.state = kCsiSkip;
+            return;
+        }
+        console.params[console.paramCount++] = 0;
+    } else if (byte >= 0x3A && byte <= 0x3F) {
+        // ':' sub-parameters and the private markers < = > ?: not ours.
+        console.state = kCsiSkip;
+    } else if (byte >= 0x20 && byte <= 0x2F) {
+        console.state = kCsiSkip;
+    } else {
+        console.state = kText;
+        Execute(console, screen, byte);
+    }
+}
+
+// Pulls a cursor left past the bottom of a shorter screen back onto it.
+void KeepCursorOnScreen(TextScreen& screen) {
+    if (screen.cursorColumn >= screen.columns) {
+        screen.cursorColumn = screen.columns - 1;
+    }
+    if (screen.cursorRow >= screen.rows) {
+        screen.cursorRow = screen.rows - 1;
+    }
+}
+
+}  // namespace
+
+void AnsiReset(AnsiConsole& console) {
+    console.state = kText;
+    for (uint8_t& param : console.params) {
+        param = 0;
+    }
+    console.paramCount = 0;
+    console.attribute = kDefaultAttribute;
+    console.savedColumn = 0;
+    console.savedRow = 0;
+}
+
+void AnsiPut(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
+    KeepCursorOnScreen(screen);
+
+    // Inside any sequence only the printable ASCII range (20h-7Eh) can
+    // continue it; ESC restarts, anything else ends it and is plain text.
+    if (console.state != kText) {
+        if (byte == kEsc) {
+            console.state = kEscape;
+            return;
+        }
+        if (byte < 0x20 || byte > 0x7E) {
+            console.state = kText;
+        }
+    }
+
+    switch (console.state) {
+    case kText:
+        PlainByte(console, screen, byte);
+        break;
+    case kEscape:
+        if (byte == '[') {
+            console.state = kCsi;
+            console.paramCount = 0;
+        } else if (byte <= 0x2F) {
+            console.state = kEscapeSkip;
+        } else {
+            console.state = kText;
+        }
+        break;
+    case kEscapeSkip:
+        if (byte >= 0x30) {
+            console.state = kText;
+        }
+        break;
+    case kCsi:
+        CsiByte(console, screen, byte);
+        break;
+    case kCsiSkip:
+        if (byte >= 0x40) {
+            console.state = kText;
+        }
+        break;
+    }
+}
+
+}  // namespace pc
