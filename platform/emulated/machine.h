@@ -57,8 +57,9 @@ struct Machine {
     KeyBuffer keys;
     DosRuntime dos;
 
-    // Clock: ns since power-on. A DAC block write that would replace colours
-    // before they have been on screen for a whole refresh waits until then.
+    // The refresh from which the last DAC block write is on screen. Another
+    // block write before then would replace colours never shown, so it
+    // waits until then (a display wait).
     uint64_t dacHoldUntilNs;
 
     // Bumped whenever anything visible changes, so sinks can skip redraws.
@@ -79,8 +80,9 @@ void LoadDefaultPalette(Machine& machine);
 // palette and, in text mode, the 8x16 font's 25 rows and the default cursor.
 void SetMode(Machine& machine, VideoMode mode);
 
-// The start of the refresh that begins at or after `ns`.
-uint64_t NextRefreshNs(uint64_t ns);
+// The start of the first refresh strictly after `ns`: colours changed at
+// `ns` are scanned out from then on.
+uint64_t RefreshAfterNs(uint64_t ns);
 
 // Keyboard: false when the buffer is full (the BIOS beeps and drops it).
 bool PushKey(Machine& machine, uint16_t keyWord);
@@ -91,5 +93,14 @@ void FlushKeys(Machine& machine);
 // Bytes through the console device "CON": the ANSI driver in text mode, the
 // BIOS teletype in mode 13h.
 void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length);
+
+// Power-on followed by a DOS session: some commands and their output on the
+// 80x25 screen, the cursor after the prompt from which the intro was started.
+void BootToDosPrompt(Machine& machine);
+
+// Keyboard words of the keys the hosts deliver (scan code << 8 | character).
+constexpr uint16_t kKeySpace = 0x3920;
+constexpr uint16_t kKeyEnter = 0x1C0D;
+constexpr uint16_t kKeyEscape = 0x011B;
 
 }  // namespace pc

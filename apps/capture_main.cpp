@@ -1,0 +1,128 @@
+// intro-capture: runs the intro on the emulated PC without a window and
+// records what it did. Its exit code is the intro's own; 2 for bad options,
+// 3 when a key wait could never end, 1 when an output could not be written.
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "capture_host.h"
+#include "capture_options.h"
+#include "host.h"
+#include "intro/intro.h"
+#include "machine.h"
+#include "trace.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    fprintf(stderr, "intro-capture: %s\n", message.c_str());
+    return 2;
+}
+
+// mkdir -p
+bool MakeDirectories(const std::string& path) {
+    std::string partial;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || (path[i] == '/' && i > 0)) {
+            partial = path.substr(0, i);
+            if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ReadInitialDac(const std::string& path, uint8_t (&dac)[pc::kDacBytes], std::string& error) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = "--initial-dac: cannot open " + path + ": " + strerror(errno);
+        return false;
+    }
+    uint8_t extra;
+    const size_t got = fread(dac, 1, sizeof dac, f);
+    const bool longer = fread(&extra, 1, 1, f) == 1;
+    fclose(f);
+    if (got != sizeof dac || longer) {
+        error = "--initial-dac: " + path + " must hold exactly 768 bytes";
+        return false;
+    }
+    for (size_t i = 0; i < sizeof dac; ++i) {
+        if (dac[i] > 63) {
+            error = "--initial-dac: byte " + std::to_string(i) + " is " + std::to_string(dac[i]) +
+                    ", above the DAC's 6-bit maximum of 63";
+            return false;
+        }
+    }
+    return true;
+}
+
+pc::Machine machine;  // 100 KB of emulated PC: static, like the PC itself
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    capture::Options options;
+    std::string error;
+    if (!capture::ParseOptions(argc, argv, options, error)) {
+        return Fail(error);
+    }
+    if (options.help) {
+        fputs(capture::kUsage, stdout);
+        return 0;
+    }
+    uint8_t initialDac[pc::kDacBytes];
+    if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, initialDac, error)) {
+        return Fail(error);
+    }
+    for (const capture::DumpRequest& dump : options.dumps) {
+        if (!MakeDirectories(dump.directory)) {
+            return Fail("--dump-at: cannot create directory " + dump.directory + ": " + strerror(errno));
+        }
+    }
+    FILE* ans = nullptr;
+    if (!options.ansPath.empty() && (ans = fopen(options.ansPath.c_str(), "wb")) == nullptr) {
+        return Fail("--ans: cannot write " + options.ansPath + ": " + strerror(errno));
+    }
+    FILE* traceFile = nullptr;
+    if (!options.tracePath.empty() && (traceFile = fopen(options.tracePath.c_str(), "wb")) == nullptr) {
+        return Fail("--trace: cannot write " + options.tracePath + ": " + strerror(errno));
+    }
+
+    pc::BootToDosPrompt(machine);
+    if (!options.initialDacPath.empty()) {
+        memcpy(machine.dac.entries, initialDac, sizeof initialDac);
+    }
+    machine.dos.failStreamOp = options.failConsoleOp;
+
+    capture::CaptureHost host(options, ans);
+    std::unique_ptr<pc::Tracer> tracer;
+    if (traceFile != nullptr) {
+        tracer = std::make_unique<pc::Tracer>(traceFile);
+    }
+    const pc::RunResult result = pc::RunProgram(machine, host, tracer.get(), RunIntro);
+    bool outputsOk = host.Finish(machine);
+    if (tracer != nullptr) {
+        tracer->Flush();
+        outputsOk &= tracer->Ok();
+        tracer.reset();
+        outputsOk &= fclose(traceFile) == 0;
+    }
+    if (ans != nullptr) {
+        outputsOk &= fclose(ans) == 0;
+    }
+    if (host.Stuck()) {
+        fprintf(stderr, "intro-capture: the intro waits for a key at %llu ms and no more keys are scheduled\n",
+                static_cast<unsigned long long>(host.StuckAtNs() / pc::kNsPerMs));
+        return 3;
+    }
+    if (!outputsOk) {
+        return 1;
+    }
+    return result.exitCode;
+}

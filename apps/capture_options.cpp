@@ -1,0 +1,208 @@
+// Parsing of intro-capture's options and key lists.
+#include "capture_options.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+namespace capture {
+
+const char kUsage[] =
+    "usage: intro-capture [options]\n"
+    "Runs the intro on the emulated PC without a window, on a simulated clock.\n"
+    "  --realtime               run on the real clock instead\n"
+    "  --keys MS:KEY,...        type KEY at MS ms (KEY: one character, space, enter,\n"
+    "                           esc, f1-f12, up, down, left, right, ctrl-break);\n"
+    "                           without it a space is typed at every key wait\n"
+    "  --dump-at WHEN:DIR       write DIR/vram.bin, dac.bin, screen.png, state.txt\n"
+    "                           at WHEN: MS, wait1, wait2 or end (repeatable)\n"
+    "  --ans FILE               every byte that reached the console device\n"
+    "  --trace FILE             one line per platform operation\n"
+    "  --initial-dac FILE       the 768-byte DAC of the DOS screen at start\n"
+    "  --fail-console N         the Nth console stream operation fails (DOS error 5)\n"
+    "  --help                   this text\n";
+
+namespace {
+
+// US layout: the scan code of each printable character's key.
+uint8_t ScanCodeOf(char c) {
+    static const char* const kRows[] = {
+        "1!2@3#4$5%6^7&8*9(0)-_=+",  // scan 02h-0Dh, two characters a key
+        "qQwWeErRtTyYuUiIoOpP[{]}",  // 10h-1Bh
+        "aAsSdDfFgGhHjJkKlL;:'\"`~", // 1Eh-29h
+        "\\|zZxXcCvVbBnNmM,<.>/?",   // 2Bh-35h
+    };
+    static const uint8_t kFirstScan[] = {0x02, 0x10, 0x1E, 0x2B};
+    if (c == ' ') return 0x39;
+    for (int row = 0; row < 4; ++row) {
+        const char* p = strchr(kRows[row], c);
+        if (p != nullptr && c != 0) {
+            return static_cast<uint8_t>(kFirstScan[row] + (p - kRows[row]) / 2);
+        }
+    }
+    return 0;
+}
+
+bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
+    if (text.empty() || text.size() > 19) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value <= limit;
+}
+
+}  // namespace
+
+bool KeyWordFor(const std::string& name, uint16_t& keyWord, bool& ctrlBreak) {
+    ctrlBreak = false;
+    struct Named {
+        const char* name;
+        uint16_t word;
+    };
+    static const Named kNamed[] = {
+        {"space", 0x3920}, {"enter", 0x1C0D}, {"esc", 0x011B},
+        {"f1", 0x3B00},    {"f2", 0x3C00},    {"f3", 0x3D00},  {"f4", 0x3E00},
+        {"f5", 0x3F00},    {"f6", 0x4000},    {"f7", 0x4100},  {"f8", 0x4200},
+        {"f9", 0x4300},    {"f10", 0x4400},   {"f11", 0x8500}, {"f12", 0x8600},
+        {"up", 0x4800},    {"down", 0x5000},  {"left", 0x4B00}, {"right", 0x4D00},
+    };
+    if (name == "ctrl-break") {
+        keyWord = 0;
+        ctrlBreak = true;
+        return true;
+    }
+    for (const Named& n : kNamed) {
+        if (name == n.name) {
+            keyWord = n.word;
+            return true;
+        }
+    }
+    if (name.size() == 1 && name[0] >= 0x20 && name[0] <= 0x7E) {
+        keyWord = static_cast<uint16_t>(ScanCodeOf(name[0]) << 8 | static_cast<uint8_t>(name[0]));
+        return true;
+    }
+    return false;
+}
+
+bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::string& error) {
+    size_t pos = 0;
+    if (list.empty()) {
+        error = "--keys: empty key list";
+        return false;
+    }
+    while (pos <= list.size()) {
+        const size_t colon = list.find(':', pos);
+        if (colon == std::string::npos) {
+            error = "--keys: expected MS:KEY at \"" + list.substr(pos) + "\"";
+            return false;
+        }
+        uint64_t ms;
+        if (!ParseUnsigned(list.substr(pos, colon - pos), 1000000000ull, ms)) {
+            error = "--keys: bad time \"" + list.substr(pos, colon - pos) + "\" (milliseconds, 0-1000000000)";
+            return false;
+        }
+        // A key is a name up to the next comma, or exactly one character
+        // (which may itself be a comma or a colon).
+        const size_t comma = list.find(',', colon + 1);
+        std::string key = list.substr(colon + 1, comma == std::string::npos ? std::string::npos : comma - colon - 1);
+        size_t next = comma == std::string::npos ? list.size() + 1 : comma + 1;
+        if (key.empty() && colon + 1 < list.size()) {
+            key = list.substr(colon + 1, 1);  // the character is a comma
+            next = colon + 2;
+            if (next < list.size()) {
+                if (list[next] != ',') {
+                    error = "--keys: expected a comma after \"" + list.substr(pos, next - pos) + "\"";
+                    return false;
+                }
+                ++next;
+            } else {
+                next = list.size() + 1;
+            }
+        }
+        KeyEvent event{ms, 0, false};
+        if (!KeyWordFor(key, event.keyWord, event.ctrlBreak)) {
+            error = "--keys: unknown key \"" + key + "\"";
+            return false;
+        }
+        keys.push_back(event);
+        pos = next;
+        if (pos == list.size()) {
+            error = "--keys: trailing comma";
+            return false;
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.atMs < b.atMs; });
+    return true;
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + ": missing value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--realtime") {
+            options.realtime = true;
+        } else if (arg == "--keys") {
+            if (!value(v)) return false;
+            if (options.keysGiven) {
+                error = "--keys: given twice";
+                return false;
+            }
+            options.keysGiven = true;
+            if (!ParseKeyList(v, options.keys, error)) return false;
+        } else if (arg == "--dump-at") {
+            if (!value(v)) return false;
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos || colon + 1 == v.size()) {
+                error = "--dump-at: expected WHEN:DIR, got \"" + v + "\"";
+                return false;
+            }
+            DumpRequest dump{DumpWhen::AtTime, 0, v.substr(colon + 1)};
+            const std::string when = v.substr(0, colon);
+            if (when == "wait1") {
+                dump.when = DumpWhen::Wait1;
+            } else if (when == "wait2") {
+                dump.when = DumpWhen::Wait2;
+            } else if (when == "end") {
+                dump.when = DumpWhen::End;
+            } else if (!ParseUnsigned(when, 1000000000ull, dump.atMs)) {
+                error = "--dump-at: WHEN must be milliseconds, wait1, wait2 or end, got \"" + when + "\"";
+                return false;
+            }
+            options.dumps.push_back(dump);
+        } else if (arg == "--ans") {
+            if (!value(options.ansPath)) return false;
+        } else if (arg == "--trace") {
+            if (!value(options.tracePath)) return false;
+        } else if (arg == "--initial-dac") {
+            if (!value(options.initialDacPath)) return false;
+        } else if (arg == "--fail-console") {
+            if (!value(v)) return false;
+            uint64_t n;
+            if (!ParseUnsigned(v, 1000000, n) || n == 0) {
+                error = "--fail-console: N must be a number from 1, got \"" + v + "\"";
+                return false;
+            }
+            options.failConsoleOp = static_cast<uint32_t>(n);
+        } else {
+            error = "unknown option \"" + arg + "\" (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace capture

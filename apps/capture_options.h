@@ -1,0 +1,50 @@
+// The command line of intro-capture: what to run, which keys to type when,
+// and what to record.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace capture {
+
+struct KeyEvent {
+    uint64_t atMs;
+    uint16_t keyWord;   // BIOS keyboard word, scan << 8 | character
+    bool ctrlBreak;     // Ctrl-Break instead of a key word
+};
+
+enum class DumpWhen : uint8_t { AtTime, Wait1, Wait2, End };
+
+struct DumpRequest {
+    DumpWhen when;
+    uint64_t atMs;  // for AtTime
+    std::string directory;
+};
+
+struct Options {
+    bool help = false;
+    bool realtime = false;
+    bool keysGiven = false;
+    std::vector<KeyEvent> keys;  // sorted by time, stable
+    std::vector<DumpRequest> dumps;
+    std::string ansPath;
+    std::string tracePath;
+    std::string initialDacPath;
+    uint32_t failConsoleOp = 0;  // 0: none
+};
+
+// Parses argv. On a bad option or value returns false with one line in
+// `error` (no trailing newline).
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// "MS:KEY,MS:KEY,...": KEY is one printable character or a key name.
+bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::string& error);
+
+// The keyboard word a named key or a single character gives; false if none.
+bool KeyWordFor(const std::string& name, uint16_t& keyWord, bool& ctrlBreak);
+
+extern const char kUsage[];
+
+}  // namespace capture

@@ -1,0 +1,141 @@
+// The video BIOS, the VGA's DAC ports and frame window, the text-mode
+// switch and the cursor, acting on the bound machine.
+#include <string.h>
+
+#include "platform/frame_memory.h"
+#include "platform/text_screen.h"
+#include "platform/vga_ports.h"
+#include "platform/video_bios.h"
+#include "session.h"
+
+using pc::session::Current;
+using pc::session::TraceBegin;
+
+namespace {
+
+// Only the two modes the presentation uses exist on this BIOS; a set to any
+// other mode is ignored, as a BIOS ignores modes it does not have.
+bool KnownMode(uint8_t mode) { return mode == 0x03 || mode == 0x13; }
+
+}  // namespace
+
+void BiosSetVideoMode(uint8_t mode) {
+    auto& s = Current();
+    if (TraceBegin(s, "mode")) {
+        s.tracer->Hex(mode, 2);
+        s.tracer->End();
+    }
+    if (KnownMode(mode)) {
+        pc::SetMode(*s.machine, static_cast<pc::VideoMode>(mode));
+    }
+}
+
+void BiosSetCursorShape(uint8_t startLine, uint8_t endLine) {
+    auto& s = Current();
+    if (TraceBegin(s, "cursor-shape")) {
+        s.tracer->Hex(static_cast<uint32_t>(startLine) << 8 | endLine, 4);
+        s.tracer->End();
+    }
+    s.machine->text.cursorStart = startLine;
+    s.machine->text.cursorEnd = endLine;
+    ++s.machine->generation;
+}
+
+void BiosReadDacBlock(uint16_t first, uint16_t count, uint8_t* destination) {
+    auto& s = Current();
+    if (TraceBegin(s, "dac-read")) {
+        s.tracer->End();
+    }
+    // Entries past 255 do not exist; the block stops there.
+    for (uint16_t i = 0; i < count && first + i < 256; ++i) {
+        memcpy(destination + 3 * i, s.machine->dac.entries + 3 * (first + i), 3);
+    }
+}
+
+void BiosWriteDacBlock(uint16_t first, uint16_t count, const uint8_t* source) {
+    auto& s = Current();
+    const uint16_t entries = first < 256 ? (count < 256 - first ? count : 256 - first) : 0;
+    if (TraceBegin(s, "dac-write")) {
+        s.tracer->Bytes(source, 3u * entries);
+        s.tracer->End();
+    }
+    pc::Machine& m = *s.machine;
+    // The colours written last must reach the screen for one whole refresh
+    // before they are replaced, or a fast fade would skip steps unseen.
+    if (s.host->NowNs() < m.dacHoldUntilNs) {
+        pc::session::RunUntil(s, m.dacHoldUntilNs);
+    }
+    for (uint16_t i = 0; i < entries; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            m.dac.entries[3 * (first + i) + c] = source[3 * i + c] & 0x3F;
+        }
+    }
+    m.dacHoldUntilNs = pc::RefreshAfterNs(s.host->NowNs());
+    ++m.generation;
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+    auto& s = Current();
+    if (TraceBegin(s, "port")) {
+        s.tracer->Hex(port, 3);
+        s.tracer->Hex(value, 2);
+        s.tracer->End();
+    }
+    pc::Dac& dac = s.machine->dac;
+    if (port == kDacWriteIndexPort) {
+        dac.writeIndex = value;
+        dac.component = 0;
+    } else if (port == kDacDataPort) {
+        // The DAC keeps 6 bits of each component.
+        dac.entries[3 * dac.writeIndex + dac.component] = value & 0x3F;
+        if (++dac.component == 3) {
+            dac.component = 0;
+            ++dac.writeIndex;  // wraps from 255 to 0 as the hardware does
+        }
+        ++s.machine->generation;
+    }
+}
+
+void FrameStore(uint16_t offset, uint8_t value) {
+    auto& s = Current();
+    if (TraceBegin(s, "store")) {
+        s.tracer->Hex(offset, 4);
+        s.tracer->Hex(value, 2);
+        s.tracer->End();
+    }
+    s.machine->video[offset] = value;
+    ++s.machine->generation;
+}
+
+void SwitchTextMode(uint16_t mode) {
+    auto& s = Current();
+    if (TraceBegin(s, "textmode")) {
+        s.tracer->Decimal(mode);
+        s.tracer->End();
+    }
+    pc::Machine& m = *s.machine;
+    if (KnownMode(mode & 0xFF)) {
+        pc::SetMode(m, static_cast<pc::VideoMode>(mode & 0xFF));
+    }
+    if ((mode & 0x100) != 0 && m.mode == pc::VideoMode::Text80) {
+        // The 8x8 ROM font (INT 10h AX=1112h): 400 scan lines hold 50 rows.
+        m.text.rows = 50;
+        m.text.fontHeight = 8;
+        ++m.generation;
+    }
+}
+
+void PlaceCursor(uint8_t column, uint8_t row) {
+    auto& s = Current();
+    if (TraceBegin(s, "cursor-place")) {
+        s.tracer->Decimal(column);
+        s.tracer->Decimal(row);
+        s.tracer->End();
+    }
+    pc::TextScreen& text = s.machine->text;
+    if (column >= 1 && column <= text.columns && row >= 1 && row <= text.rows) {
+        text.cursorColumn = static_cast<uint8_t>(column - 1);
+        text.cursorRow = static_cast<uint8_t>(row - 1);
+        ++s.machine->generation;
+    }
+}

@@ -1,0 +1,245 @@
+// The emulated PC's state changes that are not tied to one service call:
+// power-on, BIOS mode sets with their default palettes, the keyboard ring,
+// the console device and the DOS screen the intro starts from.
+#include "machine.h"
+
+#include <string.h>
+
+#include "rom_fonts.h"
+
+namespace pc {
+namespace {
+
+// The attribute controller's palette registers after a text mode set: the
+// 16 text colours point at the EGA-compatible entries of the 64-colour
+// table, so brown is entry 14h and the bright colours are 38h-3Fh.
+constexpr uint8_t kTextAttributePalette[16] = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
+};
+
+// Text modes load the 64-entry EGA table: bits 0-2 are blue, green, red at
+// two thirds (42), bits 3-5 the same at one third (21). Entries 64-255 are
+// black.
+void LoadTextPalette(uint8_t* dac) {
+    memset(dac, 0, kDacBytes);
+    for (uint8_t entry = 0; entry < 64; ++entry) {
+        uint8_t* rgb = dac + 3 * entry;
+        rgb[0] = static_cast<uint8_t>(((entry >> 2) & 1) * 42 + ((entry >> 5) & 1) * 21);
+        rgb[1] = static_cast<uint8_t>(((entry >> 1) & 1) * 42 + ((entry >> 4) & 1) * 21);
+        rgb[2] = static_cast<uint8_t>(((entry >> 0) & 1) * 42 + ((entry >> 3) & 1) * 21);
+    }
+}
+
+// Mode 13h's default 256 colours: the 16 text colours, a 16-step grey
+// ramp, then nine blocks of 24 hues (three intensities x three saturations,
+// each hue circle from blue through magenta, red, yellow and green back to
+// blue), and eight blacks.
+void LoadGraphicsPalette(uint8_t* dac) {
+    memset(dac, 0, kDacBytes);
+    static constexpr uint8_t kTextColours[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+        {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    };
+    static constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    // Five levels per block, from the hue's absent component to its full one.
+    static constexpr uint8_t kLevels[9][5] = {
+        {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+    };
+    // Level numbers of red, green, blue around the hue circle.
+    static constexpr uint8_t kHues[24][3] = {
+        {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3},
+        {4, 0, 2}, {4, 0, 1}, {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0},
+        {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0}, {0, 4, 0}, {0, 4, 1},
+        {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4},
+    };
+    memcpy(dac, kTextColours, sizeof kTextColours);
+    for (int i = 0; i < 16; ++i) {
+        memset(dac + 3 * (16 + i), kGreys[i], 3);
+    }
+    for (int block = 0; block < 9; ++block) {
+        for (int hue = 0; hue < 24; ++hue) {
+            uint8_t* rgb = dac + 3 * (32 + 24 * block + hue);
+            for (int c = 0; c < 3; ++c) {
+                rgb[c] = kLevels[block][kHues[hue][c]];
+            }
+        }
+    }
+}
+
+// BIOS teletype output in mode 13h: the console's cells are a 40x25 shadow
+// that is not scanned out; each cell the console changes is painted into the
+// frame from the 8x8 ROM font, foreground in the attribute's colour over
+// index 0, as the BIOS draws characters in graphics modes.
+void PaintGraphicsCell(Machine& machine, uint8_t column, uint8_t row) {
+    const uint8_t* cell = machine.text.cells + 2 * (row * machine.text.columns + column);
+    const uint8_t* glyph = kFont8x8 + 8 * cell[0];
+    const uint8_t colour = cell[1] & 0x0F;
+    for (int line = 0; line < 8; ++line) {
+        uint8_t* pixel = machine.video + (row * 8 + line) * 320 + column * 8;
+        for (int dot = 0; dot < 8; ++dot) {
+            pixel[dot] = (glyph[line] & (0x80 >> dot)) ? colour : 0;
+        }
+    }
+}
+
+void GraphicsConsolePut(Machine& machine, uint8_t byte) {
+    TextScreen& text = machine.text;
+    static_assert(sizeof text.cells >= 2 * 40 * 25);
+    uint8_t before[2 * 40 * 25];
+    memcpy(before, text.cells, sizeof before);
+    const uint8_t rowBefore = text.cursorRow;
+    AnsiPut(machine.console, text, byte);
+    const bool scrolled = byte == 0x0A && rowBefore == text.rows - 1;
+    if (scrolled) {
+        // The teletype scrolls the frame itself: 8 scan lines up, the bottom
+        // character row cleared to index 0.
+        memmove(machine.video, machine.video + 8 * 320, (200 - 8) * 320);
+        memset(machine.video + (200 - 8) * 320, 0, 8 * 320);
+        memmove(before, before + 2 * 40, 2 * 40 * 24);
+        memset(before + 2 * 40 * 24, 0xFF, 2 * 40);
+    }
+    for (uint8_t row = 0; row < 25; ++row) {
+        for (uint8_t column = 0; column < 40; ++column) {
+            const int at = 2 * (row * 40 + column);
+            if (before[at] != text.cells[at] || before[at + 1] != text.cells[at + 1]) {
+                PaintGraphicsCell(machine, column, row);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ClearText(TextScreen& screen) {
+    for (uint16_t i = 0; i < kTextColumns * kMaxTextRows; ++i) {
+        screen.cells[2 * i] = ' ';
+        screen.cells[2 * i + 1] = kDefaultAttribute;
+    }
+}
+
+void LoadDefaultPalette(Machine& machine) {
+    if (machine.mode == VideoMode::Graphics320) {
+        LoadGraphicsPalette(machine.dac.entries);
+    } else {
+        LoadTextPalette(machine.dac.entries);
+    }
+}
+
+void SetMode(Machine& machine, VideoMode mode) {
+    machine.mode = mode;
+    memset(machine.video, 0, sizeof machine.video);
+    ClearText(machine.text);
+    TextScreen& text = machine.text;
+    text.cursorColumn = 0;
+    text.cursorRow = 0;
+    if (mode == VideoMode::Graphics320) {
+        // The teletype's character grid in 320x200: 40x25 cells of 8x8.
+        text.columns = 40;
+        text.rows = 25;
+        text.fontHeight = 8;
+        for (uint8_t i = 0; i < 16; ++i) {
+            machine.attributePalette[i] = i;
+        }
+    } else {
+        text.columns = kTextColumns;
+        text.rows = 25;
+        text.fontHeight = 16;
+        memcpy(machine.attributePalette, kTextAttributePalette, sizeof kTextAttributePalette);
+    }
+    // The BIOS keeps the CGA-style underline shape, scan lines 6-7.
+    text.cursorStart = 0x06;
+    text.cursorEnd = 0x07;
+    machine.dac.writeIndex = 0;
+    machine.dac.component = 0;
+    LoadDefaultPalette(machine);
+    ++machine.generation;
+}
+
+void PowerOn(Machine& machine) {
+    memset(&machine, 0, sizeof machine);
+    SetMode(machine, VideoMode::Text80);
+    AnsiReset(machine.console);
+    machine.dos.nextHandle = 5;
+}
+
+uint64_t RefreshAfterNs(uint64_t ns) {
+    // Refresh k starts at floor(k * 1e9 / 70) ns.
+    uint64_t k = ns * kRefreshRate / kRefreshNumerator;
+    while (k * kRefreshNumerator / kRefreshRate <= ns) {
+        ++k;
+    }
+    return k * kRefreshNumerator / kRefreshRate;
+}
+
+bool PushKey(Machine& machine, uint16_t keyWord) {
+    KeyBuffer& keys = machine.keys;
+    const uint8_t next = static_cast<uint8_t>((keys.tail + 1) % kKeyBufferSlots);
+    if (next == keys.head) {
+        return false;
+    }
+    keys.words[keys.tail] = keyWord;
+    keys.tail = next;
+    return true;
+}
+
+bool PopKey(Machine& machine, uint16_t& keyWord) {
+    KeyBuffer& keys = machine.keys;
+    if (keys.head == keys.tail) {
+        return false;
+    }
+    keyWord = keys.words[keys.head];
+    keys.head = static_cast<uint8_t>((keys.head + 1) % kKeyBufferSlots);
+    return true;
+}
+
+bool KeyAvailable(const Machine& machine) {
+    return machine.keys.head != machine.keys.tail;
+}
+
+void FlushKeys(Machine& machine) {
+    machine.keys.head = machine.keys.tail;
+}
+
+void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length) {
+    for (uint16_t i = 0; i < length; ++i) {
+        if (machine.mode == VideoMode::Graphics320) {
+            GraphicsConsolePut(machine, bytes[i]);
+        } else {
+            AnsiPut(machine.console, machine.text, bytes[i]);
+        }
+    }
+    ++machine.generation;
+}
+
+void BootToDosPrompt(Machine& machine) {
+    PowerOn(machine);
+    static const char kSession[] =
+        "\r\n"
+        "Starting DOS...\r\n"
+        "\r\n"
+        "HIMEM is testing extended memory...done.\r\n"
+        "\r\n"
+        "C:\\>cd \\intro\r\n"
+        "\r\n"
+        "C:\\INTRO>dir\r\n"
+        "\r\n"
+        " Volume in drive C has no label\r\n"
+        " Directory of C:\\INTRO\r\n"
+        "\r\n"
+        ".            <DIR>     12-22-93  10:32p\r\n"
+        "..           <DIR>     12-22-93  10:32p\r\n"
+        "INTRO    EXE     78848 12-22-93  10:32p\r\n"
+        "README   TXT      1164 12-22-93  10:32p\r\n"
+        "        4 file(s)      80012 bytes\r\n"
+        "                    31006720 bytes free\r\n"
+        "\r\n"
+        "C:\\INTRO>intro\r\n";
+    ConsoleWrite(machine, reinterpret_cast<const uint8_t*>(kSession), sizeof kSession - 1);
+}
+
+}  // namespace pc
