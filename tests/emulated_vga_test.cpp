@@ -1,0 +1,170 @@
+// The emulated VGA and video BIOS: the two DAC paths, mode sets and their
+// default palettes, text modes, the cursor and the 70 Hz refresh grid.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <memory>
+
+#include "host.h"
+#include "machine.h"
+#include "platform/text_screen.h"
+#include "platform/vga_ports.h"
+#include "platform/video_bios.h"
+
+namespace {
+
+// A clock that only moves when told to.
+class StillHost final : public pc::Host {
+public:
+    uint64_t NowNs() override { return now; }
+    bool RunUntil(pc::Machine&, uint64_t deadline) override {
+        waits++;
+        now = deadline;
+        return true;
+    }
+    bool AwaitKey(pc::Machine&) override { return false; }
+    uint64_t now = 0;
+    int waits = 0;
+};
+
+class EmulatedVga : public ::testing::Test {
+protected:
+    EmulatedVga() : machine(std::make_unique<pc::Machine>()) { pc::PowerOn(*machine); }
+    std::unique_ptr<pc::Machine> machine;
+    StillHost host;
+};
+
+const uint8_t* Entry(const pc::Machine& m, int index) { return m.dac.entries + 3 * index; }
+
+}  // namespace
+
+TEST_F(EmulatedVga, PortsAndBlockServicesReachTheSameEntries) {
+    pc::ScopedSession session(*machine, host);
+    PortOut(kDacWriteIndexPort, 254);
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (uint8_t b : bytes) PortOut(kDacDataPort, b);  // 254, 255, then wraps to 0
+    uint8_t read[768];
+    BiosReadDacBlock(0, 256, read);
+    EXPECT_EQ(0, memcmp(read + 3 * 254, bytes, 6));
+    EXPECT_EQ(0, memcmp(read, bytes + 6, 3));
+
+    uint8_t block[6] = {10, 11, 12, 13, 14, 15};
+    BiosWriteDacBlock(254, 2, block);
+    PortOut(kDacWriteIndexPort, 255);
+    PortOut(kDacDataPort, 63);  // only red of 255 changes
+    BiosReadDacBlock(254, 2, read);
+    const uint8_t expected[6] = {10, 11, 12, 63, 14, 15};
+    EXPECT_EQ(0, memcmp(read, expected, 6));
+}
+
+TEST_F(EmulatedVga, DacKeepsSixBits) {
+    pc::ScopedSession session(*machine, host);
+    PortOut(kDacWriteIndexPort, 1);
+    PortOut(kDacDataPort, 0xFF);
+    EXPECT_EQ(Entry(*machine, 1)[0], 63);
+}
+
+TEST_F(EmulatedVga, ModeSetClearsAndLoadsTheDefaultPalette) {
+    pc::ScopedSession session(*machine, host);
+    uint8_t black[768] = {};
+    BiosWriteDacBlock(0, 256, black);
+    BiosSetVideoMode(0x13);
+    EXPECT_EQ(machine->mode, pc::VideoMode::Graphics320);
+    struct Expect {
+        int index;
+        uint8_t r, g, b;
+    };
+    // Text colours, the grey ramp, the three hue rings of each intensity.
+    const Expect graphics[] = {
+        {0, 0, 0, 0},     {1, 0, 0, 42},    {6, 42, 21, 0},   {7, 42, 42, 42},  {15, 63, 63, 63},
+        {16, 0, 0, 0},    {23, 24, 24, 24}, {31, 63, 63, 63}, {32, 0, 0, 63},   {40, 63, 0, 0},
+        {44, 63, 63, 0},  {48, 0, 63, 0},   {56, 31, 31, 63}, {80, 45, 45, 63}, {104, 0, 0, 28},
+        {128, 14, 14, 28}, {152, 20, 20, 28}, {176, 0, 0, 16}, {200, 8, 8, 16}, {224, 11, 11, 16},
+        {247, 11, 12, 16}, {248, 0, 0, 0},  {255, 0, 0, 0},
+    };
+    for (const Expect& e : graphics) {
+        const uint8_t* rgb = Entry(*machine, e.index);
+        EXPECT_EQ(rgb[0], e.r) << e.index;
+        EXPECT_EQ(rgb[1], e.g) << e.index;
+        EXPECT_EQ(rgb[2], e.b) << e.index;
+    }
+    for (uint32_t i = 0; i < pc::kVideoWindowBytes; ++i) ASSERT_EQ(machine->video[i], 0);
+
+    BiosSetVideoMode(0x03);
+    // The 64-colour table: brown at 14h, the bright colours at 38h-3Fh.
+    const Expect text[] = {
+        {0x01, 0, 0, 42}, {0x07, 42, 42, 42}, {0x14, 42, 21, 0}, {0x38, 21, 21, 21},
+        {0x3C, 63, 21, 21}, {0x3F, 63, 63, 63}, {0x40, 0, 0, 0}, {0xFF, 0, 0, 0},
+    };
+    for (const Expect& e : text) {
+        const uint8_t* rgb = Entry(*machine, e.index);
+        EXPECT_EQ(rgb[0], e.r) << e.index;
+        EXPECT_EQ(rgb[1], e.g) << e.index;
+        EXPECT_EQ(rgb[2], e.b) << e.index;
+    }
+    EXPECT_EQ(machine->attributePalette[6], 0x14);
+    EXPECT_EQ(machine->attributePalette[8], 0x38);
+    EXPECT_EQ(machine->text.rows, 25);
+}
+
+TEST_F(EmulatedVga, UnknownModesAreIgnored) {
+    pc::ScopedSession session(*machine, host);
+    machine->text.cells[0] = 'X';
+    BiosSetVideoMode(0x12);
+    EXPECT_EQ(machine->mode, pc::VideoMode::Text80);
+    EXPECT_EQ(machine->text.cells[0], 'X');
+}
+
+TEST_F(EmulatedVga, TextModesAndTheCursor) {
+    pc::ScopedSession session(*machine, host);
+    SwitchTextMode(kTextMode80x50);
+    EXPECT_EQ(machine->text.rows, 50);
+    EXPECT_EQ(machine->text.fontHeight, 8);
+    EXPECT_EQ(machine->text.columns, 80);
+
+    struct Place {
+        uint8_t column, row;
+        bool moves;
+    };
+    const Place places[] = {{1, 1, true}, {80, 50, true}, {0, 1, false}, {81, 1, false}, {1, 51, false}, {40, 25, true}};
+    for (const Place& p : places) {
+        machine->text.cursorColumn = 7;
+        machine->text.cursorRow = 7;
+        PlaceCursor(p.column, p.row);
+        EXPECT_EQ(machine->text.cursorColumn, p.moves ? p.column - 1 : 7) << int(p.column) << "," << int(p.row);
+        EXPECT_EQ(machine->text.cursorRow, p.moves ? p.row - 1 : 7);
+    }
+
+    BiosSetCursorShape(0x20, 0x00);
+    EXPECT_EQ(machine->text.cursorStart, 0x20);
+    SwitchTextMode(kTextMode80x25);
+    EXPECT_EQ(machine->text.rows, 25);
+    EXPECT_EQ(machine->text.fontHeight, 16);
+    EXPECT_EQ(machine->text.cursorStart, 0x06);  // a mode set brings the cursor back
+    for (int i = 0; i < 80 * 50; ++i) ASSERT_EQ(machine->text.cells[2 * i], ' ');
+}
+
+TEST(RefreshGrid, ChangesReachTheScreenAtTheNextRefresh) {
+    struct Case {
+        uint64_t ns, expected;
+    };
+    const Case cases[] = {
+        {0, 14285714},          {1, 14285714},         {14285713, 14285714},
+        {14285714, 28571428},   {999999999, 1000000000}, {1000000000, 1014285714},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::RefreshAfterNs(c.ns), c.expected) << c.ns;
+}
+
+TEST_F(EmulatedVga, BlockWritesWaitUntilThePreviousColoursReachTheScreen) {
+    pc::ScopedSession session(*machine, host);
+    uint8_t palette[768] = {};
+    host.now = 5 * pc::kNsPerMs;
+    BiosWriteDacBlock(0, 256, palette);
+    EXPECT_EQ(host.waits, 0);
+    BiosWriteDacBlock(0, 256, palette);  // same refresh: waits for it
+    EXPECT_EQ(host.waits, 1);
+    EXPECT_EQ(host.now, 14285714u);
+    host.now = 40 * pc::kNsPerMs;  // well after: no wait
+    BiosWriteDacBlock(0, 256, palette);
+    EXPECT_EQ(host.waits, 1);
+}
