@@ -1,0 +1,107 @@
+// intro-capture's command line: key lists, dump requests and the errors
+// that must stop it before anything runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capture_options.h"
+
+namespace {
+
+bool Parse(std::vector<const char*> args, capture::Options& options, std::string& error) {
+    args.insert(args.begin(), "intro-capture");
+    return capture::ParseOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+}  // namespace
+
+TEST(KeyList, ParsesTimesKeysAndOrdersThemByTime) {
+    struct Case {
+        const char* list;
+        std::vector<std::pair<uint64_t, uint16_t>> keys;
+    };
+    const Case cases[] = {
+        {"0:a", {{0, 0x1E61}}},
+        {"100:space,200:enter,300:esc", {{100, 0x3920}, {200, 0x1C0D}, {300, 0x011B}}},
+        {"5:f1,6:f10,7:f11,8:f12", {{5, 0x3B00}, {6, 0x4400}, {7, 0x8500}, {8, 0x8600}}},
+        {"1:up,2:down,3:left,4:right", {{1, 0x4800}, {2, 0x5000}, {3, 0x4B00}, {4, 0x4D00}}},
+        {"9:b,3:A", {{3, 0x1E41}, {9, 0x3062}}},
+        {"1:,,2::", {{1, 0x332C}, {2, 0x273A}}},  // a comma and a colon as keys
+        {"7:,", {{7, 0x332C}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::vector<capture::KeyEvent> keys;
+        std::string error;
+        ASSERT_TRUE(capture::ParseKeyList(c.list, keys, error)) << error;
+        ASSERT_EQ(keys.size(), c.keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(keys[i].atMs, c.keys[i].first);
+            EXPECT_EQ(keys[i].keyWord, c.keys[i].second);
+            EXPECT_FALSE(keys[i].ctrlBreak);
+        }
+    }
+    std::vector<capture::KeyEvent> keys;
+    std::string error;
+    ASSERT_TRUE(capture::ParseKeyList("50:ctrl-break", keys, error));
+    EXPECT_TRUE(keys[0].ctrlBreak);
+}
+
+TEST(KeyList, RejectsMalformedLists) {
+    for (const char* list : {"", "a", "10", "10:", "x:a", "10:f13", "10:ab", "10:a,", "10:a,,", "-1:a",
+                             "10:a;20:b", "99999999999999999999:a", "10:\t"}) {
+        SCOPED_TRACE(list);
+        std::vector<capture::KeyEvent> keys;
+        std::string error;
+        EXPECT_FALSE(capture::ParseKeyList(list, keys, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CaptureOptions, ParsesEveryOption) {
+    capture::Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--realtime", "--keys", "10:a", "--dump-at", "wait1:/tmp/a", "--dump-at", "1500:/tmp/b",
+                       "--dump-at", "end:x:y", "--ans", "a.ans", "--trace", "t.txt", "--initial-dac", "d.bin",
+                       "--fail-console", "186"},
+                      options, error))
+        << error;
+    EXPECT_TRUE(options.realtime);
+    EXPECT_TRUE(options.keysGiven);
+    ASSERT_EQ(options.dumps.size(), 3u);
+    EXPECT_EQ(options.dumps[0].when, capture::DumpWhen::Wait1);
+    EXPECT_EQ(options.dumps[1].when, capture::DumpWhen::AtTime);
+    EXPECT_EQ(options.dumps[1].atMs, 1500u);
+    EXPECT_EQ(options.dumps[2].when, capture::DumpWhen::End);
+    EXPECT_EQ(options.dumps[2].directory, "x:y");
+    EXPECT_EQ(options.ansPath, "a.ans");
+    EXPECT_EQ(options.tracePath, "t.txt");
+    EXPECT_EQ(options.initialDacPath, "d.bin");
+    EXPECT_EQ(options.failConsoleOp, 186u);
+}
+
+TEST(CaptureOptions, RejectsBadOptionsWithOneLine) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--bogus"},
+        {"--keys"},
+        {"--keys", "10:a", "--keys", "20:b"},
+        {"--dump-at", "soon:/tmp/x"},
+        {"--dump-at", "wait3:/tmp/x"},
+        {"--dump-at", "wait1:"},
+        {"--dump-at", "/tmp/x"},
+        {"--fail-console", "0"},
+        {"--fail-console", "x"},
+        {"--ans"},
+        {"positional"},
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args[0]);
+        capture::Options options;
+        std::string error;
+        EXPECT_FALSE(Parse(args, options, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
