@@ -1,0 +1,180 @@
+// The fader's 40-bit floating arithmetic and the computation of one fade
+// step's DAC table.
+//
+// Rounding to nearest with ties away from zero only needs the first bit
+// below the kept 40: the magnitude goes up exactly when that bit is 1,
+// whatever follows it. So every operation below produces its exact result
+// truncated to at least 41 significant bits and hands it to Round.
+#include "fader/fade_math.h"
+
+#include "platform/forbidden.h"
+
+namespace fade {
+
+namespace {
+
+constexpr uint64_t kLeadingOne = uint64_t{1} << (kSignificandBits - 1);
+constexpr uint64_t kSignificandLimit = uint64_t{1} << kSignificandBits;
+
+constexpr Float40 kZero = {0, 0};
+
+uint8_t TopBit(uint64_t bits) {
+    uint8_t position = 0;
+    while (bits >>= 1) {
+        ++position;
+    }
+    return position;
+}
+
+// `bits` (nonzero) times 2^scale, rounded to 40 significant bits. When bits
+// were cut off below `bits`, its lowest bit must stand for them ("jammed")
+// and at least two bits must fall below the kept 40 (see Subtract).
+Float40 Round(uint64_t bits, int16_t scale) {
+    int16_t top = TopBit(bits);
+    uint64_t significand;
+    if (top <= kSignificandBits - 1) {
+        significand = bits << (kSignificandBits - 1 - top);
+    } else {
+        const uint8_t cut = static_cast<uint8_t>(top - (kSignificandBits - 1));
+        significand = (bits >> cut) + ((bits >> (cut - 1)) & 1);
+        if (significand == kSignificandLimit) {  // 1.111...1 rounded up to 10.000...0
+            significand >>= 1;
+            ++top;
+        }
+    }
+    return {static_cast<uint8_t>(top + scale + kExponentBias), significand};
+}
+
+// The power of two that the significand's lowest bit is worth, as a scale.
+int16_t UnitScale(Float40 value) {
+    return static_cast<int16_t>(value.exponent - kExponentBias - (kSignificandBits - 1));
+}
+
+}  // namespace
+
+Float40 FromInteger(uint16_t value) {
+    if (value == 0) {
+        return kZero;
+    }
+    return Round(value, 0);
+}
+
+Float40 Divide(Float40 dividend, Float40 divisor) {
+    if (dividend.exponent == 0) {
+        return kZero;
+    }
+    // Both significands lie in [2^39, 2^40), so their quotient lies in
+    // (1/2, 2): one integer bit, then 41 fraction bits by long division
+    // give at least 41 exact leading bits of the quotient.
+    constexpr uint8_t kFractionBits = kSignificandBits + 1;
+    const uint64_t d = divisor.significand;
+    uint64_t remainder = dividend.significand;
+    uint64_t quotient = 0;
+    if (remainder >= d) {
+        quotient = 1;
+        remainder -= d;
+    }
+    for (uint8_t bit = 0; bit < kFractionBits; ++bit) {
+        remainder <<= 1;  // below 2^41: the remainder stays below d < 2^40
+        quotient <<= 1;
+        if (remainder >= d) {
+            quotient |= 1;
+            remainder -= d;
+        }
+    }
+    const int16_t scale =
+        static_cast<int16_t>(dividend.exponent - divisor.exponent - kFractionBits);
+    return Round(quotient, scale);
+}
+
+Float40 Subtract(Float40 minuend, Float40 subtrahend) {
+    if (subtrahend.exponent == 0) {
+        return minuend;
+    }
+    // Line both up with 23 spare bits under the minuend's significand
+    // (40 + 23 = 63 bits). The subtrahend's bits that fall off the bottom
+    // are jammed into its lowest bit: that only happens when it is 2^24
+    // times smaller or more, so the difference keeps at least 61 bits and
+    // the jammed bit sits far below the rounding position. It makes the
+    // difference odd, so it cannot land on a rounding boundary that the
+    // exact difference does not also lie beside.
+    constexpr uint8_t kSpareBits = 23;
+    const uint64_t big = minuend.significand << kSpareBits;
+    const uint16_t distance = static_cast<uint16_t>(minuend.exponent - subtrahend.exponent);
+    const uint64_t lined = subtrahend.significand << kSpareBits;
+    uint64_t small;
+    if (distance >= 63) {
+        small = 1;
+    } else {
+        small = lined >> distance;
+        if ((lined & ((uint64_t{1} << distance) - 1)) != 0) {
+            small |= 1;
+        }
+    }
+    const uint64_t difference = big - small;
+    if (difference == 0) {
+        return kZero;
+    }
+    return Round(difference, static_cast<int16_t>(UnitScale(minuend) - kSpareBits));
+}
+
+Float40 Multiply(Float40 left, Float40 right) {
+    if (left.exponent == 0 || right.exponent == 0) {
+        return kZero;
+    }
+    // The exact 80-bit product from 32-bit halves.
+    constexpr uint64_t kLow32 = 0xFFFFFFFFu;
+    const uint64_t a0 = left.significand & kLow32;
+    const uint64_t a1 = left.significand >> 32;
+    const uint64_t b0 = right.significand & kLow32;
+    const uint64_t b1 = right.significand >> 32;
+    const uint64_t p00 = a0 * b0;
+    const uint64_t p01 = a0 * b1;
+    const uint64_t p10 = a1 * b0;
+    const uint64_t p11 = a1 * b1;
+    const uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
+    const uint64_t low = (middle << 32) | (p00 & kLow32);
+    const uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+    // The product lies in [2^78, 2^80); its bits 79..38 are 41 or 42 exact
+    // leading bits, and ties away from zero needs nothing further down.
+    constexpr uint8_t kDropped = 38;
+    const uint64_t leading = (high << (64 - kDropped)) | (low >> kDropped);
+    const int16_t scale =
+        static_cast<int16_t>(UnitScale(left) + UnitScale(right) + kDropped);
+    return Round(leading, scale);
+}
+
+uint8_t RoundToByte(Float40 value) {
+    if (value.exponent == 0) {
+        return 0;
+    }
+    // value = significand * 2^-shift with shift >= 32 for values below 256.
+    const int16_t shift = static_cast<int16_t>(-UnitScale(value));
+    if (shift > kSignificandBits) {
+        return 0;  // below 2^40 * 2^-41 = 1/2
+    }
+    const uint64_t whole = value.significand >> shift;
+    const uint64_t half = (value.significand >> (shift - 1)) & 1;
+    return static_cast<uint8_t>(whole + half);
+}
+
+Float40 StepFactor(uint8_t step, bool toBlack) {
+    Float40 factor = Divide(FromInteger(step), FromInteger(kLastFadeStep));
+    if (toBlack) {
+        factor = Subtract(FromInteger(1), factor);
+    }
+    return factor;
+}
+
+void ComputeFadeStep(const PaletteBuffer& source, uint8_t step, bool toBlack,
+                     PaletteBuffer& table) {
+    const Float40 factor = StepFactor(step, toBlack);
+    for (uint16_t entry = 0; entry < 256; ++entry) {
+        for (uint16_t component = 0; component < 3; ++component) {
+            const uint16_t at = static_cast<uint16_t>(entry * 3 + component);
+            table.bytes[at] = RoundToByte(Multiply(FromInteger(source.bytes[at]), factor));
+        }
+    }
+}
+
+}  // namespace fade
