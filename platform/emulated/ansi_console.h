@@ -44,12 +44,12 @@
 // attribute, as the BIOS scroll call is given it by PC ANSI drivers.
 //
 // Everything else is consumed and ignored, never drawn: unknown finals,
-// sequences with private-parameter bytes (3Ch-3Fh) or intermediate bytes
-// (20h-2Fh), more than kAnsiMaxParams parameters, and ESC followed by
+// sequences with ':' sub-parameters, private-parameter bytes (3Ch-3Fh) or
+// intermediate bytes (20h-2Fh), more than kAnsiMaxParams parameters, and ESC followed by
 // anything but '['. Numbers saturate at 255, which is past every edge, so a
 // huge count still only reaches the edge. A byte that cannot belong to a
-// sequence (a C0 control or 80h-FFh) ends it unapplied and is then handled
-// as a plain byte; ESC inside a sequence starts a new one.
+// sequence (a C0 control, 7Fh or 80h-FFh) ends it unapplied and is then
+// handled as a plain byte; ESC inside a sequence starts a new one.
 //
 // The screen must be 1-80 columns by 1-50 rows. A cursor found off the
 // screen (left there by a mode with more rows) is pulled back onto it before
