@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -74,6 +75,11 @@ CaptureHost::CaptureHost(const Options& options, FILE* ans)
     std::stable_sort(timed_.begin(), timed_.end(),
                      [](const TimedDump& a, const TimedDump& b) { return a.atNs < b.atNs; });
     startNs_ = MonotonicNs();
+    if (realtime_) {
+        // Pauses sleep to an absolute deadline; the kernel's default 50 us
+        // of timer slack would be added to every one of them.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    }
 }
 
 uint64_t CaptureHost::NowNs() {
