@@ -13,7 +13,6 @@ namespace fade {
 
 namespace {
 
-constexpr uint64_t kLeadingOne = uint64_t{1} << (kSignificandBits - 1);
 constexpr uint64_t kSignificandLimit = uint64_t{1} << kSignificandBits;
 
 constexpr Float40 kZero = {0, 0};
