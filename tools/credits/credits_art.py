@@ -34,7 +34,7 @@ ROWS = 48             # drawn rows; rows 49 and 50 stay blank
 MAX_BYTES = 60
 
 # Lines per screen row, rows 1..48 (91 lines, 43 cursor-ups in all).
-LINES_PER_ROW = ([2, 3, 3, 3, 1, 4, 3]            # rows 1-7: the credits box
+LINES_PER_ROW = ([2, 4, 2, 3, 1, 4, 3]            # rows 1-7: the credits box
                  + [2, 1, 1, 1] + [2] * 6 + [3] * 3 + [2] * 10
                  + [1] * 7 + [2] * 8 + [1, 1, 1])
 REPEATED_LINE = 24    # the same piece as line 23
