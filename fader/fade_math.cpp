@@ -25,9 +25,10 @@ uint8_t TopBit(uint64_t bits) {
     return position;
 }
 
-// `bits` (nonzero) times 2^scale, rounded to 40 significant bits. When bits
-// were cut off below `bits`, its lowest bit must stand for them ("jammed")
-// and at least two bits must fall below the kept 40 (see Subtract).
+// `bits` (nonzero) times 2^scale, rounded to 40 significant bits. Whatever
+// the caller cut off below `bits` does not matter as long as `bits` holds at
+// least 41 exact leading bits, or (Subtract) its lowest bit stands for the
+// cut-off bits and lies at least two places below the kept 40.
 Float40 Round(uint64_t bits, int16_t scale) {
     int16_t top = TopBit(bits);
     uint64_t significand;
