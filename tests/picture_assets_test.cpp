@@ -1,0 +1,463 @@
+// The stored title picture and its colour table: the table's runs and fixed
+// records, what the picture shows where, that the PNG in the source tree and
+// the arrays built from it agree, that redrawing gives the same file, and
+// that the build step refuses files the DAC could not show exactly.
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "indexed_png.h"
+#include "intro/picture_assets.h"
+#include "picture_asset.h"
+#include "title_art.h"
+#include "title_png.h"
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 200;
+
+const std::string kTitlePng = std::string(INTRO_SOURCE_DIR) + "/assets/title.png";
+
+const ColorSetting& Entry(int index) {
+    return PictureColorTable[index - 22];
+}
+
+uint8_t Pixel(int x, int y) {
+    return PictureImage[x + kW * y];
+}
+
+// ------------------------------------------------------------ colour table
+
+TEST(PictureColorTable, RecordsRunFrom22To255WithSixBitComponents) {
+    for (int k = 1; k <= 234; ++k) {
+        const ColorSetting& c = PictureColorTable[k - 1];
+        EXPECT_EQ(c.index, 21 + k) << "record " << k;
+        EXPECT_LE(c.red, 63) << "record " << k;
+        EXPECT_LE(c.green, 63) << "record " << k;
+        EXPECT_LE(c.blue, 63) << "record " << k;
+    }
+}
+
+TEST(PictureColorTable, TellingRecordsAreExact) {
+    struct Telling {
+        int record, index, red, green, blue;
+    };
+    const Telling cases[] = {
+        {1, 22, 33, 33, 33},   {18, 39, 63, 37, 37}, {44, 65, 63, 0, 0},  {72, 93, 4, 0, 0},
+        {92, 113, 55, 59, 63}, {168, 189, 0, 0, 55}, {189, 210, 0, 0, 2}, {234, 255, 26, 16, 20},
+    };
+    for (const Telling& t : cases) {
+        const ColorSetting& c = PictureColorTable[t.record - 1];
+        EXPECT_EQ(c.index, t.index);
+        EXPECT_EQ(c.red, t.red) << "record " << t.record;
+        EXPECT_EQ(c.green, t.green) << "record " << t.record;
+        EXPECT_EQ(c.blue, t.blue) << "record " << t.record;
+    }
+    // The other fixed colours inside the runs.
+    const Telling inside[] = {{7, 28, 26, 24, 24}, {43, 64, 57, 2, 2}, {127, 148, 18, 18, 18}, {142, 163, 4, 6, 33}};
+    for (const Telling& t : inside) {
+        const ColorSetting& c = Entry(t.index);
+        EXPECT_EQ(c.red, t.red) << "entry " << t.index;
+        EXPECT_EQ(c.green, t.green) << "entry " << t.index;
+        EXPECT_EQ(c.blue, t.blue) << "entry " << t.index;
+    }
+}
+
+int Sum(const ColorSetting& c) {
+    return c.red + c.green + c.blue;
+}
+
+TEST(PictureColorTable, NeutralGreysFallFrom33To4) {
+    for (int i = 22; i <= 27; ++i) {
+        EXPECT_EQ(Entry(i).red, Entry(i).green) << i;
+        EXPECT_EQ(Entry(i).green, Entry(i).blue) << i;
+        if (i > 22) {
+            EXPECT_LT(Entry(i).red, Entry(i - 1).red) << i;
+        }
+    }
+    EXPECT_EQ(Entry(27).red, 4);
+}
+
+TEST(PictureColorTable, WarmGreysAndRedsHaveGreenEqualBlueBelowRed) {
+    for (int i = 28; i <= 64; ++i) {
+        const ColorSetting& c = Entry(i);
+        EXPECT_EQ(c.green, c.blue) << i;
+        EXPECT_GT(c.red, c.green) << i;
+        const bool warmGrey = (i <= 38 || i == 40);
+        if (warmGrey) {
+            EXPECT_LE(c.red - c.green, 4) << i << " is a dark warm grey";
+            EXPECT_LE(c.red, 26) << i;
+        } else {
+            EXPECT_GE(c.red - c.green, 20) << i << " is a red";
+            EXPECT_LE(Sum(c), Sum(Entry(39))) << i << " is paler than the palest red";
+        }
+    }
+}
+
+TEST(PictureColorTable, PureRedsFallFrom63To4MostlyInStepsOfTwo) {
+    int stepsOfTwo = 0;
+    for (int i = 65; i <= 93; ++i) {
+        EXPECT_EQ(Entry(i).green, 0) << i;
+        EXPECT_EQ(Entry(i).blue, 0) << i;
+        if (i > 65) {
+            EXPECT_LT(Entry(i).red, Entry(i - 1).red) << i;
+            stepsOfTwo += Entry(i - 1).red - Entry(i).red == 2;
+        }
+    }
+    EXPECT_GT(stepsOfTwo, 28 / 2);
+}
+
+TEST(PictureColorTable, OliveGreysHaveBlueTwoBelowRedEqualGreen) {
+    for (int i = 94; i <= 97; ++i) {
+        EXPECT_EQ(Entry(i).red, Entry(i).green) << i;
+        EXPECT_EQ(Entry(i).blue + 2, Entry(i).red) << i;
+        if (i > 94) {
+            EXPECT_LT(Entry(i).red, Entry(i - 1).red) << i;
+        }
+    }
+    EXPECT_EQ(Entry(94).red, 20);
+    EXPECT_EQ(Entry(97).red, 4);
+}
+
+TEST(PictureColorTable, CoolGreysRunFrom24ToAlmostBlack) {
+    EXPECT_EQ(Sum(Entry(98)), 72);
+    EXPECT_EQ(Entry(98).red, 24);
+    EXPECT_EQ(Entry(112).red, 0);
+    EXPECT_EQ(Entry(112).green, 2);
+    EXPECT_EQ(Entry(112).blue, 2);
+    for (int i = 98; i <= 112; ++i) {
+        const ColorSetting& c = Entry(i);
+        // Neutral, greenish or cyan-tinted: no red cast, only a slight tint.
+        EXPECT_GE(c.green, c.red) << i;
+        EXPECT_GE(c.blue, c.red) << i;
+        EXPECT_LE(c.green - c.red, 2) << i;
+        EXPECT_LE(c.blue - c.red, 2) << i;
+        if (i > 98) {
+            EXPECT_LT(Sum(c), Sum(Entry(i - 1))) << i;
+        }
+    }
+}
+
+TEST(PictureColorTable, BluesHaveBlueStrongestAndThePalestIsTheBrightestColour) {
+    int darkest = 255;
+    for (int i = 113; i <= 161; ++i) {
+        const ColorSetting& c = Entry(i);
+        EXPECT_GE(c.blue, c.red) << i;
+        EXPECT_GE(c.blue, c.green) << i;
+        if (Sum(c) < darkest) darkest = Sum(c);
+    }
+    EXPECT_LE(darkest, 8) << "the blues reach almost black";
+    for (int i = 22; i <= 255; ++i) {
+        if (i != 113) {
+            EXPECT_LT(Sum(Entry(i)), Sum(Entry(113))) << i;
+        }
+    }
+}
+
+TEST(PictureColorTable, StoneGreysAreNeutralOrBluish) {
+    for (int i = 162; i <= 188; ++i) {
+        const ColorSetting& c = Entry(i);
+        EXPECT_LE(c.red, c.green) << i;
+        EXPECT_GE(c.blue, c.green) << i;
+        if (i != 163 && i != 176) {
+            EXPECT_LE(c.blue - c.red, 4) << i << " is a grey, not a blue";
+        }
+    }
+}
+
+TEST(PictureColorTable, PureBluesFallFrom55To2) {
+    for (int i = 189; i <= 210; ++i) {
+        EXPECT_EQ(Entry(i).red, 0) << i;
+        EXPECT_EQ(Entry(i).green, 0) << i;
+        if (i > 189) {
+            EXPECT_LT(Entry(i).blue, Entry(i - 1).blue) << i;
+        }
+    }
+}
+
+TEST(PictureColorTable, VioletsHaveRedAndBlueAboveGreen) {
+    for (int i = 211; i <= 255; ++i) {
+        EXPECT_GT(Entry(i).red, Entry(i).green) << i;
+        EXPECT_GT(Entry(i).blue, Entry(i).green) << i;
+    }
+    for (int i = 231; i <= 250; ++i) {
+        EXPECT_EQ(Entry(i).red, Entry(i).blue) << i;
+        if (i > 231) {
+            EXPECT_LT(Entry(i).red, Entry(i - 1).red) << i;
+        }
+    }
+    EXPECT_EQ(Entry(231).red, 24);
+    EXPECT_EQ(Entry(231).green, 22);
+    EXPECT_EQ(Entry(250).red, 2);
+    EXPECT_EQ(Entry(250).green, 0);
+}
+
+// ------------------------------------------------------------ picture
+
+TEST(PictureImage, UsesIndexZeroAndEveryEntryOfTheTableAndNothingElse) {
+    int counts[256] = {};
+    for (uint8_t p : PictureImage) ++counts[p];
+    EXPECT_EQ(counts[0], 20708);
+    for (int i = 1; i <= 21; ++i) EXPECT_EQ(counts[i], 0) << "entry " << i << " has no colour";
+    std::set<int> distinct;
+    for (int i = 0; i < 256; ++i) {
+        if (counts[i] > 0) distinct.insert(i);
+    }
+    EXPECT_EQ(distinct.size(), 235u);
+    for (const ColorSetting& c : PictureColorTable) EXPECT_GT(counts[c.index], 0) << "entry " << int(c.index);
+}
+
+TEST(PictureImage, BandsAboveAndBetweenThePartsAreBlack) {
+    for (int y : {0, 1, 2, 3, 4, 5, 49, 50}) {
+        for (int x = 0; x < kW; ++x) ASSERT_EQ(Pixel(x, y), 0) << "(" << x << ", " << y << ")";
+    }
+}
+
+enum class Part { Black, Blue, Red, Wall };
+
+// Which part of the picture each run belongs to.
+Part PartOf(int index) {
+    if (index == 0) return Part::Black;
+    if (index == 39 || (index >= 41 && index <= 93)) return Part::Red;
+    if ((index >= 113 && index <= 161) || (index >= 189 && index <= 210)) return Part::Blue;
+    return Part::Wall;
+}
+
+struct Box {
+    int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
+    void Add(int x, int y) {
+        if (x < x0) x0 = x;
+        if (y < y0) y0 = y;
+        if (x > x1) x1 = x;
+        if (y > y1) y1 = y;
+    }
+};
+
+TEST(PictureImage, BlueLetteringFillsRowsSixTo48Alone) {
+    Box box;
+    for (int y = 6; y <= 48; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const Part part = PartOf(Pixel(x, y));
+            EXPECT_TRUE(part == Part::Black || part == Part::Blue) << "(" << x << ", " << y << ")";
+            if (part == Part::Blue) box.Add(x, y);
+        }
+    }
+    EXPECT_EQ(box.y0, 6);
+    EXPECT_EQ(box.y1, 48);
+    EXPECT_GT(box.x1 - box.x0, 200) << "lettering across the top";
+}
+
+TEST(PictureImage, RedLettersStandInTheirColumnAndNowhereElse) {
+    Box box;
+    int count = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (PartOf(Pixel(x, y)) != Part::Red) continue;
+            box.Add(x, y);
+            ++count;
+        }
+    }
+    EXPECT_EQ(box.x0, 134);
+    EXPECT_EQ(box.x1, 187);
+    EXPECT_EQ(box.y0, 54);
+    EXPECT_EQ(box.y1, 177);
+    EXPECT_GT(count, 54 * 124 / 3) << "large letters, not a thin outline";
+    // Inside the column only the letters and the dark gap behind them.
+    for (int y = 54; y <= 177; ++y) {
+        for (int x = 134; x <= 187; ++x) {
+            const Part part = PartOf(Pixel(x, y));
+            EXPECT_TRUE(part == Part::Red || part == Part::Black) << "(" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(PictureImage, WallsFillBothSidesOfTheLowerPartAroundTheGap) {
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (PartOf(Pixel(x, y)) == Part::Wall) {
+                ASSERT_GE(y, 51) << "(" << x << ", " << y << ")";
+                ASSERT_TRUE(x < 134 || x > 187) << "(" << x << ", " << y << ") is in the corridor's gap";
+            }
+        }
+    }
+    for (int y = 51; y < kH; ++y) {
+        EXPECT_EQ(PartOf(Pixel(0, y)), Part::Wall) << "left wall, row " << y;
+        EXPECT_EQ(PartOf(Pixel(kW - 1, y)), Part::Wall) << "right wall, row " << y;
+    }
+}
+
+TEST(PictureImage, TheOnlyBlueBelowTheLetteringIsTheSignatureOnTheRightWall) {
+    Box box;
+    for (int y = 49; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t p = Pixel(x, y);
+            if (PartOf(p) == Part::Blue || p == 163 || p == 176) box.Add(x, y);
+        }
+    }
+    ASSERT_GE(box.x1, 0) << "no signature";
+    EXPECT_GE(box.y0, 167);
+    EXPECT_LE(box.y1, 177);
+    EXPECT_GE(box.y1 - box.y0 + 1, 9);
+    EXPECT_GE(box.x1 - box.x0 + 1, 30);
+    EXPECT_LE(box.x1 - box.x0 + 1, 40);
+    EXPECT_GT(box.x0, 187) << "on the right wall";
+    EXPECT_GE(box.x1, 300) << "near the bottom-right corner";
+    // Painted onto the stone: wall all round it.
+    for (int x = box.x0 - 1; x <= box.x1 + 1; ++x) {
+        EXPECT_EQ(PartOf(Pixel(x, box.y0 - 1)), Part::Wall) << x;
+        EXPECT_EQ(PartOf(Pixel(x, box.y1 + 1)), Part::Wall) << x;
+    }
+}
+
+TEST(PictureImage, WallsDarkenTowardsTheVanishingPoint) {
+    // Average brightness of wall pixels in column bands, from the side edges
+    // inwards: light falls off down the corridor.
+    auto bandBrightness = [](int fromX, int toX) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 51; y < kH; ++y) {
+            for (int x = fromX; x <= toX; ++x) {
+                const uint8_t p = Pixel(x, y);
+                if (PartOf(p) != Part::Wall || p == 163 || p == 176) continue;
+                sum += Sum(Entry(p));
+                ++n;
+            }
+        }
+        return n ? sum / n : 0.0;
+    };
+    const double leftNear = bandBrightness(0, 40);
+    const double leftMid = bandBrightness(60, 90);
+    const double leftFar = bandBrightness(110, 127);
+    EXPECT_GT(leftNear, leftMid);
+    EXPECT_GT(leftMid, leftFar);
+    const double rightNear = bandBrightness(279, 319);
+    const double rightMid = bandBrightness(230, 260);
+    const double rightFar = bandBrightness(193, 210);
+    EXPECT_GT(rightNear, rightMid);
+    EXPECT_GT(rightMid, rightFar);
+}
+
+// ------------------------------------------------------------ stored PNG
+
+picture::IndexedImage DecodeTitlePng() {
+    std::vector<uint8_t> file;
+    std::string error;
+    picture::IndexedImage image;
+    EXPECT_TRUE(picture::ReadFileBytes(kTitlePng, file, error)) << error;
+    EXPECT_TRUE(picture::DecodeIndexedPng(file, image, error)) << error;
+    return image;
+}
+
+TEST(TitlePng, AgreesWithTheEmbeddedPictureAndTable) {
+    const picture::IndexedImage image = DecodeTitlePng();
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 200u);
+    ASSERT_EQ(image.pixels.size(), 64000u);
+    for (int i = 0; i < 64000; ++i) ASSERT_EQ(image.pixels[i], PictureImage[i]) << "pixel " << i;
+    ASSERT_EQ(image.paletteRgb8.size(), 768u);
+    for (int i = 0; i < 22 * 3; ++i) EXPECT_EQ(image.paletteRgb8[i], 0) << "palette byte " << i;
+    for (const ColorSetting& c : PictureColorTable) {
+        const uint8_t* rgb = &image.paletteRgb8[3 * c.index];
+        EXPECT_EQ(rgb[0], picture::Scale6To8(c.red)) << int(c.index);
+        EXPECT_EQ(rgb[1], picture::Scale6To8(c.green)) << int(c.index);
+        EXPECT_EQ(rgb[2], picture::Scale6To8(c.blue)) << int(c.index);
+    }
+}
+
+TEST(TitlePng, RedrawingGivesTheSameFile) {
+    static picture::TitleArt art;
+    std::string error;
+    ASSERT_TRUE(picture::DrawTitle(art, error)) << error;
+    std::vector<uint8_t> drawn;
+    ASSERT_TRUE(picture::EncodeTitlePng(art, drawn, error)) << error;
+    std::vector<uint8_t> stored;
+    ASSERT_TRUE(picture::ReadFileBytes(kTitlePng, stored, error)) << error;
+    // Compare the content first for a readable failure, then the bytes.
+    for (int i = 0; i < 64000; ++i) ASSERT_EQ(art.pixels[i], PictureImage[i]) << "pixel " << i;
+    EXPECT_TRUE(drawn == stored) << "assets/title.png is stale: rebuild the target regenerate-picture";
+}
+
+TEST(TitlePng, SixBitValuesSurviveTheEightBitPalette) {
+    // Exhaustive against the formula round(v * 255 / 63) worked in floating point.
+    std::set<int> images;
+    for (int v = 0; v <= 63; ++v) {
+        const int expected = static_cast<int>(std::floor(v * 255.0 / 63.0 + 0.5));
+        EXPECT_EQ(picture::Scale6To8(static_cast<uint8_t>(v)), expected) << v;
+        images.insert(expected);
+    }
+    for (int v8 = 0; v8 <= 255; ++v8) {
+        uint8_t v6 = 99;
+        const bool ok = picture::Scale8To6(static_cast<uint8_t>(v8), v6);
+        EXPECT_EQ(ok, images.count(v8) == 1) << v8;
+        if (ok) {
+            EXPECT_EQ(picture::Scale6To8(v6), v8) << v8;
+        }
+    }
+}
+
+// ------------------------------------------------------------ build step
+
+TEST(PictureAssetStep, AcceptsTheStoredPngAndWritesBothArrays) {
+    static picture::PictureAsset asset;
+    std::string error;
+    ASSERT_TRUE(picture::ToPictureAsset(DecodeTitlePng(), asset, error)) << error;
+    for (const ColorSetting& c : PictureColorTable) {
+        EXPECT_EQ(asset.dac[c.index][0], c.red);
+        EXPECT_EQ(asset.dac[c.index][1], c.green);
+        EXPECT_EQ(asset.dac[c.index][2], c.blue);
+    }
+    const std::string source = picture::PictureAssetSource(asset, "assets/title.png");
+    EXPECT_NE(source.find("const uint8_t PictureImage[kPictureBytes] = {"), std::string::npos);
+    EXPECT_NE(source.find("const ColorSetting PictureColorTable[kColorSettingCount] = {"), std::string::npos);
+    EXPECT_NE(source.find("    {22, 33, 33, 33},\n"), std::string::npos);
+    EXPECT_NE(source.find("    {255, 26, 16, 20},\n"), std::string::npos);
+}
+
+TEST(PictureAssetStep, RefusesWhatTheDacCannotShowExactly) {
+    struct Damage {
+        const char* what;
+        void (*apply)(picture::IndexedImage&);
+        const char* reason;
+    };
+    const Damage cases[] = {
+        {"8-bit value 2 matches no 6-bit value", [](picture::IndexedImage& i) { i.paletteRgb8[3 * 100 + 1] = 2; },
+         "no 6-bit DAC value"},
+        {"8-bit value 254 matches no 6-bit value", [](picture::IndexedImage& i) { i.paletteRgb8[3 * 255 + 2] = 254; },
+         "no 6-bit DAC value"},
+        {"colour in entry 5", [](picture::IndexedImage& i) { i.paletteRgb8[3 * 5] = 255; }, "must be black"},
+        {"pixel uses entry 21", [](picture::IndexedImage& i) { i.pixels[1234] = 21; }, "uses entry 21"},
+        {"short palette", [](picture::IndexedImage& i) { i.paletteRgb8.resize(3 * 255); }, "256 entries"},
+        {"other size", [](picture::IndexedImage& i) { i.height = 199; i.pixels.resize(320 * 199); }, "320x200"},
+    };
+    const picture::IndexedImage good = DecodeTitlePng();
+    for (const Damage& d : cases) {
+        picture::IndexedImage image = good;
+        d.apply(image);
+        static picture::PictureAsset asset;
+        std::string error;
+        EXPECT_FALSE(picture::ToPictureAsset(image, asset, error)) << d.what;
+        EXPECT_NE(error.find(d.reason), std::string::npos) << d.what << ": " << error;
+    }
+}
+
+TEST(PictureAssetStep, RefusesFilesThatAreNotWholePngs) {
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(picture::ReadFileBytes(kTitlePng, file, error)) << error;
+    picture::IndexedImage image;
+    const std::vector<uint8_t> truncated(file.begin(), file.begin() + file.size() / 2);
+    EXPECT_FALSE(picture::DecodeIndexedPng(truncated, image, error));
+    EXPECT_FALSE(error.empty());
+    const std::vector<uint8_t> notPng = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0};
+    error.clear();
+    EXPECT_FALSE(picture::DecodeIndexedPng(notPng, image, error));
+    EXPECT_EQ(error, "not a PNG file");
+}
+
+}  // namespace
