@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@
 #include "host.h"
 #include "intro/intro.h"
 #include "machine.h"
+#include "platform/termination.h"
+#include "platform/text_screen.h"
+#include "platform/text_stream.h"
+#include "sauce.h"
 #include "trace.h"
 
 namespace {
@@ -64,6 +69,48 @@ bool ReadInitialDac(const std::string& path, uint8_t (&dac)[pc::kDacBytes], std:
 
 pc::Machine machine;  // 100 KB of emulated PC: static, like the PC itself
 
+// --type: a file written through the console as DOS's TYPE does it, up to
+// its first Ctrl-Z (where a SAUCE record would begin).
+std::string typeBytes;
+uint16_t typeMode = kTextMode80x25;
+
+bool ReadTypeFile(const std::string& path, std::string& error) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = "--type: cannot open " + path + ": " + strerror(errno);
+        return false;
+    }
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) typeBytes.append(chunk, got);
+    const bool failed = ferror(f) != 0;
+    fclose(f);
+    if (failed) {
+        error = "--type: cannot read " + path;
+        return false;
+    }
+    const size_t eof = typeBytes.find('\x1A');
+    if (eof != std::string::npos) typeBytes.resize(eof);
+    return true;
+}
+
+void TypeProgram() {
+    static TextStream console;
+    SwitchTextMode(typeMode);
+    BindStream(console, "CON");
+    OpenStreamForWriting(console);
+    CheckStream({0x0001, 0x0001});
+    for (size_t at = 0; at < typeBytes.size(); at += 0x8000) {
+        const size_t length = std::min<size_t>(0x8000, typeBytes.size() - at);
+        WriteString(console, reinterpret_cast<const uint8_t*>(typeBytes.data() + at),
+                    static_cast<uint16_t>(length));
+        CheckStream({0x0001, 0x0002});
+    }
+    CloseStream(console);
+    CheckStream({0x0001, 0x0003});
+    EndProgram(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +126,10 @@ int main(int argc, char** argv) {
     uint8_t initialDac[pc::kDacBytes];
     if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, initialDac, error)) {
         return Fail(error);
+    }
+    if (!options.typePath.empty()) {
+        if (!ReadTypeFile(options.typePath, error)) return Fail(error);
+        typeMode = options.typeRows == 50 ? kTextMode80x50 : kTextMode80x25;
     }
     for (const capture::DumpRequest& dump : options.dumps) {
         if (!MakeDirectories(dump.directory)) {
@@ -105,7 +156,8 @@ int main(int argc, char** argv) {
     if (traceFile != nullptr) {
         tracer = std::make_unique<pc::Tracer>(traceFile);
     }
-    const pc::RunResult result = pc::RunProgram(machine, host, tracer.get(), RunIntro);
+    void (*program)() = options.typePath.empty() ? +[] { RunIntro(); } : TypeProgram;
+    const pc::RunResult result = pc::RunProgram(machine, host, tracer.get(), program);
     bool outputsOk = host.Finish(machine);
     if (tracer != nullptr) {
         tracer->Flush();
@@ -114,6 +166,12 @@ int main(int argc, char** argv) {
         outputsOk &= fclose(traceFile) == 0;
     }
     if (ans != nullptr) {
+        if (options.sauce) {
+            const long size = ftell(ans);
+            const auto record = capture::MakeSauceRecord(capture::CreditsSauce(static_cast<uint32_t>(size)));
+            outputsOk &= fputc(0x1A, ans) != EOF;
+            outputsOk &= fwrite(record.data(), 1, record.size(), ans) == record.size();
+        }
         outputsOk &= fclose(ans) == 0;
     }
     if (host.Stuck()) {

@@ -21,6 +21,10 @@ const char kUsage[] =
     "  --trace FILE             one line per platform operation\n"
     "  --initial-dac FILE       the 768-byte DAC of the DOS screen at start\n"
     "  --fail-console N         the Nth console stream operation fails (DOS error 5)\n"
+    "  --sauce                  end the --ans file with a SAUCE record (80x50, 8x8 font)\n"
+    "  --type FILE              instead of the intro, write FILE through the console\n"
+    "                           onto a blank text screen (stops at a Ctrl-Z)\n"
+    "  --rows N                 the --type screen's rows: 25 (default) or 50\n"
     "  --help                   this text\n";
 
 namespace {
@@ -189,6 +193,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(options.tracePath)) return false;
         } else if (arg == "--initial-dac") {
             if (!value(options.initialDacPath)) return false;
+        } else if (arg == "--sauce") {
+            options.sauce = true;
+        } else if (arg == "--type") {
+            if (!value(options.typePath)) return false;
+        } else if (arg == "--rows") {
+            if (!value(v)) return false;
+            if (v != "25" && v != "50") {
+                error = "--rows: must be 25 or 50, got \"" + v + "\"";
+                return false;
+            }
+            options.typeRows = static_cast<uint8_t>(v == "50" ? 50 : 25);
         } else if (arg == "--fail-console") {
             if (!value(v)) return false;
             uint64_t n;
@@ -201,6 +216,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             error = "unknown option \"" + arg + "\" (see --help)";
             return false;
         }
+    }
+    if (options.sauce && options.ansPath.empty()) {
+        error = "--sauce: needs --ans FILE";
+        return false;
     }
     return true;
 }

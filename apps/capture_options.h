@@ -33,6 +33,9 @@ struct Options {
     std::string tracePath;
     std::string initialDacPath;
     uint32_t failConsoleOp = 0;  // 0: none
+    bool sauce = false;          // append a SAUCE record to the --ans file
+    std::string typePath;        // --type: this file instead of the intro
+    uint8_t typeRows = 25;       // 25 or 50
 };
 
 // Parses argv. On a bad option or value returns false with one line in

@@ -23,6 +23,16 @@ check "screen.png is a PNG" "PNG" "$(head -c 4 "$work/w2/screen.png" | tail -c 3
 check "91 credits lines on the console" 91 "$(grep -c $'\r$' "$work/credits.ans")"
 check "trace ends with exit 0" "exit 0" "$(tail -1 "$work/trace.txt" | cut -d' ' -f2-)"
 
+"$capture" --ans "$work/sauced.ans" --sauce
+check "the SAUCE file is the console bytes, Ctrl-Z and 128 bytes" $(( $(stat -c %s "$work/credits.ans") + 129 )) "$(stat -c %s "$work/sauced.ans")"
+"$capture" --type "$work/sauced.ans" --rows 50 --dump-at end:"$work/typed"
+check "--type exits 0" 0 $?
+check "--type of the credits draws the wait2 screen" "same" "$(cmp -s "$work/typed/vram.bin" "$work/w2/vram.bin" && echo same || echo differs)"
+printf 'A\x1b[1;31mB\x1b[99;99Hz\x1b[?25l\x1b[' >"$work/odd.ans"
+"$capture" --type "$work/odd.ans" --dump-at end:"$work/odd"
+check "--type takes odd sequences" 0 $?
+check "--type at 25 rows" "rows 25" "$(grep rows "$work/odd/state.txt")"
+
 "$capture" --fail-console 2 >"$work/out.txt"
 check "failed open exits 5" 5 $?
 check "report on standard output" "Runtime error 005 at 0003:" "$(head -c 26 "$work/out.txt")"
@@ -33,7 +43,10 @@ check "ctrl-break exits 255" 255 $?
 "$capture" --keys 10:a 2>"$work/err.txt"
 check "a wait that can never end exits 3" 3 $?
 
-for args in "--keys 10:nokey" "--dump-at later:$work/x" "--fail-console 0" "--bogus" "--initial-dac /nonexistent"; do
+"$capture" --sauce 2>"$work/err.txt"
+check "--sauce without --ans exits 2" 2 $?
+
+for args in "--rows 30" "--type /nonexistent" "--keys 10:nokey" "--dump-at later:$work/x" "--fail-console 0" "--bogus" "--initial-dac /nonexistent"; do
   # shellcheck disable=SC2086
   "$capture" $args --ans "$work/partial.ans" 2>"$work/err.txt"
   check "bad input ($args) exits 2" 2 $?

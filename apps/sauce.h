@@ -1,0 +1,31 @@
+// The SAUCE record that ANSI art viewers read from the end of a file: it
+// tells them the credits screen is 80x50 cells in an 8x8 VGA font.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <array>
+
+namespace capture {
+
+constexpr size_t kSauceRecordBytes = 128;
+
+struct SauceInfo {
+    const char* title;   // at most 35 characters
+    const char* author;  // at most 20
+    const char* group;   // at most 20
+    const char* date;    // CCYYMMDD
+    uint32_t fileSize;   // bytes before the end-of-file mark
+    uint16_t columns;
+    uint16_t rows;
+    const char* font;    // at most 22, e.g. "IBM VGA50"
+};
+
+// The record itself (without the preceding Ctrl-Z end-of-file mark).
+std::array<uint8_t, kSauceRecordBytes> MakeSauceRecord(const SauceInfo& info);
+
+// What the credits screen's record says.
+SauceInfo CreditsSauce(uint32_t fileSize);
+
+}  // namespace capture
