@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev
   xvfb xdotool x11-utils imagemagick tmux
+  ansilove
 )
 missing=()
 for p in "${packages[@]}"; do
