@@ -399,7 +399,7 @@ WallSample SampleWall(double sx, double sy) {
     // towards ceiling and floor.
     const double s = (near - kFarEnd) / (1.0 - kFarEnd);
     const double v = height / kHalfHeight;
-    const double light = (0.10 + 0.90 * s * (0.55 + 0.45 * s)) * (1.0 - 0.32 * v * v);
+    const double light = (0.15 + 0.85 * s * (0.55 + 0.45 * s)) * (1.0 - 0.32 * v * v);
 
     const double rise = height + kHalfHeight;
     const int course = static_cast<int>(std::floor(rise / kCourse));
@@ -412,6 +412,15 @@ WallSample SampleWall(double sx, double sy) {
     const double wx = depth * kDepthToPixels;
     const double grain = Noise(wx * 0.9, height * 0.9, 5u + side) - 0.5;
 
+    // The coping along the wall's top, its footing and the worn corner where
+    // it ends catch the lamp, so the walls' outline still reads where the
+    // light has died down the corridor.
+    const bool coping = rise < 3.0 || kHalfHeight - height < 2.5;
+    if (coping || near < kFarEnd + 0.008) {
+        out.family = Bit(Family::WallNeutral);
+        out.luma = 40.0 * light * (coping ? 0.95 : 0.75) * (1.0 + 0.2 * grain);
+        return out;
+    }
     if (inCourse < kMortar || along < kMortar) {
         out.mortar = true;
         out.family = Bit(Family::WallWarm);
