@@ -43,16 +43,10 @@ void RenderGraphics(const pc::Machine& machine, const Rgb (&colours)[256], Image
     }
 }
 
-// CRTC registers 0Ah/0Bh: bit 5 of the start turns the cursor off; a start
-// below the end, or a start past the cell's last scan line, shows nothing; an
-// end past the last scan line runs to the bottom of the cell.
+// The cursor's scan lines as the CRTC draws them from the BIOS's shape.
 bool CursorOnLine(const pc::TextScreen& text, uint8_t line) {
-    if ((text.cursorStart & 0x20) != 0) {
-        return false;
-    }
-    const uint8_t start = text.cursorStart & 0x1F;
-    const uint8_t end = text.cursorEnd & 0x1F;
-    return start <= end && line >= start && line <= end;
+    uint8_t first, last;
+    return pc::CursorScanLines(text, first, last) && line >= first && line <= last;
 }
 
 void RenderText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t frame, Image& out) {

@@ -168,3 +168,39 @@ TEST_F(EmulatedVga, BlockWritesWaitUntilThePreviousColoursReachTheScreen) {
     BiosWriteDacBlock(0, 256, palette);
     EXPECT_EQ(host.waits, 1);
 }
+
+TEST(CursorScanLines, BiosShapesOnBothFonts) {
+    struct Case {
+        uint8_t start, end, height;
+        bool visible;
+        uint8_t first, last;
+    };
+    const Case cases[] = {
+        {0x06, 0x07, 16, true, 14, 15},  // the underline
+        {0x07, 0x07, 16, true, 15, 15},  // one line
+        {0x07, 0x07, 8, true, 7, 7},
+        {0x06, 0x07, 8, true, 6, 7},
+        {0x00, 0x07, 16, true, 0, 15},   // a full block stays full
+        {0x00, 0x07, 8, true, 0, 7},
+        {0x20, 0x00, 16, false, 0, 0},   // bit 5: off
+        {0x20, 0x00, 8, false, 0, 0},
+        {0x05, 0x02, 8, false, 0, 0},    // start below end
+        {0x0D, 0x0E, 16, true, 13, 14},  // already in 16-line terms
+        {0x0D, 0x0E, 8, false, 0, 0},    // starts past an 8-line cell
+        {0x02, 0x1F, 8, true, 2, 7},     // runs to the bottom
+    };
+    for (const Case& c : cases) {
+        pc::TextScreen text{};
+        text.cursorStart = c.start;
+        text.cursorEnd = c.end;
+        text.fontHeight = c.height;
+        uint8_t first = 0, last = 0;
+        const bool visible = pc::CursorScanLines(text, first, last);
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.start) << int(c.end) << " on " << std::dec << int(c.height));
+        EXPECT_EQ(visible, c.visible);
+        if (c.visible) {
+            EXPECT_EQ(first, c.first);
+            EXPECT_EQ(last, c.last);
+        }
+    }
+}

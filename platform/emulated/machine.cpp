@@ -122,6 +122,34 @@ void ClearText(TextScreen& screen) {
     }
 }
 
+bool CursorScanLines(const TextScreen& text, uint8_t& first, uint8_t& last) {
+    if ((text.cursorStart & 0x20) != 0) {
+        return false;
+    }
+    first = text.cursorStart & 0x1F;
+    last = text.cursorEnd & 0x1F;
+    if (first > last) {
+        return false;
+    }
+    const uint8_t height = text.fontHeight;
+    if (height > 8 && last < 8) {
+        if (first >= 4) {
+            first = static_cast<uint8_t>(first + height - 8);
+            last = static_cast<uint8_t>(last + height - 8);
+        } else {
+            first = static_cast<uint8_t>(first * height / 8);
+            last = static_cast<uint8_t>((last + 1) * height / 8 - 1);
+        }
+    }
+    if (first >= height) {
+        return false;
+    }
+    if (last >= height) {
+        last = static_cast<uint8_t>(height - 1);
+    }
+    return true;
+}
+
 void LoadDefaultPalette(Machine& machine) {
     if (machine.mode == VideoMode::Graphics320) {
         LoadGraphicsPalette(machine.dac.entries);

@@ -70,6 +70,15 @@ struct Machine {
     uint8_t exitCode;
 };
 
+// The scan lines the CRTC draws the cursor on, from the shape the BIOS
+// keeps (cursorStart/cursorEnd, as set by INT 10h AH=01h). With a 16-line
+// font the BIOS emulates the CGA's 8-line shapes: one in the lower half of
+// the 8-line cell keeps its distance from the bottom (0607h, the
+// underline, becomes lines 14-15; 0707h line 15), one that starts in the
+// upper half is stretched over the cell. False when no cursor is shown
+// (bit 5 of the start, or a start below the end).
+bool CursorScanLines(const TextScreen& text, uint8_t& first, uint8_t& last);
+
 // Power-on: 80x25 text, default palette, blank screen, empty keyboard.
 void PowerOn(Machine& machine);
 
