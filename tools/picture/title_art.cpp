@@ -300,7 +300,7 @@ struct Gloss {
     int faceStops;
     Color lit, middle, shade;
     double bevel;
-    double dither;
+    double dither;  // ordered-dither depth, a fraction of the colour
 };
 
 Color GlossAt(const Gloss& gloss, const Edge& e, double t) {
@@ -325,8 +325,9 @@ void DrawGlossy(const std::vector<uint8_t>& mask, const Gloss& gloss, uint16_t f
             if (!mask[i]) continue;
             const double t = (y + 0.5 - top) / height;
             Color c = GlossAt(gloss, field[i], t);
-            const double d = Bayer(x, y) * gloss.dither;
-            c = Color{c.r + d, c.g + d, c.b + d};
+            // Proportional, so a pure red or blue stays pure.
+            const double d = 1.0 + Bayer(x, y) * gloss.dither;
+            c = Color{c.r * d, c.g * d, c.b * d};
             targets[i] = Target{families, false, c};
         }
     }
@@ -586,9 +587,9 @@ bool DrawTitle(TitleArt& art, std::string& error) {
         RasterGlyphs(glyphs, 5, mask);
         static const GradientStop kBlueFace[] = {
             {0.00, {16, 26, 60}}, {0.46, {54, 58, 63}}, {0.50, {30, 38, 60}},
-            {0.53, {0, 0, 14}},   {0.80, {0, 0, 44}},   {1.00, {22, 32, 62}},
+            {0.53, {0, 0, 14}},   {0.78, {0, 0, 44}},   {0.90, {0, 0, 56}},   {1.00, {22, 32, 62}},
         };
-        const Gloss gloss{kBlueFace, 6, Color{55, 59, 63}, Color{8, 16, 58}, Color{0, 0, 6}, 3.2, 2.0};
+        const Gloss gloss{kBlueFace, 7, Color{55, 59, 63}, Color{8, 16, 58}, Color{0, 0, 6}, 3.2, 0.10};
         DrawGlossy(mask, gloss, Bit(Family::BlueLetter), kTop, kHeightBlue, targets);
         DrawGlint(30, 10, 4, Color{55, 59, 63}, Color{20, 30, 60}, Bit(Family::BlueLetter), targets);
         DrawGlint(289, 44, 4, Color{55, 59, 63}, Color{20, 30, 60}, Bit(Family::BlueLetter), targets);
@@ -606,7 +607,7 @@ bool DrawTitle(TitleArt& art, std::string& error) {
             {0.00, {50, 2, 2}}, {0.18, {58, 6, 6}}, {0.44, {63, 37, 37}}, {0.49, {60, 14, 14}},
             {0.54, {14, 0, 0}}, {0.88, {63, 0, 0}},   {1.00, {62, 22, 22}},
         };
-        const Gloss gloss{kRedFace, 7, Color{63, 30, 30}, Color{56, 2, 2}, Color{5, 0, 0}, 2.3, 2.0};
+        const Gloss gloss{kRedFace, 7, Color{63, 30, 30}, Color{50, 3, 3}, Color{5, 0, 0}, 2.3, 0.10};
         for (int k = 0; k < 4; ++k) {
             const double stem = letters[k] == 'I' ? 14 : 12;
             const Glyph g = MakeGlyph(letters[k], kLeft, tops[k], kWide, kTall, stem, 7);
