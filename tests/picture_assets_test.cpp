@@ -44,15 +44,15 @@ TEST(PictureColorTable, RecordsRunFrom22To255WithSixBitComponents) {
     }
 }
 
-TEST(PictureColorTable, TellingRecordsAreExact) {
-    struct Telling {
+TEST(PictureColorTable, FixedRecordsAreExact) {
+    struct Fixed {
         int record, index, red, green, blue;
     };
-    const Telling cases[] = {
+    const Fixed cases[] = {
         {1, 22, 33, 33, 33},   {18, 39, 63, 37, 37}, {44, 65, 63, 0, 0},  {72, 93, 4, 0, 0},
         {92, 113, 55, 59, 63}, {168, 189, 0, 0, 55}, {189, 210, 0, 0, 2}, {234, 255, 26, 16, 20},
     };
-    for (const Telling& t : cases) {
+    for (const Fixed& t : cases) {
         const ColorSetting& c = PictureColorTable[t.record - 1];
         EXPECT_EQ(c.index, t.index);
         EXPECT_EQ(c.red, t.red) << "record " << t.record;
@@ -60,8 +60,8 @@ TEST(PictureColorTable, TellingRecordsAreExact) {
         EXPECT_EQ(c.blue, t.blue) << "record " << t.record;
     }
     // The other fixed colours inside the runs.
-    const Telling inside[] = {{7, 28, 26, 24, 24}, {43, 64, 57, 2, 2}, {127, 148, 18, 18, 18}, {142, 163, 4, 6, 33}};
-    for (const Telling& t : inside) {
+    const Fixed inside[] = {{7, 28, 26, 24, 24}, {43, 64, 57, 2, 2}, {127, 148, 18, 18, 18}, {142, 163, 4, 6, 33}};
+    for (const Fixed& t : inside) {
         const ColorSetting& c = Entry(t.index);
         EXPECT_EQ(c.red, t.red) << "entry " << t.index;
         EXPECT_EQ(c.green, t.green) << "entry " << t.index;
