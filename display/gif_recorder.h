@@ -1,0 +1,62 @@
+// An animated GIF of what the 70 Hz display showed during a run: the machine
+// is sampled at the start of every refresh that the run's time passes over,
+// each refresh whose picture differs from the one before becomes a change,
+// and the changes become frames at 640x480 (the monitor's 4:3, for the
+// 320x200 mode-13h screen and the 720x400 text screens alike), each with the
+// colours the DAC held then.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+
+#include "machine.h"
+
+namespace display {
+
+constexpr uint16_t kGifWidth = 640;
+constexpr uint16_t kGifHeight = 480;
+
+// GIF delays are in hundredths of a second, and browsers stretch any delay
+// below two of them: changes closer together than this are merged, the
+// later picture standing for both.
+constexpr uint32_t kGifMinimumDelay = 2;
+
+// The longest delay one GIF frame can carry (16 bits of hundredths); a
+// picture that stands longer is followed by empty frames for the rest.
+constexpr uint32_t kGifMaximumDelay = 65535;
+
+class GifRecorder {
+public:
+    GifRecorder();
+    ~GifRecorder();
+    GifRecorder(const GifRecorder&) = delete;
+    GifRecorder& operator=(const GifRecorder&) = delete;
+
+    // Starts the file. It is written as PATH.part and takes its name only
+    // when Finish succeeds. False, with the reason on stderr, on failure.
+    bool Open(const std::string& path);
+
+    // The refresh starting at `refreshNs` scans out `machine`. Calls come in
+    // time order; a refresh showing what the one before showed costs only a
+    // comparison of what could have changed.
+    void Refresh(const pc::Machine& machine, uint64_t refreshNs);
+
+    // Time passes up to `toNs` with the machine as it is: Refresh for every
+    // refresh starting after the time passed up to before and by `toNs`.
+    void PassTime(const pc::Machine& machine, uint64_t toNs);
+
+    // The run ended at `endNs`: the last frames are written so that the
+    // delays add up to the run's length in hundredths (rounded to nearest),
+    // and the file is closed. A run that never let a refresh pass is one
+    // frame of `machine` as it is. False, with the reason on stderr and no
+    // file left behind, when anything failed since Open.
+    bool Finish(const pc::Machine& machine, uint64_t endNs);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace display
