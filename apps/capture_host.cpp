@@ -67,6 +67,13 @@ bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& di
 
 CaptureHost::CaptureHost(const Options& options, FILE* ans)
     : options_(options), ans_(ans), realtime_(options.realtime) {
+    if (!options.gifPath.empty()) {
+        gif_ = std::make_unique<display::GifRecorder>();
+        if (!gif_->Open(options.gifPath)) {
+            gif_.reset();
+            ok_ = false;
+        }
+    }
     for (const DumpRequest& dump : options.dumps) {
         if (dump.when == DumpWhen::AtTime) {
             timed_.push_back(TimedDump{dump.atMs * pc::kNsPerMs, dump.directory});
@@ -121,6 +128,9 @@ void CaptureHost::Advance(pc::Machine& machine, uint64_t toNs) {
             }
         }
     }
+    // Every refresh on the way shows the machine as it is: keys and dumps
+    // change nothing on screen.
+    if (gif_ != nullptr) gif_->PassTime(machine, toNs);
     SleepUntil(toNs);
 }
 
@@ -178,6 +188,7 @@ void CaptureHost::StandardOutput(const uint8_t* bytes, uint16_t length) {
 
 bool CaptureHost::Finish(const pc::Machine& machine) {
     DumpAll(machine, DumpWhen::End);
+    if (gif_ != nullptr) ok_ &= gif_->Finish(machine, NowNs());
     for (; nextDump_ < timed_.size(); ++nextDump_) {
         fprintf(stderr, "intro-capture: --dump-at %llu: the run ended at %llu ms, before that moment\n",
                 static_cast<unsigned long long>(timed_[nextDump_].atNs / pc::kNsPerMs),

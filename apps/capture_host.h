@@ -6,10 +6,12 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "capture_options.h"
+#include "display/gif_recorder.h"
 #include "host.h"
 
 namespace capture {
@@ -59,6 +61,7 @@ private:
     bool ok_ = true;
     bool stuck_ = false;
     uint64_t stuckAtNs_ = 0;
+    std::unique_ptr<display::GifRecorder> gif_;  // --gif, null without it
 };
 
 }  // namespace capture

@@ -25,6 +25,7 @@ const char kUsage[] =
     "  --type FILE              instead of the intro, write FILE through the console\n"
     "                           onto a blank text screen (stops at a Ctrl-Z)\n"
     "  --rows N                 the --type screen's rows: 25 (default) or 50\n"
+    "  --gif FILE               the run as an animated GIF (640x480, at its real pace)\n"
     "  --help                   this text\n";
 
 namespace {
@@ -189,6 +190,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.dumps.push_back(dump);
         } else if (arg == "--ans") {
             if (!value(options.ansPath)) return false;
+        } else if (arg == "--gif") {
+            if (!value(options.gifPath)) return false;
         } else if (arg == "--trace") {
             if (!value(options.tracePath)) return false;
         } else if (arg == "--initial-dac") {

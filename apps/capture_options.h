@@ -36,6 +36,7 @@ struct Options {
     bool sauce = false;          // append a SAUCE record to the --ans file
     std::string typePath;        // --type: this file instead of the intro
     uint8_t typeRows = 25;       // 25 or 50
+    std::string gifPath;         // --gif: the run as an animated GIF
 };
 
 // Parses argv. On a bad option or value returns false with one line in
