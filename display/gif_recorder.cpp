@@ -11,9 +11,11 @@
 #include "gif_recorder.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -358,12 +360,21 @@ bool GifRecorder::Open(const std::string& path) {
     State& s = *state_;
     s.path = path;
     s.temporary = path + ".part";
-    int error = 0;
-    s.gif = EGifOpenFileName(s.temporary.c_str(), false, &error);
-    if (s.gif == nullptr) {
+    // Opened here rather than by giflib, which would make it readable by
+    // its owner only: a recording is made to be shared.
+    const int file = open(s.temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (file < 0) {
         s.ok = false;
-        fprintf(stderr, "%s: %s\n", s.temporary.c_str(),
-                error == E_GIF_ERR_OPEN_FAILED ? strerror(errno) : GifErrorString(error));
+        fprintf(stderr, "%s: %s\n", s.temporary.c_str(), strerror(errno));
+        return false;
+    }
+    int error = 0;
+    s.gif = EGifOpenFileHandle(file, &error);
+    if (s.gif == nullptr) {
+        close(file);
+        remove(s.temporary.c_str());
+        s.ok = false;
+        fprintf(stderr, "%s: %s\n", s.temporary.c_str(), GifErrorString(error));
         return false;
     }
     EGifSetGifVersion(s.gif, true);  // 89a: delays, transparency, looping
@@ -394,9 +405,14 @@ bool GifRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
         const uint64_t startCs = s.haveReady ? s.readyEndCs : s.writtenCs;
         if (!s.haveReady || endCs >= startCs + kGifMinimumDelay) {
             s.Promote(s.pending, std::max(endCs, startCs));
+        } else if (endCs >= s.writtenCs + 2 * kGifMinimumDelay) {
+            // The last picture came too late to stand for the minimum: it
+            // starts that much earlier, cutting the one before it short.
+            s.readyEndCs = endCs - kGifMinimumDelay;
+            s.Promote(s.pending, endCs);
         } else {
-            // The last picture came too late to stand on its own: it
-            // replaces the one before it, as any merged change does.
+            // Neither can stand the minimum: the later replaces the earlier,
+            // as a merged change does.
             std::swap(s.ready, s.pending);
             s.readyEndCs = endCs;
         }
