@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
 
 #include "machine.h"
@@ -145,6 +146,31 @@ uint16_t KeyWord(const SDL_Keysym& key) {
     return 0;
 }
 
+// Starts SDL's video on a real display. Unless SDL_VIDEODRIVER names one,
+// only the drivers whose display the environment announces are tried, and
+// never SDL's invisible fallbacks (offscreen, dummy), which would play the
+// run to nobody.
+bool StartVideo() {
+    const char* chosen = getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != 0) {
+        return SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    const char* x11 = getenv("DISPLAY");
+    const char* candidates[3];
+    int count = 0;
+    if (wayland != nullptr && wayland[0] != 0) candidates[count++] = "wayland";
+    if (x11 != nullptr && x11[0] != 0) candidates[count++] = "x11";
+    if (count == 0) candidates[count++] = "kmsdrm";  // a Linux console without a desktop
+    for (int i = 0; i < count; ++i) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, candidates[i]);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 WindowHost::WindowHost() : image_(new Image()) {}
@@ -161,7 +187,7 @@ WindowHost::~WindowHost() {
 bool WindowHost::Open(const pc::Machine& machine) {
     startTicks_ = SDL_GetPerformanceCounter();
     tickFrequency_ = SDL_GetPerformanceFrequency();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!StartVideo()) {
         fprintf(stderr,
                 "intro: no display to open a window on (%s); to record the run without one, use "
                 "intro-capture (intro-capture --help)\n",
