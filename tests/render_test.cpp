@@ -208,11 +208,18 @@ TEST_F(TextMachine, CursorCoversItsScanLinesWithinTheCell) {
         uint8_t start, end, height;
         int first, last;  // -1: no cursor
     };
+    // In 16-line cells the BIOS's CGA-style shapes (ending above line 8) are
+    // emulated: lower-half shapes keep their distance from the bottom, shapes
+    // starting in the upper half are stretched over the cell.
     const Case cases[] = {
-        {0x06, 0x07, 16, 6, 7},    // the BIOS's mode-set shape
-        {0x07, 0x07, 16, 7, 7},    // one line on scan line 7
-        {0x07, 0x07, 8, 7, 7},     // ... the bottom line of an 8-line cell
-        {0x00, 0x0F, 16, 0, 15},   // full block
+        {0x06, 0x07, 16, 14, 15},  // the BIOS's mode-set underline
+        {0x07, 0x07, 16, 15, 15},  // one line: the cell's last
+        {0x07, 0x07, 8, 7, 7},     // ... and in an 8-line cell
+        {0x06, 0x07, 8, 6, 7},
+        {0x00, 0x07, 16, 0, 15},   // the CGA's full block, stretched
+        {0x02, 0x03, 16, 4, 7},
+        {0x00, 0x0F, 16, 0, 15},   // a VGA shape, drawn as it is
+        {0x0B, 0x0C, 16, 11, 12},
         {0x20, 0x07, 16, -1, -1},  // bit 5: hidden (2000h also hides)
         {0x20, 0x00, 8, -1, -1},
         {0x0E, 0x0D, 16, -1, -1},  // start past end: none on a VGA
