@@ -1,0 +1,59 @@
+// What the DOS backend's files share: the start-up code's hand-over (the
+// PSP segment, the Ctrl-Break flag and the two handlers' entry points), the
+// interrupt vectors taken over, and the timer calibration.
+#pragma once
+
+#include <stdint.h>
+
+extern "C" {
+// Set by the start-up code: the segment of the program segment prefix.
+extern uint16_t dosPspSegment;
+// Set to 1 by the INT 1Bh handler when Ctrl-Break is pressed.
+extern volatile uint8_t dosBreakFlag;
+// The handlers in startup.asm; their offsets go into the vectors.
+void dosBreakHandler();
+void dosCtrlCHandler();
+// Entered from the start-up code and from the INT 23h handler.
+[[noreturn]] void DosMain();
+[[noreturn]] void DosCtrlCExit();
+}
+
+namespace dos {
+
+// The segment every near offset of the program is counted from.
+inline uint16_t ProgramSegment() {
+    uint16_t segment;
+    asm volatile("mov %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// Reads a word at segment:offset (the BIOS data area at 0040h).
+inline uint16_t FarWord(uint16_t segment, uint16_t offset) {
+    uint16_t value;
+    asm volatile("pushw %%es\n\t"
+                 "mov %w1, %%es\n\t"
+                 "mov %%es:(%%bx), %w0\n\t"
+                 "popw %%es"
+                 : "=r"(value)
+                 : "r"(segment), "b"(offset)
+                 : "memory");
+    return value;
+}
+
+inline uint8_t FarByte(uint16_t segment, uint16_t offset) {
+    return static_cast<uint8_t>(FarWord(segment, offset));
+}
+
+// The near offset of an object below 64 KiB, for a 16-bit register.
+inline uint16_t Near(const void* pointer) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+constexpr uint16_t kBiosDataSegment = 0x0040;
+
+void TakeOverBreakKeys();
+void GiveBackBreakKeys();
+void CalibratePause();
+void LeaveGraphicsMode();
+
+}  // namespace dos

@@ -1,0 +1,256 @@
+; KEYWRAP.COM: runs a program and answers its keyboard waits, for tests in
+; an emulated PC. It hooks INT 16h; at every blocking key read (AH=00h or
+; 10h) it first writes the screen memory and the 768 DAC bytes to files,
+; then returns a space (scan 39h, character 20h) without waiting. Other
+; keyboard services go to the BIOS as before. When the program ends, its
+; exit code and termination type (INT 21h AH=4Dh) go to EXIT.TXT.
+;
+;   KEYWRAP PROGRAM.EXE
+;
+; Files, N the key wait's number from 1:
+;   WN.VRM  mode 13h: the 64,000 frame bytes at A000:0000; a text mode:
+;           columns x rows x 2 bytes of character and attribute at B800:0000
+;   WN.DAC  the DAC's 256 entries of red, green, blue (INT 10h AX=1017h)
+;   EXIT.TXT  "CODE TYPE" in decimal, CR LF
+
+bits 16
+cpu 386
+org 100h
+
+start:
+    mov sp, stackTop
+    ; Keep only this program's 64 KiB so the child can be loaded.
+    mov ah, 4Ah
+    mov bx, 1000h
+    int 21h
+
+    ; The command tail holds the program's name: skip blanks, copy to the
+    ; first blank or CR.
+    mov si, 81h
+    mov di, childName
+.skip:
+    lodsb
+    cmp al, ' '
+    je .skip
+    cmp al, 9
+    je .skip
+.copy:
+    cmp al, 13
+    je .named
+    cmp al, ' '
+    je .named
+    stosb
+    lodsb
+    jmp .copy
+.named:
+    mov byte [di], 0
+    cmp di, childName
+    je usage
+
+    mov ax, 3516h
+    int 21h
+    mov [oldInt16], bx
+    mov [oldInt16 + 2], es
+    mov ax, 2516h
+    mov dx, int16Hook
+    int 21h
+
+    mov [paramBlock + 4], cs
+    mov [paramBlock + 8], cs
+    mov [paramBlock + 12], cs
+    mov [savedSp], sp
+    push cs
+    pop es
+    mov bx, paramBlock
+    mov dx, childName
+    mov ax, 4B00h
+    int 21h
+    ; DOS gives back neither the stack nor the data segment after EXEC.
+    cli
+    mov bx, cs
+    mov ss, bx
+    mov sp, [cs:savedSp]
+    sti
+    mov ds, bx
+    mov es, bx
+    pushf
+    push ax
+
+    push ds
+    lds dx, [oldInt16]
+    mov ax, 2516h
+    int 21h
+    pop ds
+
+    pop ax
+    popf
+    jc execFailed
+
+    mov ah, 4Dh
+    int 21h
+    mov di, exitText
+    push ax
+    xor ah, ah
+    call putDecimal
+    mov al, ' '
+    stosb
+    pop ax
+    mov al, ah
+    xor ah, ah
+    call putDecimal
+    mov ax, 0A0Dh
+    stosw
+    mov cx, di
+    sub cx, exitText
+    mov dx, exitName
+    mov si, exitText
+    push ds
+    call writeFile
+    mov ax, 4C00h
+    int 21h
+
+execFailed:
+    mov dx, execFailedText
+    mov cx, execFailedLength
+    jmp fail
+usage:
+    mov dx, usageText
+    mov cx, usageLength
+fail:
+    mov ah, 40h
+    mov bx, 2
+    int 21h
+    mov ax, 4C01h
+    int 21h
+
+; AX (0-255) in decimal at ES:DI, DI advanced.
+putDecimal:
+    mov bl, 100
+    div bl                              ; AL hundreds, AH rest
+    add al, '0'
+    stosb
+    mov al, ah
+    xor ah, ah
+    mov bl, 10
+    div bl
+    add ax, '00'
+    stosw
+    ret
+
+; Creates the file named at DS:DX (this segment) and writes CX bytes from
+; the segment on the stack, offset SI; pops that segment. CF set on failure.
+writeFile:
+    push cx
+    mov ah, 3Ch
+    xor cx, cx
+    int 21h
+    pop cx
+    pop bp                              ; return address
+    pop es                              ; the data's segment
+    push bp
+    jc .done
+    mov bx, ax
+    push ds
+    push es
+    pop ds
+    mov dx, si
+    mov ah, 40h
+    int 21h
+    pop ds
+    pushf
+    mov ah, 3Eh
+    int 21h
+    popf
+.done:
+    ret
+
+int16Hook:
+    cmp ah, 00h
+    je .keyWait
+    cmp ah, 10h
+    je .keyWait
+    jmp far [cs:oldInt16]
+.keyWait:
+    sti
+    pushad
+    push ds
+    push es
+    push cs
+    pop ds
+    push cs
+    pop es
+    cld
+    inc byte [waitNumber]
+    mov al, [waitNumber]
+    add al, '0'
+    mov [vramName + 1], al
+    mov [dacName + 1], al
+
+    mov ah, 0Fh
+    int 10h
+    and al, 7Fh
+    cmp al, 13h
+    jne .text
+    mov cx, 64000
+    mov bx, 0A000h
+    jmp .dumpFrame
+.text:
+    push es
+    mov ax, 40h
+    mov es, ax
+    mov al, [es:84h]                    ; rows on screen minus one
+    inc al
+    mul byte [es:4Ah]                   ; columns
+    pop es
+    shl ax, 1
+    mov cx, ax
+    mov bx, 0B800h
+.dumpFrame:
+    mov dx, vramName
+    xor si, si
+    push bx
+    call writeFile
+
+    push cs
+    pop es
+    mov ax, 1017h
+    xor bx, bx
+    mov cx, 256
+    mov dx, dacBuffer
+    int 10h
+    mov dx, dacName
+    mov si, dacBuffer
+    mov cx, 768
+    push ds
+    call writeFile
+
+    pop es
+    pop ds
+    popad
+    mov ax, 3920h                       ; the space bar
+    iret
+
+section .data
+usageText db "usage: KEYWRAP PROGRAM.EXE", 13, 10
+usageLength equ $ - usageText
+execFailedText db "KEYWRAP: the program could not be started", 13, 10
+execFailedLength equ $ - execFailedText
+vramName db "W0.VRM", 0
+dacName db "W0.DAC", 0
+exitName db "EXIT.TXT", 0
+waitNumber db 0
+childTail db 0, 13
+paramBlock:
+    dw 0                                ; the child gets a copy of our environment
+    dw childTail, 0
+    dw 5Ch, 0
+    dw 6Ch, 0
+
+section .bss
+oldInt16 resd 1
+savedSp resw 1
+childName resb 128
+exitText resb 16
+dacBuffer resb 768
+stack resb 1024
+stackTop:
