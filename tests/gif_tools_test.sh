@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# intro-capture --gif read back by Debian's giflib tools: the screen size, the
+# looping, and frame delays that add up to the run's length on the simulated
+# clock, none shorter than the two hundredths a browser honours.
+set -u
+capture="$1"
+command -v giftext >/dev/null && command -v gifbuild >/dev/null || { echo "giflib-tools not installed"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # description, expected, actual
+  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
+}
+
+"$capture" --gif "$work/run.gif" --keys 1800:space,4200:space --dump-at end:"$work/end"
+check "the run exits 0" 0 $?
+check "no .part file is left" "" "$(ls "$work" | grep part)"
+giftext "$work/run.gif" >"$work/giftext.txt"
+check "giftext reads it" 0 $?
+check "640x480 screen" 1 "$(grep -c "Screen Size - Width = 640, Height = 480" "$work/giftext.txt")"
+frames=$(grep -c "^Image #" "$work/giftext.txt")
+check "more than a handful of frames" yes "$( ((frames > 40)) && echo yes || echo "no ($frames)")"
+# The run's end on the simulated clock, in hundredths.
+end_ms=$(awk '/^time/ { split($2, t, "."); print t[1] }' "$work/end/state.txt")
+sum=$(awk '/DelayTime:/ { s += $2 } END { print s }' "$work/giftext.txt")
+off=$(( sum * 10 - end_ms ))
+check "delays add up to the run's ${end_ms} ms within a hundredth" yes "$( ((off <= 10 && off >= -10)) && echo yes || echo "no ($sum)")"
+check "no delay under 2" 0 "$(awk '/DelayTime:/ && $2 < 2' "$work/giftext.txt" | wc -l)"
+
+gifbuild -d "$work/run.gif" >"$work/dump.txt"
+check "gifbuild dumps it" 0 $?
+check "it loops forever" 1 "$(grep -c "^netscape loop 0" "$work/dump.txt")"
+check "gifbuild sees as many images" "$frames" "$(grep -c "^image # " "$work/dump.txt")"
+
+((failures == 0)) || { echo "$failures failed"; exit 1; }
