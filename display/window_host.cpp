@@ -206,7 +206,11 @@ bool WindowHost::Open(const pc::Machine& machine) {
     window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, width * 3 / 4,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ != nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        // The scaling is drawn on the CPU into the window's own buffer: a
+        // frame is at most a few megapixels at 70 Hz, and only when something
+        // changed, while a GL context alone costs 80 MB and 100 ms to start.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (renderer_ == nullptr) {
         fprintf(stderr, "intro: cannot open a window (%s); to record the run without one, use intro-capture\n",

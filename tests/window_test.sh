@@ -70,7 +70,7 @@ start_intro() {
     intro_pid=$!
     window=
     for _ in $(seq 100); do
-        window=$(xdotool search --name '^intro$' 2>/dev/null | head -1)
+        window=$(xdotool search --onlyvisible --pid "$intro_pid" --name '^intro$' 2>/dev/null | head -1)
         [ -n "$window" ] && break
         sleep 0.1
     done
@@ -144,7 +144,8 @@ if start_intro; then
         xdotool key --window "$window" space
         # The credits in 80x50 text: the box's lines, blocks and letters.
         wait_until_shows "the credits screen" "$work/wait2/screen.png" 3 "30%" && cp "$work/shot.png" "$work/credits-window.png"
-        xdotool key --window "$window" Return
+        # The run ends on the press, so the release finds no window: quiet.
+        xdotool key --window "$window" Return 2>/dev/null
     fi
     wait_exit "$intro_pid"
     code=$?
