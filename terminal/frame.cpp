@@ -1,0 +1,238 @@
+// Composition of the terminal's cells from the emulated VGA, and the
+// difference encoder that draws them.
+#include "frame.h"
+
+#include <stdio.h>
+
+#include "cp437.h"
+#include "display/render.h"
+
+namespace term {
+
+namespace {
+
+constexpr uint32_t kGraphicsWidth = 320;
+constexpr uint32_t kGraphicsHeight = 200;
+constexpr uint32_t kUpperHalfBlock = 0x2580;
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kNoticeGrey{170, 170, 170};  // the VGA's light grey
+
+void DacColours(const pc::Machine& machine, Rgb (&colours)[256]) {
+    for (uint16_t i = 0; i < 256; ++i) {
+        colours[i] = Rgb{display::Scale6To8(machine.dac.entries[3 * i]), display::Scale6To8(machine.dac.entries[3 * i + 1]),
+                         display::Scale6To8(machine.dac.entries[3 * i + 2])};
+    }
+}
+
+void Clear(Frame& out, uint16_t columns, uint16_t rows) {
+    out.columns = columns;
+    out.rows = rows;
+    out.cells.assign(size_t{columns} * rows, Cell{' ', kBlack, kBlack});
+    out.cursor = CursorStyle::Hidden;
+    out.cursorColumn = out.cursorRow = 0;
+    out.blinks = false;
+}
+
+void ComposeNotice(Frame& out) {
+    char text[96];
+    const int length = snprintf(text, sizeof text, "Enlarge the terminal to %ux%u characters (it is %ux%u)",
+                                unsigned{kMinColumns}, unsigned{kMinRows}, unsigned{out.columns}, unsigned{out.rows});
+    if (out.rows == 0) return;
+    const uint16_t row = out.rows / 2;
+    const uint16_t shown = static_cast<uint16_t>(length < out.columns ? length : out.columns);
+    const uint16_t column = static_cast<uint16_t>((out.columns - shown) / 2);
+    for (uint16_t i = 0; i < shown; ++i) {
+        out.cells[size_t{row} * out.columns + column + i] = Cell{static_cast<uint8_t>(text[i]), kNoticeGrey, kBlack};
+    }
+}
+
+void ComposeGraphics(const pc::Machine& machine, const Rgb (&colours)[256], CellShape shape, Frame& out) {
+    const Area area = FitPicture(out.columns, out.rows, shape);
+    // Two pixels a cell vertically: the upper in the foreground of U+2580.
+    const uint32_t pixelRows = 2u * area.rows;
+    std::vector<uint32_t> rowFirst(pixelRows), rowEnd(pixelRows), columnFirst(area.columns), columnEnd(area.columns);
+    for (uint32_t y = 0; y < pixelRows; ++y) SourceSpan(y, pixelRows, kGraphicsHeight, rowFirst[y], rowEnd[y]);
+    for (uint32_t x = 0; x < area.columns; ++x) SourceSpan(x, area.columns, kGraphicsWidth, columnFirst[x], columnEnd[x]);
+
+    // The average of the source pixels under each terminal pixel, so that
+    // the picture's dithering blends as it does on a small monitor.
+    auto average = [&](uint32_t y, uint32_t x) {
+        uint32_t r = 0, g = 0, b = 0;
+        for (uint32_t sy = rowFirst[y]; sy < rowEnd[y]; ++sy) {
+            const uint8_t* line = machine.video + sy * kGraphicsWidth;
+            for (uint32_t sx = columnFirst[x]; sx < columnEnd[x]; ++sx) {
+                const Rgb& c = colours[line[sx]];
+                r += c.r;
+                g += c.g;
+                b += c.b;
+            }
+        }
+        const uint32_t n = (rowEnd[y] - rowFirst[y]) * (columnEnd[x] - columnFirst[x]);
+        return Rgb{static_cast<uint8_t>((r + n / 2) / n), static_cast<uint8_t>((g + n / 2) / n),
+                   static_cast<uint8_t>((b + n / 2) / n)};
+    };
+    for (uint16_t row = 0; row < area.rows; ++row) {
+        Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
+        for (uint16_t column = 0; column < area.columns; ++column, ++cell) {
+            const Rgb upper = average(2u * row, column);
+            const Rgb lower = average(2u * row + 1, column);
+            *cell = upper == lower ? Cell{' ', lower, lower} : Cell{kUpperHalfBlock, upper, lower};
+        }
+    }
+}
+
+void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t nowNs, Frame& out) {
+    const pc::TextScreen& text = machine.text;
+    const uint16_t columns = text.columns <= pc::kTextColumns ? text.columns : pc::kTextColumns;
+    const uint16_t rows = text.rows <= pc::kMaxTextRows ? text.rows : pc::kMaxTextRows;
+    const uint16_t left = static_cast<uint16_t>((out.columns - columns) / 2);
+    const uint16_t top = static_cast<uint16_t>((out.rows - rows) / 2);
+    const bool blinkOn = (display::FrameAt(nowNs) / display::kAttributeBlinkFrames) % 2 == 0;
+    for (uint16_t row = 0; row < rows; ++row) {
+        Cell* cell = &out.cells[(size_t{top} + row) * out.columns + left];
+        for (uint16_t column = 0; column < columns; ++column, ++cell) {
+            const uint16_t at = 2 * (row * text.columns + column);
+            const uint8_t character = text.cells[at];
+            const uint8_t attribute = text.cells[at + 1];
+            // Blinking enabled, as the BIOS leaves it: bit 7 blinks the
+            // foreground, the background has three bits.
+            const bool blinking = (attribute & 0x80) != 0;
+            const Rgb bg = colours[machine.attributePalette[(attribute >> 4) & 0x07]];
+            const Rgb fg = blinking && !blinkOn ? bg : colours[machine.attributePalette[attribute & 0x0F]];
+            out.blinks |= blinking;
+            *cell = Cell{kCp437ToUnicode[character], fg, bg};
+        }
+    }
+    uint8_t first, last;
+    if (pc::CursorScanLines(text, first, last) && text.cursorColumn < columns && text.cursorRow < rows) {
+        // A cursor in the cell's lower half only is the underline kind.
+        out.cursor = first * 2u >= text.fontHeight ? CursorStyle::Underline : CursorStyle::Block;
+        out.cursorColumn = static_cast<uint16_t>(left + text.cursorColumn);
+        out.cursorRow = static_cast<uint16_t>(top + text.cursorRow);
+    }
+}
+
+void AppendDecimal(std::string& out, uint32_t value) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) out.push_back(digits[--n]);
+}
+
+void AppendColour(std::string& out, const char* selector, Rgb c) {
+    out += selector;
+    AppendDecimal(out, c.r);
+    out.push_back(';');
+    AppendDecimal(out, c.g);
+    out.push_back(';');
+    AppendDecimal(out, c.b);
+}
+
+void AppendPosition(std::string& out, uint16_t column, uint16_t row) {
+    out += "\x1b[";
+    AppendDecimal(out, row + 1u);
+    out.push_back(';');
+    AppendDecimal(out, column + 1u);
+    out.push_back('H');
+}
+
+// A space shows only its background, so its foreground need not match.
+bool LooksSame(const Cell& a, const Cell& b) {
+    return a.glyph == b.glyph && a.bg == b.bg && (a.glyph == ' ' || a.fg == b.fg);
+}
+
+}  // namespace
+
+Area FitPicture(uint16_t columns, uint16_t rows, CellShape shape) {
+    const uint64_t cellWidth = shape.width != 0 && shape.height != 0 ? shape.width : 1;
+    const uint64_t cellHeight = shape.width != 0 && shape.height != 0 ? shape.height : 2;
+    // width * cellWidth : height * cellHeight = 4 : 3
+    uint64_t width = uint64_t{rows} * cellHeight * 4 / (3 * cellWidth);
+    if (width > columns) width = columns;
+    uint64_t height = (width * cellWidth * 3 * 2 + 4 * cellHeight) / (4 * cellHeight * 2);  // rounded
+    if (height > rows) height = rows;
+    if (height == 0 && rows > 0 && width > 0) height = 1;
+    return Area{static_cast<uint16_t>((columns - width) / 2), static_cast<uint16_t>((rows - height) / 2),
+                static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+}
+
+void SourceSpan(uint32_t i, uint32_t count, uint32_t sourceCount, uint32_t& first, uint32_t& end) {
+    first = static_cast<uint32_t>(uint64_t{i} * sourceCount / count);
+    end = static_cast<uint32_t>(uint64_t{i + 1} * sourceCount / count);
+    if (end == first) end = first + 1;
+}
+
+void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, uint16_t rows, CellShape shape,
+                  Frame& out) {
+    Clear(out, columns, rows);
+    if (columns < kMinColumns || rows < kMinRows) {
+        ComposeNotice(out);
+        return;
+    }
+    Rgb colours[256];
+    DacColours(machine, colours);
+    if (machine.mode == pc::VideoMode::Graphics320) {
+        ComposeGraphics(machine, colours, shape, out);
+    } else {
+        ComposeText(machine, colours, nowNs, out);
+    }
+}
+
+void EncodeChanges(const Frame* shown, const Frame& next, std::string& out) {
+    std::string body;
+    bool haveFg = false, haveBg = false;
+    Rgb fg{}, bg{};
+    uint32_t atColumn = UINT32_MAX, atRow = UINT32_MAX;  // where the terminal's cursor is
+    char utf8[4];
+    for (uint16_t row = 0; row < next.rows; ++row) {
+        for (uint16_t column = 0; column < next.columns; ++column) {
+            const size_t i = size_t{row} * next.columns + column;
+            const Cell& cell = next.cells[i];
+            if (shown != nullptr && LooksSame(shown->cells[i], cell)) continue;
+            if (atRow != row || atColumn != column) AppendPosition(body, column, row);
+            const bool needFg = cell.glyph != ' ' && (!haveFg || !(fg == cell.fg));
+            const bool needBg = !haveBg || !(bg == cell.bg);
+            if (needFg || needBg) {
+                body += "\x1b[";
+                if (needFg) AppendColour(body, "38;2;", cell.fg);
+                if (needFg && needBg) body.push_back(';');
+                if (needBg) AppendColour(body, "48;2;", cell.bg);
+                body.push_back('m');
+            }
+            if (needFg) {
+                fg = cell.fg;
+                haveFg = true;
+            }
+            bg = cell.bg;
+            haveBg = true;
+            body.append(utf8, EncodeUtf8(cell.glyph, utf8));
+            atRow = row;
+            atColumn = column + 1u;
+        }
+    }
+    const bool cursorChanged = shown == nullptr || shown->cursor != next.cursor ||
+                               (next.cursor != CursorStyle::Hidden &&
+                                (shown->cursorColumn != next.cursorColumn || shown->cursorRow != next.cursorRow));
+    if (body.empty() && !cursorChanged) return;
+
+    out += "\x1b[?2026h";
+    if (!body.empty()) {
+        out += "\x1b[?25l";  // no cursor flitting over the cells being drawn
+        out += body;
+    }
+    if (next.cursor == CursorStyle::Hidden) {
+        if (body.empty()) out += "\x1b[?25l";
+    } else {
+        if (shown == nullptr || shown->cursor != next.cursor) {
+            out += next.cursor == CursorStyle::Underline ? "\x1b[3 q" : "\x1b[1 q";  // blinking, as the VGA's
+        }
+        AppendPosition(out, next.cursorColumn, next.cursorRow);
+        out += "\x1b[?25h";
+    }
+    out += "\x1b[?2026l";
+}
+
+}  // namespace term

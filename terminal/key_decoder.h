@@ -1,0 +1,52 @@
+// Bytes typed in a terminal, as the PC keyboard's words (scan code << 8 |
+// character) that the BIOS would have put in its type-ahead buffer: ASCII
+// and control characters with their US-layout scan codes, the escape
+// sequences of the function, cursor and editing keys as character 0 and the
+// key's scan code (with Shift, Ctrl or Alt as the PC's own codes for them),
+// ESC and a letter or digit as Alt with it, and other UTF-8 characters
+// that code page 437 has as that byte with scan code 0 (as typed on the
+// keypad with Alt).
+#pragma once
+
+#include <stdint.h>
+
+namespace term {
+
+// How long a lone ESC waits for the rest of a sequence before it counts
+// as the Esc key itself. Terminals send a key's sequence in one write, so
+// this only has to cover a slow link.
+constexpr uint64_t kEscapeTimeoutNs = 50000000;
+
+class KeyDecoder {
+public:
+    // At most this many words come out of one Feed or Expire.
+    static constexpr uint8_t kMaxWords = 2;
+
+    // Takes the next byte from the terminal; the keys it completes go to
+    // `out`, and their number is returned.
+    uint8_t Feed(uint8_t byte, uint16_t (&out)[kMaxWords]);
+
+    // True while the bytes so far may still become a longer sequence.
+    bool Pending() const { return length_ != 0 || utf8Needed_ != 0; }
+
+    // Nothing followed in time: a lone ESC is the Esc key, ESC O is Alt+O,
+    // ESC [ the Esc key and "["; a longer sequence or a character cut short
+    // is dropped.
+    uint8_t Expire(uint16_t (&out)[kMaxWords]);
+
+private:
+    static constexpr uint8_t kMaxSequence = 16;
+
+    uint8_t Restart(uint8_t byte, uint16_t (&out)[kMaxWords], uint8_t count);
+    uint16_t FinishCsi(uint8_t final) const;
+    uint16_t FinishSs3(uint8_t final) const;
+
+    uint8_t sequence_[kMaxSequence] = {};  // from the ESC on
+    uint8_t length_ = 0;
+    bool overlong_ = false;  // parameters beyond what the buffer holds
+    uint32_t utf8Value_ = 0;
+    uint8_t utf8Needed_ = 0;  // continuation bytes still to come
+    uint8_t utf8Length_ = 0;
+};
+
+}  // namespace term

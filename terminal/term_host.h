@@ -1,0 +1,72 @@
+// The terminal player's host: a pc::Host on the real clock that draws the
+// emulated VGA in a 24-bit colour terminal and types the terminal's keys
+// into the BIOS type-ahead buffer. It owns the terminal while the run lasts
+// (raw input, the alternate screen) and gives it back on every way out.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "frame.h"
+#include "host.h"
+#include "key_decoder.h"
+
+namespace term {
+
+class TermHost final : public pc::Host {
+public:
+    TermHost() = default;
+    ~TermHost();
+    TermHost(const TermHost&) = delete;
+    TermHost& operator=(const TermHost&) = delete;
+
+    // Takes over the terminal on standard input and output and draws
+    // `machine`. False, with one line on stderr and the terminal untouched,
+    // when they are not a terminal or it is smaller than kMinColumns x
+    // kMinRows.
+    bool Open(const pc::Machine& machine);
+
+    // Gives the terminal back as it was, then writes what the program sent
+    // to standard output. Safe to call more than once.
+    void Close();
+
+    uint64_t NowNs() override;
+    bool RunUntil(pc::Machine& machine, uint64_t deadlineNs) override;
+    bool AwaitKey(pc::Machine& machine) override;
+    void StandardOutput(const uint8_t* bytes, uint16_t length) override;
+
+private:
+    // Acts on signals and size changes; false when the run must end.
+    bool Attend(pc::Machine& machine);
+    // Sleeps in ppoll until input, a signal or `wakeNs` (UINT64_MAX: no
+    // time limit), then takes the typed keys. False when the run must end.
+    bool Wait(pc::Machine& machine, uint64_t wakeNs);
+    void Deliver(pc::Machine& machine, const uint16_t* words, uint8_t count);
+    bool Dirty(const pc::Machine& machine, uint64_t nowNs) const;
+    // Draws if the picture changed and the pacing allows; false when the
+    // terminal can no longer be written.
+    bool DrawIfDue(const pc::Machine& machine);
+    bool Draw(const pc::Machine& machine);
+    // The next moment a redraw or the ESC timeout needs the host awake.
+    uint64_t NextWake(const pc::Machine& machine, uint64_t nowNs) const;
+    void QuerySize();
+
+    uint64_t startNs_ = 0;
+    bool open_ = false;
+    uint16_t columns_ = 0, rows_ = 0;
+    CellShape shape_;
+    Frame shown_, next_;
+    bool mustClear_ = true;  // the terminal's content is unknown: clear and draw everything
+    uint32_t shownGeneration_ = 0;
+    uint64_t shownBlinkPhase_ = 0;
+    uint64_t nextDrawNs_ = 0;
+    std::string bytes_;
+    KeyDecoder decoder_;
+    uint64_t escapeDeadlineNs_ = 0;
+    bool inputClosed_ = false;
+    bool outputFailed_ = false;
+    std::string standardOutput_;  // the program's own output, shown once the screen is given back
+};
+
+}  // namespace term
