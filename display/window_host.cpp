@@ -146,10 +146,11 @@ uint16_t KeyWord(const SDL_Keysym& key) {
     return 0;
 }
 
-// Starts SDL's video on a real display. Unless SDL_VIDEODRIVER names one,
-// only the drivers whose display the environment announces are tried, and
-// never SDL's invisible fallbacks (offscreen, dummy), which would play the
-// run to nobody.
+// Starts SDL's video on a real display. Unless SDL_VIDEODRIVER names one
+// (kmsdrm plays on a Linux console without a desktop), only the drivers
+// whose display the environment announces are tried: never SDL's invisible
+// fallbacks (offscreen, dummy), which would play the run to nobody, nor the
+// console's framebuffer, which would take over a terminal that did not ask.
 bool StartVideo() {
     const char* chosen = getenv("SDL_VIDEODRIVER");
     if (chosen != nullptr && chosen[0] != 0) {
@@ -157,11 +158,10 @@ bool StartVideo() {
     }
     const char* wayland = getenv("WAYLAND_DISPLAY");
     const char* x11 = getenv("DISPLAY");
-    const char* candidates[3];
+    const char* candidates[2];
     int count = 0;
     if (wayland != nullptr && wayland[0] != 0) candidates[count++] = "wayland";
     if (x11 != nullptr && x11[0] != 0) candidates[count++] = "x11";
-    if (count == 0) candidates[count++] = "kmsdrm";  // a Linux console without a desktop
     for (int i = 0; i < count; ++i) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, candidates[i]);
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
@@ -188,10 +188,11 @@ bool WindowHost::Open(const pc::Machine& machine) {
     startTicks_ = SDL_GetPerformanceCounter();
     tickFrequency_ = SDL_GetPerformanceFrequency();
     if (!StartVideo()) {
+        const char* why = SDL_GetError();
         fprintf(stderr,
-                "intro: no display to open a window on (%s); to record the run without one, use "
+                "intro: no display to open a window on%s%s%s; to record the run without one, use "
                 "intro-capture (intro-capture --help)\n",
-                SDL_GetError());
+                why[0] != 0 ? " (" : "", why, why[0] != 0 ? ")" : "");
         return false;
     }
     SDL_Rect usable{0, 0, 1024, 768};

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libsdl2-dev
+  libpng-dev libsdl2-dev libgif-dev giflib-tools
   xvfb xdotool x11-utils imagemagick tmux
   ansilove
 )
