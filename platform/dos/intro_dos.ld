@@ -1,7 +1,7 @@
 /* Lays out INTRO.EXE: a 32-byte MZ header without relocations, then the
- * image that DOS loads at the paragraph after the PSP. CS and SS in the
- * header are 0, so DOS points both at that paragraph; every offset below is
- * counted from it. The picture is stored last in the file and moved up by
+ * image that DOS loads at the paragraph after the PSP. CS in the header
+ * is 0, so DOS points it at that paragraph; every offset below is counted
+ * from it, and the start-up code gives DS, ES and SS the same segment. The picture is stored last in the file and moved up by
  * the start-up code to its own paragraphs above the stack, so the zeroed
  * data and the stack take no room in the file. */
 OUTPUT_FORMAT(binary)
@@ -10,6 +10,7 @@ ENTRY(_start)
 
 kHeaderBytes = 32;
 kStackBytes = 6144;
+kStartupStackBytes = 256;
 
 SECTIONS
 {
@@ -22,8 +23,8 @@ SECTIONS
     SHORT(kHeaderBytes / 16)               /* header paragraphs */
     SHORT(__extra_paragraphs)              /* minimum memory beyond the image */
     SHORT(__extra_paragraphs)              /* maximum: no more than that */
-    SHORT(0)                               /* SS, relative to the image */
-    SHORT(__stack_top)                     /* SP */
+    SHORT(__startup_stack_paragraph)       /* SS, relative to the image */
+    SHORT(kStartupStackBytes)              /* SP */
     SHORT(0)                               /* checksum, unused */
     SHORT(_start)                          /* IP */
     SHORT(0)                               /* CS, relative to the image */
@@ -62,6 +63,12 @@ SECTIONS
   {
     *picture_assets*(.rodata.PictureImage)
   }
+  /* DOS starts the program on this small stack above the picture's place:
+   * the real stack lies inside the picture's stored copy until the start-up
+   * code has moved it, and nothing may be pushed there before. */
+  . = ALIGN(16);
+  __startup_stack_paragraph = . / 16;
+  . += kStartupStackBytes;
   __memory_end = .;
 
   __picture_paragraph = ADDR(.picture) / 16;

@@ -17,7 +17,7 @@ cpu 386
 
 extern DosMain, DosCtrlCExit
 extern dosBreakFlag, dosPspSegment
-extern __bss_start, __bss_end
+extern __bss_start, __bss_end, __stack_top
 extern __picture_load_paragraph, __picture_paragraph, __picture_bytes
 
 section .text.startup
@@ -26,6 +26,10 @@ global _start
 _start:
     cld
     mov bx, es                          ; DOS hands over the PSP in DS and ES
+    ; SS:SP is a small stack above the picture's place (see the linker
+    ; script); no interrupt may push onto the real stack's bytes, part of
+    ; the picture's stored copy, until the move below is done.
+    cli
 
     ; Move the picture up: source and destination overlap with the
     ; destination higher, so copy from the last byte downwards.
@@ -45,6 +49,9 @@ _start:
     mov ax, cs
     mov ds, ax
     mov es, ax
+    mov ss, ax
+    mov sp, __stack_top
+    sti
     mov di, __bss_start
     mov cx, __bss_end
     sub cx, di
