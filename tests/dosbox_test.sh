@@ -2,7 +2,9 @@
 # INTRO.EXE in DOSBox against the emulated PC: runs the DOS build headless
 # under KEYWRAP.COM, which answers each key wait with a space after writing
 # the screen memory and the DAC to files, and compares those byte for byte
-# with intro-capture's --dump-at wait1 and wait2 of the same run.
+# with intro-capture's --dump-at wait1 and wait2 of the same run. Two more
+# runs answer the first wait with F1 (which must end the second wait too)
+# and with Ctrl-Break (exit code 255, "^C" CR LF).
 #
 #   dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR]
 #
@@ -42,9 +44,7 @@ if ((size >= 80 * 1024)); then
     exit 1
 fi
 
-drive=$work/c
-mkdir -p "$drive" "$work/home"
-cp "$build/INTRO.EXE" "$build/KEYWRAP.COM" "$drive/"
+mkdir -p "$work/home"
 
 # A VGA, a 386, no memory manager (the program runs in flat real mode), no
 # sound; fixed cycles so the run takes the same time on every machine.
@@ -88,19 +88,36 @@ umb=false
 [autoexec]
 CONF
 
-# DOSBox writes its own default configuration into $HOME: give it one here.
-if ! HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout 300 dosbox -conf "$work/dosbox.conf" \
-    -c "mount c \"$drive\"" -c "c:" -c "KEYWRAP INTRO.EXE > OUT.TXT" -c "exit" \
-    >"$work/dosbox.log" 2>&1; then
-    cat "$work/dosbox.log"
-    echo "FAIL: dosbox did not finish"
-    exit 1
-fi
+# Runs INTRO.EXE under KEYWRAP with the given key words on a drive of its
+# own, $work/NAME; DOSBox writes its default configuration into $HOME, so
+# it gets one here.
+run_in_dosbox() {
+    local name=$1
+    shift
+    local drive=$work/$name
+    mkdir -p "$drive"
+    cp "$build/INTRO.EXE" "$build/KEYWRAP.COM" "$drive/"
+    if ! HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        timeout 300 dosbox -conf "$work/dosbox.conf" \
+        -c "mount c \"$drive\"" -c "c:" -c "KEYWRAP INTRO.EXE $* > OUT.TXT" -c "exit" \
+        >"$work/$name.log" 2>&1; then
+        cat "$work/$name.log"
+        echo "FAIL: dosbox did not finish ($name)"
+        exit 1
+    fi
+}
+
+run_in_dosbox spaces
+# F1 at the first wait: WaitForKey gives 0 there and the scan code at the
+# second wait, which then reads no key.
+run_in_dosbox f1 3B00
+# Ctrl-Break at the first wait.
+run_in_dosbox break 0000
 
 "$capture" --dump-at "wait1:$work/ref1" --dump-at "wait2:$work/ref2" >/dev/null
 
 failures=0
+drive=$work/spaces
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
@@ -181,9 +198,23 @@ for wait in 1 2; do
     compare_dac "$wait"
 done
 
+drive=$work/f1
+exit_text=$(tr -d '\r\n' <"$drive/EXIT.TXT" 2>/dev/null || true)
+[[ $exit_text == "000 000" ]] || fail "F1 run: exit \"$exit_text\", expected \"000 000\""
+[[ -f $drive/W2.VRM ]] && fail "F1 run: the second wait read a key; the F1 scan code should have ended it"
+compare_screen 1
+compare_dac 1
+
+drive=$work/break
+exit_text=$(tr -d '\r\n' <"$drive/EXIT.TXT" 2>/dev/null || true)
+[[ $exit_text == "255 000" ]] || fail "Ctrl-Break run: exit \"$exit_text\", expected \"255 000\""
+[[ $(od -An -tx1 "$drive/OUT.TXT" 2>/dev/null | tr -d " \n") == 5e430d0a ]] ||
+    fail "Ctrl-Break run: standard output is \"$(cat "$drive/OUT.TXT" 2>/dev/null)\", expected ^C CR LF"
+[[ -f $drive/W2.VRM ]] && fail "Ctrl-Break run: the program went on to the second wait"
+
 if ((failures > 0)); then
-    echo "--- dosbox log"
-    tail -20 "$work/dosbox.log"
+    echo "--- dosbox log of the run with spaces"
+    tail -20 "$work/spaces.log"
     exit 1
 fi
-echo "INTRO.EXE in DOSBox matches the emulation at both key waits; exit code 0"
+echo "INTRO.EXE in DOSBox matches the emulation at both key waits; exit code 0; F1 ends both waits; Ctrl-Break ends with 255"

@@ -1,11 +1,16 @@
 ; KEYWRAP.COM: runs a program and answers its keyboard waits, for tests in
 ; an emulated PC. It hooks INT 16h; at every blocking key read (AH=00h or
 ; 10h) it first writes the screen memory and the 768 DAC bytes to files,
-; then returns a space (scan 39h, character 20h) without waiting. Other
-; keyboard services go to the BIOS as before. When the program ends, its
-; exit code and termination type (INT 21h AH=4Dh) go to EXIT.TXT.
+; then returns the next keyboard word without waiting. Other keyboard
+; services go to the BIOS as before. When the program ends, its exit code
+; and termination type (INT 21h AH=4Dh) go to EXIT.TXT.
 ;
-;   KEYWRAP PROGRAM.EXE
+;   KEYWRAP PROGRAM.EXE [WORD...]
+;
+; Each WORD is the keyboard word of one key read, four hex digits, scan code
+; then character (3920 the space bar, 3B00 F1). 0000 is Ctrl-Break as the
+; BIOS keyboard interrupt delivers it: INT 1Bh first, then a 0000h word.
+; Reads past the listed words get the space bar.
 ;
 ; Files, N the key wait's number from 1:
 ;   WN.VRM  mode 13h: the 64,000 frame bytes at A000:0000; a text mode:
@@ -46,6 +51,50 @@ start:
     mov byte [di], 0
     cmp di, childName
     je usage
+
+    ; The key words: four hex digits each, blanks between.
+    mov di, keyWords
+.nextWord:
+    cmp al, 13
+    je .wordsDone
+    lodsb
+    cmp al, ' '
+    je .nextWord
+    cmp al, 13
+    je .wordsDone
+    cmp di, keyWords + 2 * maxKeyWords
+    je usage
+    xor dx, dx
+    mov cx, 4
+.digit:
+    sub al, '0'
+    cmp al, 9
+    jbe .digitValue
+    and al, 0DFh                        ; a-f as A-F
+    sub al, 'A' - '0' - 10
+    cmp al, 10
+    jb usage
+    cmp al, 15
+    ja usage
+.digitValue:
+    shl dx, 4
+    or dl, al
+    dec cx
+    jz .wordRead
+    lodsb
+    jmp .digit
+.wordRead:
+    mov [di], dx
+    add di, 2
+    lodsb
+    cmp al, ' '
+    je .nextWord
+    cmp al, 13
+    jne usage
+.wordsDone:
+    sub di, keyWords
+    shr di, 1
+    mov [keyWordCount], di
 
     mov ax, 3516h
     int 21h
@@ -224,14 +273,28 @@ int16Hook:
     push ds
     call writeFile
 
+    mov bl, [waitNumber]
+    xor bh, bh
+    dec bx
+    mov ax, 3920h                       ; the space bar past the list
+    cmp bx, [keyWordCount]
+    jae .answer
+    shl bx, 1
+    mov ax, [keyWords + bx]
+    test ax, ax
+    jnz .answer
+    int 1Bh                             ; Ctrl-Break, as the BIOS reports it
+    xor ax, ax
+.answer:
+    mov [answer], ax
     pop es
     pop ds
     popad
-    mov ax, 3920h                       ; the space bar
+    mov ax, [cs:answer]
     iret
 
 section .data
-usageText db "usage: KEYWRAP PROGRAM.EXE", 13, 10
+usageText db "usage: KEYWRAP PROGRAM.EXE [WORD...]", 13, 10
 usageLength equ $ - usageText
 execFailedText db "KEYWRAP: the program could not be started", 13, 10
 execFailedLength equ $ - execFailedText
@@ -246,7 +309,12 @@ paramBlock:
     dw 5Ch, 0
     dw 6Ch, 0
 
+maxKeyWords equ 8
+keyWordCount dw 0
+
 section .bss
+keyWords resw maxKeyWords
+answer resw 1
 oldInt16 resd 1
 savedSp resw 1
 childName resb 128
