@@ -188,7 +188,8 @@ void TermHost::QuerySize() {
     rows_ = size.ws_row;
     shape_ = CellShape{};
     if (size.ws_col != 0 && size.ws_row != 0 && size.ws_xpixel != 0 && size.ws_ypixel != 0) {
-        shape_ = CellShape{size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+        shape_ = CellShape{static_cast<uint32_t>(size.ws_xpixel / size.ws_col),
+                           static_cast<uint32_t>(size.ws_ypixel / size.ws_row)};
     }
 }
 

@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Reads a tmux pane captured with escapes (capture-pane -p -e -N) as a grid
+of cells (character, 24-bit foreground, 24-bit background) and compares it
+with the headless recorder's dump of the same moment (vram.bin, dac.bin).
+
+  pane_cells.py picture PANE DUMPDIR COLUMN ROW COLUMNS ROWS
+      The mode-13h picture as half blocks in that area (0-based): only
+      U+2580 and spaces there, black around it, and the mean colour of each
+      of 60 blocks of the picture within a few levels of the same block of
+      the 320x200 frame in the DAC's colours.
+  pane_cells.py text PANE DUMPDIR COLUMN ROW
+      The text screen cell for cell from (COLUMN, ROW): the character as
+      code page 437 (Python's own codec), the colours through the VGA's
+      default text attribute palette and the DAC.
+Exit status 1 with the differences on stdout when they do not match.
+"""
+import re
+import sys
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+DEFAULT_FG = (192, 192, 192)
+DEFAULT_BG = (0, 0, 0)
+# The attribute controller after a text mode set: colour -> DAC entry.
+TEXT_ATTRIBUTE_PALETTE = [0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F]
+# Code page 437's pictures in the control range, which Python's codec maps
+# to the controls themselves.
+CP437_LOW = ("\u0020\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c"
+             "\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc")
+
+
+def read_pane(path):
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    for line in lines:
+        fg, bg = DEFAULT_FG, DEFAULT_BG
+        cells = []
+        i = 0
+        while i < len(line):
+            m = SGR.match(line, i)
+            if m:
+                params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))]
+                j = 0
+                while j < len(params):
+                    p = params[j]
+                    if p == 0:
+                        fg, bg = DEFAULT_FG, DEFAULT_BG
+                    elif p in (38, 48) and j + 4 < len(params) and params[j + 1] == 2:
+                        colour = tuple(params[j + 2:j + 5])
+                        if p == 38:
+                            fg = colour
+                        else:
+                            bg = colour
+                        j += 4
+                    elif p == 39:
+                        fg = DEFAULT_FG
+                    elif p == 49:
+                        bg = DEFAULT_BG
+                    j += 1
+                i = m.end()
+                continue
+            if line[i] == "\x1b":  # another control sequence: not a cell
+                m = re.compile(r"\x1b[\[\]()][0-9;?]*[A-Za-z]?").match(line, i)
+                i = m.end() if m else i + 1
+                continue
+            cells.append((line[i], fg, bg))
+            i += 1
+        rows.append(cells)
+    return rows
+
+
+def cell(rows, column, row):
+    if row < len(rows) and column < len(rows[row]):
+        return rows[row][column]
+    return (" ", DEFAULT_FG, DEFAULT_BG)  # trimmed: blank
+
+
+def scale(v):
+    return (v * 255 + 31) // 63
+
+
+def dac_colours(dump):
+    with open(dump + "/dac.bin", "rb") as f:
+        dac = f.read()
+    return [tuple(scale(dac[3 * i + k]) for k in range(3)) for i in range(256)]
+
+
+def check_picture(pane, dump, column, row, columns, rows_):
+    rows = read_pane(pane)
+    colours = dac_colours(dump)
+    with open(dump + "/vram.bin", "rb") as f:
+        frame = f.read()
+    problems = []
+    height = max(len(rows), row + rows_)
+    width = max([len(r) for r in rows] + [column + columns])
+    for y in range(height):
+        for x in range(width):
+            ch, fg, bg = cell(rows, x, y)
+            inside = column <= x < column + columns and row <= y < row + rows_
+            if inside and ch not in ("\u2580", " "):
+                problems.append("cell %d,%d in the picture is %r, not a half block" % (x, y, ch))
+            if not inside and (ch != " " or bg != (0, 0, 0)):
+                problems.append("cell %d,%d outside the picture is %r on %s, not black" % (x, y, ch, bg))
+    # Mean colours of blocks, 10 across and 6 down, in terminal half-pixels
+    # and in the frame's pixels: small enough that a picture one cell off
+    # its place or stretched by one shows.
+    across, down = 10, 6
+    for by in range(down):
+        for bx in range(across):
+            x0, x1 = column + columns * bx // across, column + columns * (bx + 1) // across
+            y0, y1 = 2 * rows_ * by // down, 2 * rows_ * (by + 1) // down  # half-pixel rows within the area
+            total, n = [0, 0, 0], 0
+            for hy in range(y0, y1):
+                for x in range(x0, x1):
+                    ch, fg, bg = cell(rows, x, row + hy // 2)
+                    upper = hy % 2 == 0
+                    colour = fg if (ch == "\u2580" and upper) else bg
+                    for k in range(3):
+                        total[k] += colour[k]
+                    n += 1
+            seen = [t / n for t in total]
+            sx0, sx1 = 320 * (x0 - column) // columns, 320 * (x1 - column) // columns
+            sy0, sy1 = 200 * y0 // (2 * rows_), 200 * y1 // (2 * rows_)
+            total, n = [0, 0, 0], 0
+            for sy in range(sy0, sy1):
+                for sx in range(sx0, sx1):
+                    colour = colours[frame[sy * 320 + sx]]
+                    for k in range(3):
+                        total[k] += colour[k]
+                    n += 1
+            wanted = [t / n for t in total]
+            if any(abs(a - b) > 6 for a, b in zip(seen, wanted)):
+                problems.append("block %d,%d: mean colour %s in the pane, %s in the frame" %
+                                (bx, by, [round(v) for v in seen], [round(v) for v in wanted]))
+    return problems
+
+
+def check_text(pane, dump, column, row):
+    rows = read_pane(pane)
+    colours = dac_colours(dump)
+    with open(dump + "/vram.bin", "rb") as f:
+        cells = f.read()
+    with open(dump + "/state.txt") as f:
+        state = dict(line.split(" ", 1) for line in f.read().splitlines())
+    columns, text_rows = int(state["columns"]), int(state["rows"])
+    if state["mode"] != "03" or len(cells) != 2 * columns * text_rows:
+        return ["the dump is no text screen"]
+    problems = []
+    for y in range(text_rows):
+        for x in range(columns):
+            character, attribute = cells[2 * (y * columns + x)], cells[2 * (y * columns + x) + 1]
+            if character < 0x20:
+                glyph = CP437_LOW[character]
+            elif character == 0x7F:
+                glyph = "\u2302"
+            else:
+                glyph = bytes([character]).decode("cp437")
+            fg = colours[TEXT_ATTRIBUTE_PALETTE[attribute & 0x0F]]
+            bg = colours[TEXT_ATTRIBUTE_PALETTE[(attribute >> 4) & 0x07]]
+            ch, seen_fg, seen_bg = cell(rows, column + x, row + y)
+            if ch != glyph or seen_bg != bg or (glyph != " " and seen_fg != fg):
+                problems.append("text cell %d,%d: %r %s on %s in the pane, %r %s on %s on the VGA" %
+                                (x, y, ch, seen_fg, seen_bg, glyph, fg, bg))
+    return problems
+
+
+def main():
+    what, pane, dump = sys.argv[1], sys.argv[2], sys.argv[3]
+    numbers = [int(a) for a in sys.argv[4:]]
+    problems = check_picture(pane, dump, *numbers) if what == "picture" else check_text(pane, dump, *numbers)
+    for p in problems[:20]:
+        print(p)
+    if len(problems) > 20:
+        print("... and %d more" % (len(problems) - 20))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

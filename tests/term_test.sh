@@ -1,0 +1,159 @@
+#!/bin/bash
+# intro-term in detached tmux panes of known sizes, checked as a person in
+# a terminal would see it: the picture at the first key wait as half blocks
+# in the picture's colours at 4:3, the credits screen at the second cell for
+# cell as the headless recorder has it, the exit code after two keys, and
+# the terminal given back (normal screen, cursor shown, the same stty
+# settings). Further runs: Ctrl-C at the first wait (255), SIGTERM (255), a
+# function key at the first wait that also ends the second (0), and too
+# small a pane (one message, a non-zero exit, nothing taken over).
+# Usage: term_test.sh INTRO_TERM INTRO_CAPTURE. Exit 77 (skipped) without
+# tmux or python3.
+set -u
+term=$(realpath "$1")
+capture=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+cells="$here/support/pane_cells.py"
+
+for tool in tmux python3 stty; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+tm() { tmux -S "$socket" -f /dev/null "$@"; }
+cleanup() {
+    tm kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# --- the reference: what the VGA shows at the two key waits
+if ! "$capture" --dump-at "wait1:$work/wait1" --dump-at "wait2:$work/wait2" >/dev/null; then
+    echo "FAIL: intro-capture could not record the reference run"
+    exit 1
+fi
+
+# start NAME COLUMNS ROWS: a pane whose shell notes the terminal's settings,
+# runs the player (its pid in NAME.pid), notes its exit code and the
+# settings again, and stays open so that the pane's modes can be read.
+start() {
+    local name=$1
+    cat >"$work/$name.sh" <<SCRIPT
+stty -g >"$work/$name.before"
+env TERM=xterm-256color COLORTERM=truecolor sh -c 'echo \$\$ >"$work/$name.pid"; exec "\$0"' "$term"
+echo \$? >"$work/$name.rc"
+stty -g >"$work/$name.after"
+exec sleep 600
+SCRIPT
+    tm new-session -d -s "$name" -x "$2" -y "$3" "sh $work/$name.sh"
+}
+
+capture_pane() { tm capture-pane -p -e -N -t "$1" >"$2"; }
+
+# settle NAME: waits (up to 15 s) until the pane shows half blocks or box
+# lines and has not changed for half a second: a key wait has begun.
+settle() {
+    local name=$1 previous="" now
+    for _ in $(seq 75); do
+        sleep 0.2
+        now=$(tm capture-pane -p -e -N -t "$name" 2>/dev/null)
+        if [ -n "$previous" ] && [ "$now" = "$previous" ] && printf '%s' "$now" | grep -q '[▀─]'; then
+            return 0
+        fi
+        previous=$now
+    done
+    return 1
+}
+
+# finished NAME: waits (up to 15 s) for the exit code; prints it.
+finished() {
+    for _ in $(seq 150); do
+        if [ -s "$work/$1.after" ]; then
+            cat "$work/$1.rc"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "none"
+}
+
+# restored NAME: the pane is back on its normal screen with the cursor
+# shown, and stty reports what it did before the run.
+restored() {
+    local name=$1 modes
+    modes=$(tm display -p -t "$name" '#{alternate_on} #{cursor_flag}')
+    [ "$modes" = "0 1" ] || fail "$name: after the run the pane's alternate screen and cursor are '$modes', not '0 1'"
+    cmp -s "$work/$name.before" "$work/$name.after" ||
+        fail "$name: stty settings changed: $(cat "$work/$name.before") -> $(cat "$work/$name.after")"
+}
+
+# --- a whole run in 120x50: the picture is 120 cells by 45 rows at row 2
+start whole 120 50
+if settle whole; then
+    [ "$(tm display -p -t whole '#{alternate_on}')" = 1 ] || fail "whole: the player is not on the alternate screen"
+    capture_pane whole "$work/whole.wait1"
+    grep -q $'\e\\[38;2;[0-9]*;[0-9]*;[0-9]*' "$work/whole.wait1" && grep -q '▀' "$work/whole.wait1" ||
+        fail "whole: no 24-bit coloured half blocks at the first key wait"
+    python3 "$cells" picture "$work/whole.wait1" "$work/wait1" 0 2 120 45 || fail "whole: the picture at the first key wait"
+    tm send-keys -t whole Space
+    if settle whole; then
+        capture_pane whole "$work/whole.wait2"
+        python3 "$cells" text "$work/whole.wait2" "$work/wait2" 20 0 || fail "whole: the credits screen at the second key wait"
+        [ "$(tm display -p -t whole '#{cursor_flag}')" = 0 ] || fail "whole: the cursor shows on the credits screen"
+    else
+        fail "whole: the credits screen did not settle"
+    fi
+    tm send-keys -t whole Space
+else
+    fail "whole: the picture did not settle"
+fi
+code=$(finished whole)
+[ "$code" = 0 ] || fail "whole: exit code $code after two keys, not 0"
+restored whole
+
+# --- Ctrl-C at the first key wait: the PC's Ctrl-Break, exit 255
+start ctrlc 100 50
+if settle ctrlc; then tm send-keys -t ctrlc C-c; else fail "ctrlc: the picture did not settle"; fi
+code=$(finished ctrlc)
+[ "$code" = 255 ] || fail "ctrlc: exit code $code after Ctrl-C, not 255"
+restored ctrlc
+
+# --- SIGTERM at the first key wait: exit 255
+start sigterm 100 50
+if settle sigterm; then kill -TERM "$(cat "$work/sigterm.pid")"; else fail "sigterm: the picture did not settle"; fi
+code=$(finished sigterm)
+[ "$code" = 255 ] || fail "sigterm: exit code $code after SIGTERM, not 255"
+restored sigterm
+
+# --- F1 at the first key wait: 0 and its scan code end both waits
+start function 100 50
+if settle function; then tm send-keys -t function F1; else fail "function: the picture did not settle"; fi
+code=$(finished function)
+[ "$code" = 0 ] || fail "function: exit code $code after F1, not 0"
+restored function
+
+# --- too small a pane: one line naming the size needed, nothing taken over
+start tiny 60 20
+code=$(finished tiny)
+if [ "$code" = 0 ] || [ "$code" = none ] || [ "$code" -ge 128 ]; then
+    fail "tiny: exit code $code in a 60x20 pane, not a plain failure"
+fi
+tm capture-pane -p -J -t tiny >"$work/tiny.pane"
+grep -q "60x20" "$work/tiny.pane" && grep -q "80x50" "$work/tiny.pane" ||
+    fail "tiny: the pane does not say it is 60x20 and 80x50 is needed: $(cat "$work/tiny.pane")"
+restored tiny
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "intro-term: all checks passed"
