@@ -8,9 +8,9 @@
 #
 #   dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR]
 #
-# DOS_BUILD_DIR holds INTRO.EXE and KEYWRAP.COM; if they are missing there
-# it is configured and built from platform/dos/ (default: a temporary
-# folder). Exit 77 (skipped) when dosbox or nasm is not installed.
+# DOS_BUILD_DIR is the build folder of platform/dos/ that makes INTRO.EXE
+# and KEYWRAP.COM: configured if new, built every time (default: a
+# temporary folder). Exit 77 (skipped) when dosbox or nasm is not installed.
 set -euo pipefail
 
 capture=${1:?usage: dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR]}
@@ -27,16 +27,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build=${2:-$work/build-dos}
 
-if [[ ! -f $build/INTRO.EXE || ! -f $build/KEYWRAP.COM ]]; then
-    generator=()
-    command -v ninja >/dev/null && generator=(-G Ninja)
-    cmake -S "$root/platform/dos" -B "$build" "${generator[@]}" >"$work/cmake.log" 2>&1 &&
-        cmake --build "$build" >>"$work/cmake.log" 2>&1 || {
-        cat "$work/cmake.log"
-        echo "FAIL: INTRO.EXE did not build"
-        exit 1
-    }
+# Configured once, then brought up to date on every run.
+configure=()
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    configure=(cmake -S "$root/platform/dos" -B "$build")
+    command -v ninja >/dev/null && configure+=(-G Ninja)
 fi
+{ [[ ${#configure[@]} == 0 ]] || "${configure[@]}"; } >"$work/cmake.log" 2>&1 &&
+    cmake --build "$build" >>"$work/cmake.log" 2>&1 || {
+    cat "$work/cmake.log"
+    echo "FAIL: INTRO.EXE did not build"
+    exit 1
+}
 
 size=$(stat -c %s "$build/INTRO.EXE")
 if ((size >= 80 * 1024)); then
