@@ -11,7 +11,6 @@
 #include "platform/timer.h"
 
 extern "C" {
-uint16_t dosPspSegment;
 volatile uint8_t dosBreakFlag;
 }
 

@@ -1,13 +1,11 @@
 // What the DOS backend's files share: the start-up code's hand-over (the
-// PSP segment, the Ctrl-Break flag and the two handlers' entry points), the
-// interrupt vectors taken over, and the timer calibration.
+// Ctrl-Break flag and the two handlers' entry points), the interrupt
+// vectors taken over, the start-up steps and far reads of the BIOS data.
 #pragma once
 
 #include <stdint.h>
 
 extern "C" {
-// Set by the start-up code: the segment of the program segment prefix.
-extern uint16_t dosPspSegment;
 // Set to 1 by the INT 1Bh handler when Ctrl-Break is pressed.
 extern volatile uint8_t dosBreakFlag;
 // The handlers in startup.asm; their offsets go into the vectors.

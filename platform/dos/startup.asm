@@ -16,7 +16,7 @@ bits 16
 cpu 386
 
 extern DosMain, DosCtrlCExit
-extern dosBreakFlag, dosPspSegment
+extern dosBreakFlag
 extern __bss_start, __bss_end, __stack_top
 extern __picture_load_paragraph, __picture_paragraph, __picture_bytes
 
@@ -25,7 +25,6 @@ section .text.startup
 global _start
 _start:
     cld
-    mov bx, es                          ; DOS hands over the PSP in DS and ES
     ; SS:SP is a small stack above the picture's place (see the linker
     ; script); no interrupt may push onto the real stack's bytes, part of
     ; the picture's stored copy, until the move below is done.
@@ -57,7 +56,6 @@ _start:
     sub cx, di
     xor al, al
     rep stosb
-    mov [dosPspSegment], bx
 
     ; Under a memory manager the CPU runs the program in virtual-8086 mode,
     ; where the segment limits cannot be raised: say so and stop.
