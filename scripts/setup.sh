@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev libgif-dev giflib-tools
   xvfb xdotool x11-utils imagemagick tmux
-  ansilove
+  ansilove nasm dosbox
 )
 missing=()
 for p in "${packages[@]}"; do
