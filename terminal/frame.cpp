@@ -160,9 +160,17 @@ Area FitPicture(uint16_t columns, uint16_t rows, CellShape shape) {
 }
 
 void SourceSpan(uint32_t i, uint32_t count, uint32_t sourceCount, uint32_t& first, uint32_t& end) {
-    first = static_cast<uint32_t>(uint64_t{i} * sourceCount / count);
-    end = static_cast<uint32_t>(uint64_t{i + 1} * sourceCount / count);
-    if (end == first) end = first + 1;
+    const uint64_t n = count, m = sourceCount;
+    if (count > sourceCount) {
+        // The pixel under the centre, (i + 1/2) * m / n.
+        first = static_cast<uint32_t>((2 * uint64_t{i} + 1) * m / (2 * n));
+        end = first + 1;
+        return;
+    }
+    // The borders i * m / n rounded to the nearest pixel: each span at least
+    // one pixel wide and holding the destination pixel's centre.
+    first = static_cast<uint32_t>((2 * uint64_t{i} * m + n) / (2 * n));
+    end = static_cast<uint32_t>((2 * (uint64_t{i} + 1) * m + n) / (2 * n));
 }
 
 void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, uint16_t rows, CellShape shape,

@@ -1,0 +1,447 @@
+// The VGA as terminal cells: the half-block scaler's source spans and the
+// 4:3 area on terminals of many sizes, mode-13h frames placed, averaged and
+// split into upper and lower halves, text cells through the attribute
+// palette and the DAC with blinking and the cursor, the notice of a
+// terminal too small, and the difference encoder checked by playing its
+// bytes on a small terminal model.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "frame.h"
+#include "machine.h"
+
+namespace term {
+
+// For gtest's messages: found by argument-dependent lookup.
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << ")";
+}
+
+}  // namespace term
+
+namespace {
+
+using term::Area;
+using term::Cell;
+using term::CellShape;
+using term::CursorStyle;
+using term::Frame;
+using term::Rgb;
+
+TEST(TermFrame, SourceSpansPartitionWhenShrinkingAndPickTheNearestWhenEnlarging) {
+    for (uint32_t source : {200u, 320u}) {
+        for (uint32_t count = 1; count <= 2 * source; ++count) {
+            uint32_t previousEnd = 0;
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t first, end;
+                term::SourceSpan(i, count, source, first, end);
+                ASSERT_LT(first, end) << count << " of " << source << ", pixel " << i;
+                ASSERT_LE(end, source);
+                // The destination pixel's centre, (i + 1/2) * source / count,
+                // lies within its span (a centre on a border may go either way).
+                const uint64_t centre2n = (2ull * i + 1) * source;
+                ASSERT_LE(2ull * count * first, centre2n) << count << " of " << source << ", pixel " << i;
+                ASSERT_GE(2ull * count * end, centre2n) << count << " of " << source << ", pixel " << i;
+                if (count <= source) {
+                    ASSERT_EQ(first, previousEnd) << "a gap or overlap at " << i << " of " << count;
+                } else {
+                    ASSERT_EQ(end, first + 1);
+                }
+                previousEnd = end;
+            }
+            if (count <= source) {
+                ASSERT_EQ(previousEnd, source) << count << " of " << source;
+            }
+        }
+    }
+}
+
+TEST(TermFrame, PictureAreaOnSomeTerminals) {
+    struct Case {
+        uint16_t columns, rows;
+        CellShape shape;
+        Area area;
+    };
+    const Case cases[] = {
+        {80, 50, {}, {0, 10, 80, 30}},
+        {120, 50, {}, {0, 2, 120, 45}},
+        {200, 60, {}, {20, 0, 160, 60}},
+        {80, 50, {8, 16}, {0, 10, 80, 30}},   // the usual cell: as assumed
+        {80, 50, {10, 10}, {7, 0, 66, 50}},   // square cells: half as many columns per row
+        {80, 50, {9, 24}, {0, 13, 80, 23}},   // tall cells: 22.5 rows, rounded up
+    };
+    for (const Case& c : cases) {
+        const Area a = term::FitPicture(c.columns, c.rows, c.shape);
+        EXPECT_EQ(a.column, c.area.column) << c.columns << "x" << c.rows;
+        EXPECT_EQ(a.row, c.area.row) << c.columns << "x" << c.rows;
+        EXPECT_EQ(a.columns, c.area.columns) << c.columns << "x" << c.rows;
+        EXPECT_EQ(a.rows, c.area.rows) << c.columns << "x" << c.rows;
+    }
+}
+
+TEST(TermFrame, PictureAreaIsTheLargestCentred4By3) {
+    // Cells twice as high as wide: columns : 2 * rows = 4 : 3, to a row.
+    for (uint16_t columns = 80; columns <= 320; ++columns) {
+        for (uint16_t rows = 50; rows <= 130; ++rows) {
+            const Area a = term::FitPicture(columns, rows, CellShape{});
+            ASSERT_LE(a.column + a.columns, columns);
+            ASSERT_LE(a.row + a.rows, rows);
+            ASSERT_TRUE(a.columns == columns || a.rows == rows) << columns << "x" << rows << " not filled";
+            ASSERT_LE(std::abs(3 * a.columns - 8 * a.rows), 4) << columns << "x" << rows;
+            ASSERT_EQ(a.column, (columns - a.columns) / 2);
+            ASSERT_EQ(a.row, (rows - a.rows) / 2);
+        }
+    }
+}
+
+class TermGraphics : public testing::Test {
+protected:
+    void SetUp() override {
+        m = std::make_unique<pc::Machine>();
+        pc::SetMode(*m, pc::VideoMode::Graphics320);
+        SetEntry(1, 63, 0, 0);
+        SetEntry(2, 0, 63, 0);
+        SetEntry(3, 0, 0, 63);
+        SetEntry(4, 63, 63, 63);
+        SetEntry(0, 0, 0, 0);
+    }
+    void SetEntry(uint8_t i, uint8_t r, uint8_t g, uint8_t b) {
+        m->dac.entries[3 * i] = r;
+        m->dac.entries[3 * i + 1] = g;
+        m->dac.entries[3 * i + 2] = b;
+    }
+    const Cell& At(const Frame& f, int column, int row) { return f.cells[row * f.columns + column]; }
+    std::unique_ptr<pc::Machine> m;
+};
+
+TEST_F(TermGraphics, QuadrantsLandInTheirPlaceWithBlackAround) {
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) m->video[y * 320 + x] = static_cast<uint8_t>(1 + (x >= 160) + 2 * (y >= 100));
+    }
+    Frame f;
+    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, f);  // the picture: 80 x 30 at row 10
+    ASSERT_EQ(f.columns, 80);
+    ASSERT_EQ(f.rows, 50);
+    EXPECT_EQ(f.cursor, CursorStyle::Hidden);
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0};
+    for (int row = 0; row < 50; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const Cell& c = At(f, column, row);
+            Rgb want = black;
+            if (row >= 10 && row < 40) {
+                const bool right = column >= 40, lower = row >= 25;
+                want = lower ? (right ? white : blue) : (right ? green : red);
+            }
+            // A cell of one colour is a space on that background.
+            ASSERT_EQ(c.glyph, uint32_t{' '}) << column << "," << row;
+            ASSERT_EQ(c.bg, want) << column << "," << row;
+        }
+    }
+}
+
+TEST_F(TermGraphics, UpperPixelIsTheForegroundOfTheUpperHalfBlock) {
+    // 60 half-pixel rows over 200 scan lines: the first covers lines 0-2.
+    for (int x = 0; x < 320; ++x) {
+        for (int y = 0; y < 3; ++y) m->video[y * 320 + x] = 4;
+    }
+    Frame f;
+    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, f);
+    for (int column = 0; column < 80; ++column) {
+        EXPECT_EQ(At(f, column, 10).glyph, 0x2580u);
+        EXPECT_EQ(At(f, column, 10).fg, (Rgb{255, 255, 255}));
+        EXPECT_EQ(At(f, column, 10).bg, (Rgb{0, 0, 0}));
+        EXPECT_EQ(At(f, column, 11).glyph, uint32_t{' '});
+        EXPECT_EQ(At(f, column, 11).bg, (Rgb{0, 0, 0}));
+    }
+}
+
+TEST_F(TermGraphics, DitheringAveragesToItsMeanColour) {
+    // A checkerboard of black and white: every terminal pixel covers as
+    // many of each, 4 x 3 or 4 x 4 of them, so all show mid grey.
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) m->video[y * 320 + x] = static_cast<uint8_t>((x + y) % 2 == 0 ? 4 : 0);
+    }
+    Frame f;
+    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, f);
+    for (int row = 10; row < 40; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            ASSERT_EQ(At(f, column, row).glyph, uint32_t{' '});
+            ASSERT_EQ(At(f, column, row).bg, (Rgb{128, 128, 128})) << column << "," << row;
+        }
+    }
+}
+
+class TermText : public testing::Test {
+protected:
+    void SetUp() override {
+        m = std::make_unique<pc::Machine>();
+        pc::SetMode(*m, pc::VideoMode::Text80);  // 80 x 25, default palette and cursor
+    }
+    void Put(int column, int row, uint8_t character, uint8_t attribute) {
+        m->text.cells[2 * (row * m->text.columns + column)] = character;
+        m->text.cells[2 * (row * m->text.columns + column) + 1] = attribute;
+    }
+    const Cell& At(const Frame& f, int column, int row) { return f.cells[row * f.columns + column]; }
+    std::unique_ptr<pc::Machine> m;
+};
+
+TEST_F(TermText, CellsThroughTheAttributePaletteAndTheDac) {
+    Put(0, 0, 0xC9, 0x1E);  // yellow on blue
+    Put(1, 0, 'x', 0x06);   // brown: attribute colour 6 is DAC entry 14h
+    Put(79, 24, 0xDB, 0x4F);
+    Frame f;
+    term::ComposeFrame(*m, 0, 100, 50, CellShape{}, f);  // the 80 x 25 screen at 10, 12
+    EXPECT_EQ(At(f, 10, 12).glyph, 0x2554u);
+    EXPECT_EQ(At(f, 10, 12).fg, (Rgb{255, 255, 85}));
+    EXPECT_EQ(At(f, 10, 12).bg, (Rgb{0, 0, 170}));
+    EXPECT_EQ(At(f, 11, 12).glyph, uint32_t{'x'});
+    EXPECT_EQ(At(f, 11, 12).fg, (Rgb{170, 85, 0}));
+    EXPECT_EQ(At(f, 89, 36).glyph, 0x2588u);
+    EXPECT_EQ(At(f, 89, 36).bg, (Rgb{170, 0, 0}));
+    EXPECT_EQ(At(f, 9, 12).bg, (Rgb{0, 0, 0}));   // left of the screen
+    EXPECT_EQ(At(f, 90, 36).bg, (Rgb{0, 0, 0}));  // right of it
+    EXPECT_FALSE(f.blinks);
+
+    // A DAC change recolours the cells that use the entry.
+    m->dac.entries[3 * 0x14] = 63;
+    term::ComposeFrame(*m, 0, 100, 50, CellShape{}, f);
+    EXPECT_EQ(At(f, 11, 12).fg, (Rgb{255, 85, 0}));
+}
+
+TEST_F(TermText, BlinkingForegroundFollowsTheVgasPhase) {
+    Put(0, 0, 'B', 0x9F);  // blinking white on blue
+    Frame f;
+    const uint64_t frameNs = pc::kRefreshNumerator / pc::kRefreshRate + 1;
+    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, f);
+    EXPECT_TRUE(f.blinks);
+    EXPECT_EQ(At(f, 0, 12).fg, (Rgb{255, 255, 255}));
+    term::ComposeFrame(*m, 32 * frameNs, 80, 50, CellShape{}, f);  // the off half: foreground as background
+    EXPECT_EQ(At(f, 0, 12).fg, (Rgb{0, 0, 170}));
+    term::ComposeFrame(*m, 64 * frameNs, 80, 50, CellShape{}, f);
+    EXPECT_EQ(At(f, 0, 12).fg, (Rgb{255, 255, 255}));
+}
+
+TEST_F(TermText, CursorStyleAndPlaceFromTheBiosShape) {
+    struct Case {
+        uint8_t start, end;
+        CursorStyle style;
+    };
+    const Case cases[] = {
+        {0x06, 0x07, CursorStyle::Underline},  // the BIOS default
+        {0x07, 0x07, CursorStyle::Underline},  // the one line the intro ends with
+        {0x00, 0x07, CursorStyle::Block},
+        {0x20, 0x00, CursorStyle::Hidden},     // bit 5: no cursor
+    };
+    m->text.cursorColumn = 5;
+    m->text.cursorRow = 3;
+    for (const Case& c : cases) {
+        m->text.cursorStart = c.start;
+        m->text.cursorEnd = c.end;
+        Frame f;
+        term::ComposeFrame(*m, 0, 90, 51, CellShape{}, f);  // offset 5, 13
+        EXPECT_EQ(f.cursor, c.style) << std::hex << int{c.start} << int{c.end};
+        if (c.style != CursorStyle::Hidden) {
+            EXPECT_EQ(f.cursorColumn, 10);
+            EXPECT_EQ(f.cursorRow, 16);
+        }
+    }
+}
+
+TEST_F(TermText, TooSmallATerminalShowsANotice) {
+    Frame f;
+    term::ComposeFrame(*m, 0, 79, 50, CellShape{}, f);
+    std::string row;
+    for (int column = 0; column < 79; ++column) row.push_back(static_cast<char>(At(f, column, 25).glyph));
+    EXPECT_NE(row.find("80x50"), std::string::npos) << row;
+    EXPECT_NE(row.find("79x50"), std::string::npos) << row;
+    EXPECT_EQ(f.cursor, CursorStyle::Hidden);
+}
+
+// A terminal model that knows what the encoder sends: CUP, SGR with 24-bit
+// colours, the synchronized-update and cursor modes, DECSCUSR, UTF-8.
+struct Screen {
+    uint16_t columns, rows;
+    std::vector<Cell> cells;
+    Rgb fg{170, 170, 170}, bg{0, 0, 0};
+    uint16_t column = 0, row = 0;
+    bool cursorShown = true;
+
+    Screen(const Frame& f) : columns(f.columns), rows(f.rows), cells(f.cells) {}
+
+    // False on anything it does not know.
+    bool Play(const std::string& bytes) {
+        size_t i = 0;
+        while (i < bytes.size()) {
+            const uint8_t c = static_cast<uint8_t>(bytes[i]);
+            if (c == 0x1B) {
+                if (i + 1 >= bytes.size() || bytes[i + 1] != '[') return false;
+                size_t j = i + 2;
+                std::string params;
+                while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) params.push_back(bytes[j++]);
+                if (j >= bytes.size()) return false;
+                if (!Control(params, bytes[j])) return false;
+                i = j + 1;
+                continue;
+            }
+            uint32_t code = c;
+            int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+            if (more) code = c & (0x3F >> more);
+            for (int k = 0; k < more; ++k) code = code << 6 | (static_cast<uint8_t>(bytes[i + 1 + k]) & 0x3F);
+            i += 1 + more;
+            if (column >= columns || row >= rows) return false;
+            cells[row * columns + column] = Cell{code, fg, bg};
+            ++column;
+        }
+        return true;
+    }
+    bool Control(const std::string& params, char final) {
+        if (final == 'H') {
+            int r = 0, c = 0;
+            if (sscanf(params.c_str(), "%d;%d", &r, &c) != 2) return false;
+            row = static_cast<uint16_t>(r - 1);
+            column = static_cast<uint16_t>(c - 1);
+            return true;
+        }
+        if (final == 'm') {
+            int v[10];
+            int n = 0;
+            size_t at = 0;
+            while (at <= params.size() && n < 10) {
+                v[n++] = atoi(params.c_str() + at);
+                const size_t semi = params.find(';', at);
+                if (semi == std::string::npos) break;
+                at = semi + 1;
+            }
+            for (int k = 0; k < n;) {
+                if ((v[k] == 38 || v[k] == 48) && k + 4 < n && v[k + 1] == 2) {
+                    const Rgb colour{static_cast<uint8_t>(v[k + 2]), static_cast<uint8_t>(v[k + 3]),
+                                     static_cast<uint8_t>(v[k + 4])};
+                    (v[k] == 38 ? fg : bg) = colour;
+                    k += 5;
+                } else {
+                    return false;
+                }
+            }
+            return true;
+        }
+        if (params == "?2026" && (final == 'h' || final == 'l')) return true;
+        if (params == "?25") {
+            cursorShown = final == 'h';
+            return true;
+        }
+        if (final == 'q' && (params == "3 " || params == "1 ")) return true;
+        return false;
+    }
+};
+
+// Cells as they look: a space's foreground does not show.
+void ExpectLooksLike(const Screen& s, const Frame& f) {
+    for (size_t i = 0; i < f.cells.size(); ++i) {
+        const Cell& a = s.cells[i];
+        const Cell& b = f.cells[i];
+        ASSERT_EQ(a.glyph, b.glyph) << "cell " << i;
+        ASSERT_EQ(a.bg, b.bg) << "cell " << i;
+        if (b.glyph != ' ') {
+            ASSERT_EQ(a.fg, b.fg) << "cell " << i;
+        }
+    }
+}
+
+Frame RandomFrame(std::mt19937& random, uint16_t columns, uint16_t rows) {
+    Frame f;
+    f.columns = columns;
+    f.rows = rows;
+    const Rgb palette[] = {{0, 0, 0}, {255, 255, 255}, {170, 85, 0}, {1, 2, 3}};
+    const uint32_t glyphs[] = {' ', 0x2580, 'A', 0x2554, 0xE9};
+    for (int i = 0; i < columns * rows; ++i) {
+        f.cells.push_back(Cell{glyphs[random() % 5], palette[random() % 4], palette[random() % 4]});
+    }
+    return f;
+}
+
+TEST(TermEncode, PlayingTheChangesTurnsTheOldFrameIntoTheNew) {
+    std::mt19937 random(6);
+    for (int trial = 0; trial < 300; ++trial) {
+        const uint16_t columns = static_cast<uint16_t>(1 + random() % 12), rows = static_cast<uint16_t>(1 + random() % 6);
+        Frame shown = RandomFrame(random, columns, rows);
+        Frame next = shown;
+        const int changes = static_cast<int>(random() % (columns * rows + 1));
+        const Frame other = RandomFrame(random, columns, rows);
+        for (int k = 0; k < changes; ++k) {
+            const size_t i = random() % next.cells.size();
+            next.cells[i] = other.cells[i];
+        }
+        next.cursor = static_cast<CursorStyle>(random() % 3);
+        next.cursorColumn = static_cast<uint16_t>(random() % columns);
+        next.cursorRow = static_cast<uint16_t>(random() % rows);
+
+        std::string bytes;
+        term::EncodeChanges(&shown, next, bytes);
+        Screen screen(shown);
+        ASSERT_TRUE(screen.Play(bytes)) << "trial " << trial;
+        ExpectLooksLike(screen, next);
+        if (!bytes.empty()) {
+            EXPECT_EQ(screen.cursorShown, next.cursor != CursorStyle::Hidden) << "trial " << trial;
+            if (next.cursor != CursorStyle::Hidden) {
+                EXPECT_EQ(screen.column, next.cursorColumn);
+                EXPECT_EQ(screen.row, next.cursorRow);
+            }
+        }
+
+        // Drawn whole onto a screen of anything else.
+        std::string whole;
+        term::EncodeChanges(nullptr, next, whole);
+        Screen blank(other);
+        ASSERT_TRUE(blank.Play(whole)) << "trial " << trial;
+        ExpectLooksLike(blank, next);
+    }
+}
+
+TEST(TermEncode, NothingChangedSendsNothing) {
+    std::mt19937 random(1);
+    Frame f = RandomFrame(random, 10, 4);
+    f.cursor = CursorStyle::Underline;
+    std::string bytes;
+    term::EncodeChanges(&f, f, bytes);
+    EXPECT_EQ(bytes, "");
+    // A space whose unseen foreground changed is no change either.
+    Frame g = f;
+    g.cells[0] = Cell{' ', {1, 1, 1}, {0, 0, 0}};
+    Frame h = g;
+    h.cells[0].fg = Rgb{200, 0, 0};
+    term::EncodeChanges(&g, h, bytes);
+    EXPECT_EQ(bytes, "");
+}
+
+TEST(TermEncode, OneChangedCellIsOneUpdateOfIt) {
+    Frame shown;
+    shown.columns = 80;
+    shown.rows = 50;
+    shown.cells.assign(80 * 50, Cell{' ', {0, 0, 0}, {0, 0, 0}});
+    Frame next = shown;
+    next.cells[7 * 80 + 12] = Cell{0x2580, {255, 0, 0}, {0, 0, 255}};
+    std::string bytes;
+    term::EncodeChanges(&shown, next, bytes);
+    EXPECT_EQ(bytes, "\x1b[?2026h\x1b[?25l\x1b[8;13H\x1b[38;2;255;0;0;48;2;0;0;255m\xE2\x96\x80\x1b[?2026l");
+}
+
+TEST(TermEncode, ColoursAreSentOnlyWhenTheyChange) {
+    Frame f;
+    f.columns = 80;
+    f.rows = 50;
+    f.cells.assign(80 * 50, Cell{0x2580, {10, 20, 30}, {40, 50, 60}});
+    std::string bytes;
+    term::EncodeChanges(nullptr, f, bytes);
+    size_t count = 0;
+    for (size_t at = bytes.find("38;2;"); at != std::string::npos; at = bytes.find("38;2;", at + 1)) ++count;
+    EXPECT_EQ(count, 1u);
+    // Autowrap is off, so each row starts with a cursor move.
+    count = 0;
+    for (size_t at = bytes.find('H'); at != std::string::npos; at = bytes.find('H', at + 1)) ++count;
+    EXPECT_EQ(count, 50u);
+}
+
+}  // namespace
