@@ -59,18 +59,20 @@ SCRIPT
 
 capture_pane() { tm capture-pane -p -e -N -t "$1" >"$2"; }
 
-# settle NAME: waits (up to 15 s) until the pane shows half blocks or box
-# lines and has not changed for half a second: a key wait has begun.
-settle() {
-    local name=$1 previous="" now
-    for _ in $(seq 75); do
+# shows NAME KIND ARGS...: waits (up to 20 s) until the pane matches the
+# reference (pane_cells.py KIND PANE ARGS...), which it does only once the
+# fade has ended at a key wait; the last differences are printed if not.
+shows() {
+    local name=$1 kind=$2
+    shift 2
+    for _ in $(seq 100); do
         sleep 0.2
-        now=$(tm capture-pane -p -e -N -t "$name" 2>/dev/null)
-        if [ -n "$previous" ] && [ "$now" = "$previous" ] && printf '%s' "$now" | grep -q '[▀─]'; then
+        capture_pane "$name" "$work/$name.pane"
+        if python3 "$cells" "$kind" "$work/$name.pane" "$@" >"$work/$name.check"; then
             return 0
         fi
-        previous=$now
     done
+    cat "$work/$name.check"
     return 1
 }
 
@@ -98,45 +100,46 @@ restored() {
 
 # --- a whole run in 120x50: the picture is 120 cells by 45 rows at row 2
 start whole 120 50
-if settle whole; then
+if shows whole picture "$work/wait1" 0 2 120 45; then
     [ "$(tm display -p -t whole '#{alternate_on}')" = 1 ] || fail "whole: the player is not on the alternate screen"
-    capture_pane whole "$work/whole.wait1"
-    grep -q $'\e\\[38;2;[0-9]*;[0-9]*;[0-9]*' "$work/whole.wait1" && grep -q '▀' "$work/whole.wait1" ||
+    grep -q $'\e\\[38;2;[0-9]*;[0-9]*;[0-9]*' "$work/whole.pane" && grep -q '▀' "$work/whole.pane" ||
         fail "whole: no 24-bit coloured half blocks at the first key wait"
-    python3 "$cells" picture "$work/whole.wait1" "$work/wait1" 0 2 120 45 || fail "whole: the picture at the first key wait"
     tm send-keys -t whole Space
-    if settle whole; then
-        capture_pane whole "$work/whole.wait2"
-        python3 "$cells" text "$work/whole.wait2" "$work/wait2" 20 0 || fail "whole: the credits screen at the second key wait"
+    if shows whole text "$work/wait2" 20 0; then
         [ "$(tm display -p -t whole '#{cursor_flag}')" = 0 ] || fail "whole: the cursor shows on the credits screen"
     else
-        fail "whole: the credits screen did not settle"
+        fail "whole: the credits screen at the second key wait"
     fi
     tm send-keys -t whole Space
 else
-    fail "whole: the picture did not settle"
+    fail "whole: the picture at the first key wait"
 fi
 code=$(finished whole)
 [ "$code" = 0 ] || fail "whole: exit code $code after two keys, not 0"
 restored whole
 
+# In 100x50 the picture is 100 cells by 38 rows at row 6.
 # --- Ctrl-C at the first key wait: the PC's Ctrl-Break, exit 255
 start ctrlc 100 50
-if settle ctrlc; then tm send-keys -t ctrlc C-c; else fail "ctrlc: the picture did not settle"; fi
+if shows ctrlc picture "$work/wait1" 0 6 100 38; then tm send-keys -t ctrlc C-c; else fail "ctrlc: no picture"; fi
 code=$(finished ctrlc)
 [ "$code" = 255 ] || fail "ctrlc: exit code $code after Ctrl-C, not 255"
 restored ctrlc
 
 # --- SIGTERM at the first key wait: exit 255
 start sigterm 100 50
-if settle sigterm; then kill -TERM "$(cat "$work/sigterm.pid")"; else fail "sigterm: the picture did not settle"; fi
+if shows sigterm picture "$work/wait1" 0 6 100 38; then
+    kill -TERM "$(cat "$work/sigterm.pid")"
+else
+    fail "sigterm: no picture"
+fi
 code=$(finished sigterm)
 [ "$code" = 255 ] || fail "sigterm: exit code $code after SIGTERM, not 255"
 restored sigterm
 
 # --- F1 at the first key wait: 0 and its scan code end both waits
 start function 100 50
-if settle function; then tm send-keys -t function F1; else fail "function: the picture did not settle"; fi
+if shows function picture "$work/wait1" 0 6 100 38; then tm send-keys -t function F1; else fail "function: no picture"; fi
 code=$(finished function)
 [ "$code" = 0 ] || fail "function: exit code $code after F1, not 0"
 restored function
