@@ -1,7 +1,9 @@
 // The terminal player's host. Time runs on the real clock; a frame is drawn
 // when something visible changed (the machine's generation, the blink
 // phase, the terminal's size), at most once per 70 Hz refresh and never
-// taking more than half the time, as one write of only the changed cells.
+// taking more than half the time, as one write of only the changed cells;
+// during a pause, only when it will be done by the pause's end or the
+// screen has fallen 100 ms behind, so that the run keeps its pace.
 // Between frames the host sleeps in ppoll on standard input and a
 // self-pipe that the signal handlers poke, so a key wait costs no CPU.
 //
@@ -37,6 +39,10 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr uint64_t kRefreshNs = pc::kRefreshNumerator / pc::kRefreshRate;
+// While the program pauses, a frame that would not be done by the pause's
+// end waits, so that a slow terminal does not slow the presentation down;
+// but the screen is never left more than this far behind.
+constexpr uint64_t kMaxStaleNs = 100000000;
 constexpr uint16_t kCtrlCWord = 0x2E03;
 
 // Alternate screen (saving the cursor), no autowrap (a cell in the last
@@ -336,9 +342,20 @@ bool TermHost::Dirty(const pc::Machine& machine, uint64_t nowNs) const {
            (shown_.blinks && BlinkPhase(nowNs) != shownBlinkPhase_);
 }
 
-bool TermHost::DrawIfDue(const pc::Machine& machine) {
+uint64_t TermHost::DrawDueAt(const pc::Machine& machine, uint64_t nowNs, uint64_t deadlineNs) const {
+    if (!Dirty(machine, nowNs)) return UINT64_MAX;
+    uint64_t at = nextDrawNs_;
+    const uint64_t start = at > nowNs ? at : nowNs;
+    if (deadlineNs != UINT64_MAX && start + lastDrawTookNs_ > deadlineNs) {
+        const uint64_t stale = shownAtNs_ + kMaxStaleNs;
+        if (stale > at) at = stale;
+    }
+    return at;
+}
+
+bool TermHost::DrawIfDue(const pc::Machine& machine, uint64_t deadlineNs) {
     const uint64_t now = NowNs();
-    if (!Dirty(machine, now) || now < nextDrawNs_) return true;
+    if (now < DrawDueAt(machine, now, deadlineNs)) return true;
     return Draw(machine);
 }
 
@@ -363,14 +380,17 @@ bool TermHost::Draw(const pc::Machine& machine) {
     // A slow terminal gets at least as long to itself as the frame took, so
     // drawing never takes more than half of the run's time.
     const uint64_t end = NowNs();
-    const uint64_t paced = end + (end - start);
+    lastDrawTookNs_ = end - start;
+    shownAtNs_ = end;
+    const uint64_t paced = end + lastDrawTookNs_;
     nextDrawNs_ = start + kRefreshNs > paced ? start + kRefreshNs : paced;
     return true;
 }
 
-uint64_t TermHost::NextWake(const pc::Machine& machine, uint64_t nowNs) const {
-    uint64_t wake = UINT64_MAX;
-    if (Dirty(machine, nowNs)) wake = nextDrawNs_;
+uint64_t TermHost::NextWake(const pc::Machine& machine, uint64_t nowNs, uint64_t deadlineNs) const {
+    uint64_t wake = deadlineNs;
+    const uint64_t draw = DrawDueAt(machine, nowNs, deadlineNs);
+    if (draw < wake) wake = draw;
     if (shown_.blinks) {
         const uint64_t flip = FrameStartNs((BlinkPhase(nowNs) + 1) * display::kAttributeBlinkFrames);
         if (flip < wake) wake = flip;
@@ -381,14 +401,13 @@ uint64_t TermHost::NextWake(const pc::Machine& machine, uint64_t nowNs) const {
 
 bool TermHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
     for (;;) {
-        if (!Attend(machine) || !DrawIfDue(machine)) return false;
+        if (!Attend(machine) || !DrawIfDue(machine, deadlineNs)) return false;
         const uint64_t now = NowNs();
         if (now >= deadlineNs) {
             // Take what was typed meanwhile, without waiting.
             return Wait(machine, now) && Attend(machine);
         }
-        const uint64_t wake = NextWake(machine, now);
-        if (!Wait(machine, wake < deadlineNs ? wake : deadlineNs)) return false;
+        if (!Wait(machine, NextWake(machine, now, deadlineNs))) return false;
     }
 }
 
@@ -396,8 +415,8 @@ bool TermHost::AwaitKey(pc::Machine& machine) {
     for (;;) {
         if (!Attend(machine)) return false;
         if (pc::KeyAvailable(machine) || machine.dos.breakPending != 0) return true;
-        if (!DrawIfDue(machine)) return false;
-        if (!Wait(machine, NextWake(machine, NowNs()))) return false;
+        if (!DrawIfDue(machine, UINT64_MAX)) return false;
+        if (!Wait(machine, NextWake(machine, NowNs(), UINT64_MAX))) return false;
     }
 }
 

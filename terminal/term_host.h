@@ -44,12 +44,16 @@ private:
     bool Wait(pc::Machine& machine, uint64_t wakeNs);
     void Deliver(pc::Machine& machine, const uint16_t* words, uint8_t count);
     bool Dirty(const pc::Machine& machine, uint64_t nowNs) const;
+    // When the next frame may be drawn (UINT64_MAX: nothing to draw), with
+    // the program waiting until `deadlineNs` (UINT64_MAX in a key wait).
+    uint64_t DrawDueAt(const pc::Machine& machine, uint64_t nowNs, uint64_t deadlineNs) const;
     // Draws if the picture changed and the pacing allows; false when the
     // terminal can no longer be written.
-    bool DrawIfDue(const pc::Machine& machine);
+    bool DrawIfDue(const pc::Machine& machine, uint64_t deadlineNs);
     bool Draw(const pc::Machine& machine);
-    // The next moment a redraw or the ESC timeout needs the host awake.
-    uint64_t NextWake(const pc::Machine& machine, uint64_t nowNs) const;
+    // The next moment a redraw, a blink or the ESC timeout needs the host
+    // awake, at the latest `deadlineNs`.
+    uint64_t NextWake(const pc::Machine& machine, uint64_t nowNs, uint64_t deadlineNs) const;
     void QuerySize();
 
     uint64_t startNs_ = 0;
@@ -61,6 +65,8 @@ private:
     uint32_t shownGeneration_ = 0;
     uint64_t shownBlinkPhase_ = 0;
     uint64_t nextDrawNs_ = 0;
+    uint64_t shownAtNs_ = 0;       // when the last frame was done
+    uint64_t lastDrawTookNs_ = 0;  // how long it took, writing included
     std::string bytes_;
     KeyDecoder decoder_;
     uint64_t escapeDeadlineNs_ = 0;
