@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev libgif-dev giflib-tools
   xvfb xdotool x11-utils imagemagick tmux
-  ansilove nasm dosbox
+  ansilove nasm dosbox python3
 )
 missing=()
 for p in "${packages[@]}"; do
