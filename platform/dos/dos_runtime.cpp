@@ -7,6 +7,7 @@
 #include "intro/intro.h"
 #include "platform/keyboard.h"
 #include "platform/termination.h"
+#include "platform/runtime_report.h"
 #include "platform/text_stream.h"
 #include "platform/timer.h"
 
@@ -317,17 +318,10 @@ void CheckStream(CodeLocation where) {
         return;
     }
     ioResult = 0;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    uint8_t report[] = "Runtime error 000 at 0000:0000.\r\n";
     const uint8_t number = static_cast<uint8_t>(code);
-    report[14] = static_cast<uint8_t>('0' + number / 100);
-    report[15] = static_cast<uint8_t>('0' + number / 10 % 10);
-    report[16] = static_cast<uint8_t>('0' + number % 10);
-    for (int i = 0; i < 4; ++i) {
-        report[21 + i] = static_cast<uint8_t>(kHex[(where.segment >> (12 - 4 * i)) & 0xF]);
-        report[26 + i] = static_cast<uint8_t>(kHex[(where.offset >> (12 - 4 * i)) & 0xF]);
-    }
-    WriteStandardOutput(report, sizeof report - 1);
+    uint8_t report[kRuntimeReportLength];
+    FormatRuntimeReport(number, where, report);
+    WriteStandardOutput(report, kRuntimeReportLength);
     EndProgram(number);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/termination.h"
+#include "platform/runtime_report.h"
 #include "platform/text_stream.h"
 #include "platform/timer.h"
 #include "session.h"
@@ -261,19 +262,11 @@ void CheckStream(CodeLocation where) {
     dos.ioResult = 0;
     // "Runtime error NNN at SSSS:OOOO." CR LF on standard output, which is
     // the console.
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    uint8_t report[] = "Runtime error 000 at 0000:0000.\r\n";
     const uint8_t number = static_cast<uint8_t>(code);
-    report[14] = static_cast<uint8_t>('0' + number / 100);
-    report[15] = static_cast<uint8_t>('0' + number / 10 % 10);
-    report[16] = static_cast<uint8_t>('0' + number % 10);
-    for (int i = 0; i < 4; ++i) {
-        report[21 + i] = static_cast<uint8_t>(kHex[(where.segment >> (12 - 4 * i)) & 0xF]);
-        report[26 + i] = static_cast<uint8_t>(kHex[(where.offset >> (12 - 4 * i)) & 0xF]);
-    }
-    const uint16_t length = sizeof report - 1;
-    s.host->StandardOutput(report, length);
-    DosConsoleOutput(s, report, length);
+    uint8_t report[kRuntimeReportLength];
+    FormatRuntimeReport(number, where, report);
+    s.host->StandardOutput(report, kRuntimeReportLength);
+    DosConsoleOutput(s, report, kRuntimeReportLength);
     EndProgram(number);
 }
 
