@@ -37,6 +37,9 @@ public:
     // reported. False if any output failed.
     bool Finish(const pc::Machine& machine);
 
+    // False when --gif was given and its file could not be created.
+    bool RecordingReady() const { return options_.gifPath.empty() || gif_ != nullptr; }
+
     // True when the run was abandoned because a key wait could never end.
     bool Stuck() const { return stuck_; }
     uint64_t StuckAtNs() const { return stuckAtNs_; }

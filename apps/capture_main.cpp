@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
     machine.dos.failStreamOp = options.failConsoleOp;
 
     capture::CaptureHost host(options, ans);
+    if (!host.RecordingReady()) {
+        return 2;  // the recorder has said why, in one line
+    }
     std::unique_ptr<pc::Tracer> tracer;
     if (traceFile != nullptr) {
         tracer = std::make_unique<pc::Tracer>(traceFile);

@@ -43,6 +43,10 @@ check "ctrl-break exits 255" 255 $?
 "$capture" --keys 10:a 2>"$work/err.txt"
 check "a wait that can never end exits 3" 3 $?
 
+"$capture" --gif /nonexistent/dir/run.gif --ans "$work/gifless.ans" 2>/dev/null
+check "an uncreatable --gif exits 2" 2 $?
+check "an uncreatable --gif runs nothing" 0 "$(stat -c %s "$work/gifless.ans")"
+
 "$capture" --sauce 2>"$work/err.txt"
 check "--sauce without --ans exits 2" 2 $?
 
