@@ -18,8 +18,6 @@ volatile uint8_t dosBreakFlag;
 namespace {
 
 constexpr uint16_t kErrorDiskWrite = 101;
-constexpr uint16_t kErrorFileNotOpen = 103;
-constexpr uint16_t kErrorNotOpenForOutput = 105;
 constexpr uint16_t kStandardOutput = 1;
 constexpr uint8_t kBreakVector = 0x1B;
 constexpr uint8_t kCtrlCVector = 0x23;
@@ -278,7 +276,7 @@ void WriteString(TextStream& stream, const uint8_t* text, uint16_t length) {
         return;
     }
     if (stream.mode != StreamMode::Writing) {
-        ioResult = kErrorNotOpenForOutput;
+        ioResult = kStreamErrorNotOpenForOutput;
         return;
     }
     for (uint16_t i = 0; i < length; ++i) {
@@ -291,7 +289,7 @@ void WriteLineEnd(TextStream& stream) {
         return;
     }
     if (stream.mode != StreamMode::Writing) {
-        ioResult = kErrorNotOpenForOutput;
+        ioResult = kStreamErrorNotOpenForOutput;
         return;
     }
     Append(stream, '\r');
@@ -306,7 +304,7 @@ void CloseStream(TextStream& stream) {
         return;
     }
     if (stream.mode == StreamMode::Closed) {
-        ioResult = kErrorFileNotOpen;
+        ioResult = kStreamErrorNotOpen;
         return;
     }
     CloseOpen(stream);

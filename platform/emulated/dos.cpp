@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint16_t kErrorFileNotFound = 2;
 constexpr uint16_t kErrorAccessDenied = 5;
-constexpr uint16_t kErrorFileNotOpen = 103;
-constexpr uint16_t kErrorNotOpenForOutput = 105;
 constexpr uint8_t kCtrlC = 0x03;
 
 // Writes through DOS to the console device. Like DOS, it first looks for a
@@ -92,9 +90,9 @@ uint16_t BeginStreamOp(Session& s, StreamOp op, const TextStream& stream) {
             result = kErrorAccessDenied;
         } else if ((op == StreamOp::Write || op == StreamOp::LineEnd) &&
                    stream.mode != StreamMode::Writing) {
-            result = kErrorNotOpenForOutput;
+            result = kStreamErrorNotOpenForOutput;
         } else if (op == StreamOp::Close && stream.mode == StreamMode::Closed) {
-            result = kErrorFileNotOpen;
+            result = kStreamErrorNotOpen;
         } else if ((op == StreamOp::OpenRead || op == StreamOp::OpenWrite) &&
                    !NameIs(stream, "CON") && !NameIs(stream, "NUL")) {
             // This machine has no disk: only the devices CON and NUL exist.

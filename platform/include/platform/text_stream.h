@@ -15,6 +15,10 @@
 
 #include "platform/types.h"
 
+// The stream layer's own failure codes, beside the DOS error numbers.
+constexpr uint16_t kStreamErrorNotOpen = 103;
+constexpr uint16_t kStreamErrorNotOpenForOutput = 105;
+
 constexpr uint16_t kStreamBufferSize = 128;
 constexpr uint16_t kStreamNameSize = 80;
 
