@@ -204,3 +204,45 @@ TEST(CursorScanLines, BiosShapesOnBothFonts) {
         }
     }
 }
+
+// In mode 13h the console is the BIOS teletype: characters are painted into
+// the frame, and a scroll of its character grid moves the frame's pixels.
+TEST(GraphicsTeletype, ScrollsTheFrameWhateverScrollsTheGrid) {
+    struct Case {
+        const char* name;
+        const char* bytes;
+        uint8_t column;  // cursor before the bytes, on the last row
+    };
+    const Case cases[] = {
+        {"a line feed on the last row", "\n", 0},
+        {"a character in the last column of the last row", "A", 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = std::make_unique<pc::Machine>();
+        pc::PowerOn(*m);
+        pc::SetMode(*m, pc::VideoMode::Graphics320);
+        m->video[8 * 320 + 5] = 77;    // in character row 1
+        m->video[199 * 320 + 5] = 78;  // in the last character row
+        m->text.cursorColumn = c.column;
+        m->text.cursorRow = 24;
+        pc::ConsoleWrite(*m, reinterpret_cast<const uint8_t*>(c.bytes), 1);
+        EXPECT_EQ(m->video[0 * 320 + 5], 77);
+        EXPECT_EQ(m->video[191 * 320 + 5], 78);
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(m->video[199 * 320 + x], 0) << x;
+        EXPECT_EQ(m->text.cursorRow, 24);
+    }
+    // The character drawn before the scroll moved up with it: 'A' in grey (7)
+    // in the last cell of character row 23.
+    auto m = std::make_unique<pc::Machine>();
+    pc::PowerOn(*m);
+    pc::SetMode(*m, pc::VideoMode::Graphics320);
+    m->text.cursorColumn = 39;
+    m->text.cursorRow = 24;
+    pc::ConsoleWrite(*m, reinterpret_cast<const uint8_t*>("A"), 1);
+    int grey = 0;
+    for (int y = 23 * 8; y < 24 * 8; ++y) {
+        for (int x = 312; x < 320; ++x) grey += m->video[y * 320 + x] == 7;
+    }
+    EXPECT_GT(grey, 8);
+}

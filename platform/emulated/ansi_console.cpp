@@ -46,15 +46,16 @@ void ScrollUp(TextScreen& screen, uint8_t attribute) {
     Blank(screen, screen.rows - 1, 0, attribute);
 }
 
-void LineFeed(const AnsiConsole& console, TextScreen& screen) {
+void LineFeed(AnsiConsole& console, TextScreen& screen) {
     if (screen.cursorRow + 1 < screen.rows) {
         ++screen.cursorRow;
     } else {
         ScrollUp(screen, console.attribute);
+        ++console.scrolls;
     }
 }
 
-void Draw(const AnsiConsole& console, TextScreen& screen, uint8_t character) {
+void Draw(AnsiConsole& console, TextScreen& screen, uint8_t character) {
     uint8_t* cell = Cell(screen, screen.cursorColumn, screen.cursorRow);
     cell[0] = character;
     cell[1] = console.attribute;
@@ -247,6 +248,7 @@ void AnsiReset(AnsiConsole& console) {
     console.attribute = kDefaultAttribute;
     console.savedColumn = 0;
     console.savedRow = 0;
+    console.scrolls = 0;
 }
 
 void AnsiPut(AnsiConsole& console, TextScreen& screen, uint8_t byte) {

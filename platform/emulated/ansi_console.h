@@ -71,6 +71,8 @@ struct AnsiConsole {
     uint8_t attribute;    // current colours as a text attribute
     uint8_t savedColumn;  // cursor kept by ESC [ s
     uint8_t savedRow;
+    uint16_t scrolls;     // rows scrolled up so far (wrapping), for a
+                          // display that must move its own pixels along
 };
 
 // Power-on state: nothing pending, light grey on black, saved cursor at the

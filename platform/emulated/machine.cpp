@@ -92,10 +92,11 @@ void GraphicsConsolePut(Machine& machine, uint8_t byte) {
     static_assert(sizeof text.cells >= 2 * 40 * 25);
     uint8_t before[2 * 40 * 25];
     memcpy(before, text.cells, sizeof before);
-    const uint8_t rowBefore = text.cursorRow;
+    const uint16_t scrollsBefore = machine.console.scrolls;
     AnsiPut(machine.console, text, byte);
-    const bool scrolled = byte == 0x0A && rowBefore == text.rows - 1;
-    if (scrolled) {
+    // A line feed on the last row, or a character drawn in its last column,
+    // scrolls the shadow; one byte scrolls it at most once.
+    if (machine.console.scrolls != scrollsBefore) {
         // The teletype scrolls the frame itself: 8 scan lines up, the bottom
         // character row cleared to index 0.
         memmove(machine.video, machine.video + 8 * 320, (200 - 8) * 320);
