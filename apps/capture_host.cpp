@@ -144,10 +144,7 @@ bool CaptureHost::AwaitKey(pc::Machine& machine) {
         Advance(machine, options_.keys[nextKey_].atMs * pc::kNsPerMs);
         return true;
     }
-    if (!options_.keysGiven) {
-        pc::PushKey(machine, pc::kKeySpace);
-        return true;
-    }
+    // Without --keys this is never reached: KeyWaitBegins has typed a space.
     // No key can ever come: the picture would stay up for good. Let the
     // remaining timed dumps see that, then give up.
     stuck_ = true;
