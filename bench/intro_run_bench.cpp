@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "capture_host.h"
-#include "host.h"
+#include "hosts/capture/capture_host.h"
+#include "emulated/host.h"
 #include "intro/intro.h"
-#include "machine.h"
+#include "emulated/machine.h"
 #include "platform/timer.h"
-#include "trace.h"
+#include "emulated/trace.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // cell (the 9th dot is the background, or a copy of the 8th for the
 // line-drawing characters, so lines still join) and shows every 5th of its
 // 400 scan lines twice.
-#include "gif_recorder.h"
+#include "display/gif_recorder.h"
 
 #include <errno.h>
 #include <fcntl.h>

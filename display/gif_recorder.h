@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "machine.h"
+#include "emulated/machine.h"
 
 namespace display {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "render.h"
+#include "display/png_file.h"
 
 namespace display {
 

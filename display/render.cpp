@@ -4,9 +4,9 @@
 // line-drawing range C0h-DFh, where the attribute controller repeats the 8th
 // dot so that box lines and blocks join; the attribute's 4-bit colours go
 // through the attribute controller's palette registers to DAC entries.
-#include "render.h"
+#include "display/render.h"
 
-#include "rom_fonts.h"
+#include "emulated/rom_fonts.h"
 
 namespace display {
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "machine.h"
+#include "emulated/machine.h"
 
 namespace display {
 
@@ -39,9 +39,5 @@ void RenderScreen(const pc::Machine& machine, uint64_t nowNs, Image& out);
 // 1.25% of 4:3; exact would take 20x27).
 void AspectFactors(uint16_t width, uint16_t height, uint8_t& scaleX, uint8_t& scaleY);
 
-// Writes `image` as an 8-bit RGB PNG, stretched by whole factors `scaleX`
-// and `scaleY` (1, 1 for the adapter's own pixels). False, with the reason
-// on stderr, on failure; no partial file is left behind.
-bool WritePng(const char* path, const Image& image, uint8_t scaleX = 1, uint8_t scaleY = 1);
 
 }  // namespace display

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "capture_options.h"
+#include "hosts/capture/capture_options.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ansi_console.h"
+#include "emulated/ansi_console.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "host.h"
-#include "machine.h"
+#include "emulated/host.h"
+#include "emulated/machine.h"
 #include "platform/text_screen.h"
 #include "platform/vga_ports.h"
 #include "platform/video_bios.h"

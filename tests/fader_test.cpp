@@ -14,10 +14,10 @@
 
 #include "fader/fade_math.h"
 #include "fader/fader.h"
-#include "host.h"
-#include "machine.h"
+#include "emulated/host.h"
+#include "emulated/machine.h"
 #include "platform/video_bios.h"
-#include "trace.h"
+#include "emulated/trace.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "capture_host.h"
-#include "capture_options.h"
+#include "hosts/capture/capture_host.h"
+#include "hosts/capture/capture_options.h"
 #include "display/render.h"
-#include "host.h"
+#include "emulated/host.h"
 #include "intro/intro.h"
-#include "machine.h"
+#include "emulated/machine.h"
 
 namespace {
 

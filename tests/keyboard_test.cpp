@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "machine.h"
+#include "emulated/machine.h"
 #include "platform/keyboard.h"
 #include "platform/termination.h"
 #include "platform/text_stream.h"

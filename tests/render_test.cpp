@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "display/png_file.h"
 #include "display/render.h"
-#include "rom_fonts.h"
+#include "emulated/rom_fonts.h"
 
 namespace {
 

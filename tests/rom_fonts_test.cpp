@@ -5,7 +5,7 @@
 
 #include <bitset>
 
-#include "rom_fonts.h"
+#include "emulated/rom_fonts.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sauce.h"
+#include "hosts/capture/sauce.h"
 
 TEST(Sauce, CreditsRecordFields) {
     const auto r = capture::MakeSauceRecord(capture::CreditsSauce(4116));

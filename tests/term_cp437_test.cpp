@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "cp437.h"
+#include "hosts/terminal/cp437.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "frame.h"
-#include "machine.h"
+#include "hosts/terminal/frame.h"
+#include "emulated/machine.h"
 
 namespace term {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 
 namespace {
 

@@ -58,7 +58,7 @@
 
 #include <stdint.h>
 
-#include "text_cells.h"
+#include "emulated/text_cells.h"
 
 namespace pc {
 

@@ -8,7 +8,7 @@
 #include "platform/runtime_report.h"
 #include "platform/text_stream.h"
 #include "platform/timer.h"
-#include "session.h"
+#include "emulated/session.h"
 
 using pc::session::Current;
 using pc::session::Session;

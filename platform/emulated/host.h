@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "machine.h"
+#include "emulated/machine.h"
 
 namespace pc {
 

@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "ansi_console.h"
-#include "text_cells.h"
+#include "emulated/ansi_console.h"
+#include "emulated/text_cells.h"
 
 namespace pc {
 

@@ -5,9 +5,9 @@
 #include <setjmp.h>
 #include <stdint.h>
 
-#include "host.h"
-#include "machine.h"
-#include "trace.h"
+#include "emulated/host.h"
+#include "emulated/machine.h"
+#include "emulated/trace.h"
 
 namespace pc::session {
 

@@ -1,5 +1,5 @@
 // Buffered, allocation-free formatting of the operation trace.
-#include "trace.h"
+#include "emulated/trace.h"
 
 namespace pc {
 namespace {

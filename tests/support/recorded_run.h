@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "capture_host.h"
-#include "capture_options.h"
-#include "host.h"
-#include "machine.h"
-#include "trace.h"
+#include "hosts/capture/capture_host.h"
+#include "hosts/capture/capture_options.h"
+#include "emulated/host.h"
+#include "emulated/machine.h"
+#include "emulated/trace.h"
 
 namespace testing_support {
 

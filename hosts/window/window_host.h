@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "host.h"
-#include "render.h"
+#include "emulated/host.h"
+#include "display/render.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

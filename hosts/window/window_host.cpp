@@ -4,14 +4,15 @@
 // in SDL_WaitEventTimeout in between, so a key wait costs no CPU. Keys go
 // into the BIOS buffer as the PC keyboard's words (scan code << 8 | char,
 // US layout); Ctrl+Pause and Ctrl+ScrollLock are Ctrl-Break.
-#include "window_host.h"
+#include "hosts/window/window_host.h"
 
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
-#include "machine.h"
+#include "display/png_file.h"
+#include "emulated/machine.h"
 
 namespace display {
 

@@ -4,10 +4,10 @@
 // 255 after Ctrl-C (the PC's Ctrl-Break) at a key wait or a signal that
 // ends it; 1 when standard input and output are not a terminal of at least
 // 80x50 characters.
-#include "host.h"
+#include "emulated/host.h"
 #include "intro/intro.h"
-#include "machine.h"
-#include "term_host.h"
+#include "emulated/machine.h"
+#include "hosts/terminal/term_host.h"
 
 namespace {
 

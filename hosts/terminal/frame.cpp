@@ -1,10 +1,10 @@
 // Composition of the terminal's cells from the emulated VGA, and the
 // difference encoder that draws them.
-#include "frame.h"
+#include "hosts/terminal/frame.h"
 
 #include <stdio.h>
 
-#include "cp437.h"
+#include "hosts/terminal/cp437.h"
 #include "display/render.h"
 
 namespace term {

@@ -4,10 +4,10 @@
 // is closed or a signal ends it; 1 when no window can be opened.
 #include <stdio.h>
 
-#include "display/window_host.h"
-#include "host.h"
+#include "hosts/window/window_host.h"
+#include "emulated/host.h"
 #include "intro/intro.h"
-#include "machine.h"
+#include "emulated/machine.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 // process. SIGINT, SIGTERM and SIGHUP end the run with 255 through the
 // normal path; a second one, or a fatal signal, gives the terminal back at
 // once and dies of the signal.
-#include "term_host.h"
+#include "hosts/terminal/term_host.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Parsing of intro-capture's options and key lists.
-#include "capture_options.h"
+#include "hosts/capture/capture_options.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,8 +1,8 @@
 // The terminal's key sequences (xterm and its followers, the Linux console,
 // rxvt's numbered keys) decoded into PC keyboard words.
-#include "key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 
-#include "cp437.h"
+#include "hosts/terminal/cp437.h"
 
 namespace term {
 

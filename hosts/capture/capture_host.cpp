@@ -1,7 +1,7 @@
 // Simulated-clock host: time jumps from event to event, so a whole run takes
 // a fraction of a second; with --realtime the same events happen on the
 // real clock, sleeping in between.
-#include "capture_host.h"
+#include "hosts/capture/capture_host.h"
 
 #include <errno.h>
 #include <string.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "display/png_file.h"
 #include "display/render.h"
 
 namespace capture {

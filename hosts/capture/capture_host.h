@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "capture_options.h"
+#include "hosts/capture/capture_options.h"
 #include "display/gif_recorder.h"
-#include "host.h"
+#include "emulated/host.h"
 
 namespace capture {
 

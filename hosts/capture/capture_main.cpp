@@ -10,16 +10,16 @@
 #include <memory>
 #include <string>
 
-#include "capture_host.h"
-#include "capture_options.h"
-#include "host.h"
+#include "hosts/capture/capture_host.h"
+#include "hosts/capture/capture_options.h"
+#include "emulated/host.h"
 #include "intro/intro.h"
-#include "machine.h"
+#include "emulated/machine.h"
 #include "platform/termination.h"
 #include "platform/text_screen.h"
 #include "platform/text_stream.h"
-#include "sauce.h"
-#include "trace.h"
+#include "hosts/capture/sauce.h"
+#include "emulated/trace.h"
 
 namespace {
 

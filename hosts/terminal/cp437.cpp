@@ -1,5 +1,5 @@
 // The 256-entry code page 437 table and its reverse lookup.
-#include "cp437.h"
+#include "hosts/terminal/cp437.h"
 
 namespace term {
 

@@ -1,6 +1,6 @@
 // SAUCE 00: 128 bytes, text fields padded with spaces, numbers
 // little-endian, the font name padded with NULs.
-#include "sauce.h"
+#include "hosts/capture/sauce.h"
 
 #include <string.h>
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "frame.h"
-#include "host.h"
-#include "key_decoder.h"
+#include "hosts/terminal/frame.h"
+#include "emulated/host.h"
+#include "hosts/terminal/key_decoder.h"
 
 namespace term {
 
