@@ -152,7 +152,9 @@ TEST(AnsiConsoleSgr, OtherRenditionsAndOddNumbers) {
         {"5;0", 0x07, 0x07},     // 0 clears blink
         {"7", 0x1E, 0x69},       // reverse swaps colours, keeps intensity
         {"7", 0x9A, 0xA9},       // and blink
-        {"8", 0x1E, 0x1E},       // concealed: ignored
+        {"8", 0x1E, 0x11},       // concealed: foreground = background, dark
+        {"8", 0x9F, 0x91},       // and blink stays
+        {"8;0", 0x1E, 0x07},     // until the next 0
         {"4", 0x1E, 0x1E},       // underline: no effect in colour
         {"38;5;1", 0x07, 0x8F},  // no extended colours: 38 ignored, 5 blinks, 1 brightens
         {"286", 0x07, 0x07},     // saturates, never wraps round to 30
@@ -217,11 +219,6 @@ TEST(AnsiConsoleCursor, MovesAndClampsWithoutTouchingCells) {
         {"BS", 50, 40, 7, "\b", 39, 7},
         {"BS at column 1", 50, 0, 7, "\b", 0, 7},
         {"BS does not go up", 50, 0, 7, "\b\b", 0, 7},
-        {"TAB from 0", 50, 0, 7, "\t", 8, 7},
-        {"TAB from 7", 50, 7, 7, "\t", 8, 7},
-        {"TAB from a stop", 50, 8, 7, "\t", 16, 7},
-        {"TAB near the edge", 50, 75, 7, "\t", 79, 7},
-        {"TAB at last column", 50, 79, 7, "\t", 79, 7},
         {"BEL", 50, 40, 7, "\a", 40, 7},
         {"LF", 50, 40, 7, "\n", 40, 8},
         {"s then u", 50, 12, 34, Esc("[s") + Esc("[H") + Esc("[u"), 12, 34},
@@ -272,7 +269,7 @@ TEST(AnsiConsolePlain, EveryByteValue) {
         switch (value) {
         case 0x07: column = 10; drawn = false; break;
         case 0x08: column = 9; drawn = false; break;
-        case 0x09: column = 16; drawn = false; break;
+        case 0x09: column = 16; break;  // blanks 10-15 in the current colours
         case 0x0A: column = 10; row = 6; drawn = false; break;
         case 0x0D: column = 0; drawn = false; break;
         case 0x1B: column = 10; drawn = false; break;
@@ -280,7 +277,7 @@ TEST(AnsiConsolePlain, EveryByteValue) {
         }
         EXPECT_EQ(screen.text.cursorColumn, column);
         EXPECT_EQ(screen.text.cursorRow, row);
-        EXPECT_EQ(screen.Char(10, 5), drawn ? value : ' ');
+        EXPECT_EQ(screen.Char(10, 5), drawn && value != 0x09 ? value : ' ');
         EXPECT_EQ(screen.Attr(10, 5), drawn ? 0x1E : 0x07);
     }
 }
@@ -397,16 +394,18 @@ struct IgnoredCase {
 };
 
 TEST(AnsiConsoleIgnored, SequencesThatMustNotActOrDraw) {
-    const std::string seventeen = "[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31m";
     const IgnoredCase cases[] = {
         {"unknown final", Esc("[5Z") + "X", "YX", 2},
         {"private mode", Esc("[?25l") + "X", "YX", 2},
-        {"private marker =", Esc("[=3h") + "X", "YX", 2},
+        {"private marker ?", Esc("[?7l") + "X", "YX", 2},
+        {"= with another final", Esc("[=3m") + "X", "YX", 2},
+        {"= after a parameter", Esc("[3=h") + "X", "YX", 2},
+        {"= with two parameters", Esc("[=3;7l") + "X", "YX", 2},
+        {"6n with two parameters", Esc("[6;1n") + "X", "YX", 2},
         {"intermediate byte", Esc("[2 q") + "X", "YX", 2},
         {"sub-parameters", Esc("[1:2C") + "X", "YX", 2},
         {"J other than 2", Esc("[J") + Esc("[1J") + "X", "YX", 2},
         {"K other than 0", Esc("[1K") + Esc("[2K") + "X", "YX", 2},
-        {"more than 16 parameters", Esc(seventeen) + "X", "YX", 2},
         {"ESC and a letter", Esc("c") + "X", "YX", 2},
         {"ESC eats the letter after it", Esc("X"), "Y", 1},
         {"ESC with intermediate", Esc("(B") + "X", "YX", 2},
@@ -438,12 +437,34 @@ TEST(AnsiConsoleIgnored, SequencesThatMustNotActOrDraw) {
     }
 }
 
-TEST(AnsiConsoleIgnored, SixteenParametersAreStillApplied) {
+TEST(AnsiConsoleSgr, EveryParameterIsAppliedHoweverMany) {
+    struct Case {
+        int zeros;  // 0 parameters before the last ones
+        const char* tail;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {14, "1;31", 0x0C}, {15, "36", 0x03}, {16, "1;31", 0x0C},
+        {40, "5;42;33", 0xA6}, {300, "1", 0x0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zeros);
+        Screen screen(50, 10, 5);
+        screen.console.attribute = 0x4E;
+        std::string params;
+        for (int i = 0; i < c.zeros; ++i) {
+            params += "0;";
+        }
+        screen.Feed(Esc("[" + params + c.tail + "m") + "X");
+        EXPECT_EQ(screen.console.attribute, c.expected);
+        EXPECT_EQ(screen.Attr(10, 5), c.expected);
+        EXPECT_EQ(screen.text.cursorColumn, 11);
+    }
+    // Many parameters for a position still move by the first ones.
     Screen screen;
-    screen.Feed(Esc("[0;0;0;0;0;0;0;0;0;0;0;0;0;0;1;31m"));
-    EXPECT_EQ(screen.console.attribute, 0x0C);
-    screen.Feed(Esc("[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;36m"));
-    EXPECT_EQ(screen.console.attribute, 0x03);
+    screen.Feed(Esc("[5;10;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1H"));
+    EXPECT_EQ(screen.text.cursorRow, 4);
+    EXPECT_EQ(screen.text.cursorColumn, 9);
 }
 
 TEST(AnsiConsoleIgnored, EscInsideASequenceStartsANewOne) {
@@ -528,11 +549,105 @@ TEST(AnsiConsoleCredits, Row12FromTwoPieces) {
     EXPECT_EQ(screen.console.attribute, 0x04);
 }
 
+// --- TAB, line wrap, modes and the cursor report --------------------------
+
+TEST(AnsiConsoleTab, BlanksInTheCurrentColoursUpToTheNextStop) {
+    struct Case {
+        const char* name;
+        uint8_t column;
+        uint8_t wrapOff;
+        uint8_t firstBlank, lastBlank;  // on row 7
+        uint8_t toColumn, toRow;
+    };
+    const Case cases[] = {
+        {"from 0", 0, 0, 0, 7, 8, 7},
+        {"from 7", 7, 0, 7, 7, 8, 7},
+        {"from a stop", 8, 0, 8, 15, 16, 7},
+        {"near the edge wraps", 75, 0, 75, 79, 0, 8},
+        {"at the last column wraps", 79, 0, 79, 79, 0, 8},
+        {"near the edge, wrap off", 75, 1, 75, 79, 79, 7},
+        {"at the last column, wrap off", 79, 1, 79, 79, 79, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen screen(50, c.column, 7);
+        for (int column = 0; column < 80; ++column) {
+            screen.Put(column, 7, 'x', 0x07);
+        }
+        screen.console.attribute = 0x1E;
+        screen.console.wrapOff = c.wrapOff;
+        screen.Feed("\t");
+        for (int column = 0; column < 80; ++column) {
+            const bool blank = column >= c.firstBlank && column <= c.lastBlank;
+            EXPECT_EQ(screen.Char(column, 7), blank ? ' ' : 'x') << column;
+            EXPECT_EQ(screen.Attr(column, 7), blank ? 0x1E : 0x07) << column;
+        }
+        EXPECT_EQ(screen.text.cursorColumn, c.toColumn);
+        EXPECT_EQ(screen.text.cursorRow, c.toRow);
+    }
+}
+
+TEST(AnsiConsoleWrap, OffOverwritesTheLastColumnOnUntilOn) {
+    Screen screen(50, 77, 3);
+    screen.Feed(Esc("[=7l") + "abcde");
+    EXPECT_EQ(screen.Char(77, 3), 'a');
+    EXPECT_EQ(screen.Char(78, 3), 'b');
+    EXPECT_EQ(screen.Char(79, 3), 'e');
+    EXPECT_EQ(screen.Char(0, 4), ' ');
+    EXPECT_EQ(screen.text.cursorColumn, 79);
+    EXPECT_EQ(screen.text.cursorRow, 3);
+    screen.Feed(Esc("[=7h") + "fg");
+    EXPECT_EQ(screen.Char(79, 3), 'f');
+    EXPECT_EQ(screen.Char(0, 4), 'g');
+    EXPECT_FALSE(pc::AnsiHasRequest(screen.console));
+}
+
+TEST(AnsiConsoleRequests, ModeSetsAndCursorReportsAreLeftForTheCaller) {
+    struct Case {
+        const char* bytes;
+        uint8_t mode;  // kAnsiNoModeRequest when none
+    };
+    const Case cases[] = {
+        {"[=3h", 3}, {"[=19h", 19}, {"[=3l", 3}, {"[=h", 0}, {"[=1h", 1}, {"[=7h", pc::kAnsiNoModeRequest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Screen screen(50, 10, 5);
+        screen.Feed(Esc(c.bytes));
+        EXPECT_EQ(screen.console.modeRequest, c.mode);
+        EXPECT_EQ(screen.text.cursorColumn, 10);
+    }
+    Screen screen(50, 8, 41);
+    screen.Feed(Esc("[6n"));
+    ASSERT_EQ(screen.console.replyLength, 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(screen.console.reply), 8), "\x1b[42;09R");
+    EXPECT_EQ(screen.text.cursorColumn, 8);
+}
+
+TEST(AnsiConsoleWrite, LineFeedRunsScrollAsManyRowsAtOnce) {
+    for (int run : {1, 3, 49, 50, 51, 300, 100000}) {
+        SCOPED_TRACE(run);
+        Screen bytewise(50, 4, 45), batched(50, 4, 45);
+        const std::string bytes = "top" + Esc("[44m") + std::string(run, '\n') + "z\n";
+        for (int row = 0; row < 50; ++row) {
+            bytewise.Put(0, row, static_cast<uint8_t>('A' + row % 26), 0x07);
+            batched.Put(0, row, static_cast<uint8_t>('A' + row % 26), 0x07);
+        }
+        bytewise.Feed(bytes);
+        uint32_t taken = pc::AnsiWrite(batched.console, batched.text,
+                                       reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size()));
+        EXPECT_EQ(taken, bytes.size());
+        EXPECT_EQ(std::memcmp(&bytewise.text, &batched.text, sizeof bytewise.text), 0);
+        EXPECT_EQ(bytewise.console.scrolls, batched.console.scrolls);
+    }
+}
+
 // --- Random streams -----------------------------------------------------
 
 // Bytes weighted towards the ones that drive the parser and the edges.
 uint8_t RandomByte(std::mt19937& random) {
-    static const char kInteresting[] = "\x1b[;0123456789ABCDHJKfmsu?\r\n\b\t\a ";
+    static const char kInteresting[] = "\x1b[;0123456789ABCDHJKfmnsuhl=?\r\n\b\t\a ";
     uint32_t pick = random() % 4;
     if (pick == 0) {
         return static_cast<uint8_t>(random());

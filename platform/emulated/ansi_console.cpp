@@ -4,6 +4,7 @@
 #include "emulated/ansi_console.h"
 
 #include <stdint.h>
+#include <string.h>
 
 namespace pc {
 namespace {
@@ -35,22 +36,24 @@ void Blank(TextScreen& screen, uint8_t row, uint8_t fromColumn, uint8_t attribut
     }
 }
 
-// The BIOS scroll-up of the whole window by one row; only the visible rows
-// move, the rest of the buffer is never touched.
-void ScrollUp(TextScreen& screen, uint8_t attribute) {
-    uint16_t rowBytes = 2 * screen.columns;
-    uint16_t moved = rowBytes * (screen.rows - 1);
-    for (uint16_t i = 0; i < moved; ++i) {
-        screen.cells[i] = screen.cells[i + rowBytes];
+// The BIOS scroll-up of the whole window by `count` rows (at most all of
+// them); only the visible rows move, the rest of the buffer is never touched.
+void ScrollUp(TextScreen& screen, uint8_t attribute, uint8_t count) {
+    if (count > screen.rows) {
+        count = screen.rows;
     }
-    Blank(screen, screen.rows - 1, 0, attribute);
+    const uint16_t rowBytes = 2 * screen.columns;
+    memmove(screen.cells, screen.cells + rowBytes * count, rowBytes * (screen.rows - count));
+    for (uint8_t row = screen.rows - count; row < screen.rows; ++row) {
+        Blank(screen, row, 0, attribute);
+    }
 }
 
 void LineFeed(AnsiConsole& console, TextScreen& screen) {
     if (screen.cursorRow + 1 < screen.rows) {
         ++screen.cursorRow;
     } else {
-        ScrollUp(screen, console.attribute);
+        ScrollUp(screen, console.attribute, 1);
         ++console.scrolls;
     }
 }
@@ -61,10 +64,20 @@ void Draw(AnsiConsole& console, TextScreen& screen, uint8_t character) {
     cell[1] = console.attribute;
     if (screen.cursorColumn + 1 < screen.columns) {
         ++screen.cursorColumn;
-    } else {
+    } else if (console.wrapOff == 0) {
         screen.cursorColumn = 0;
         LineFeed(console, screen);
     }
+}
+
+// DOS expands a TAB on the console to blanks up to the next stop of 8. The
+// last column ends it however the row ends there (wrapped or overwritten).
+void Tab(AnsiConsole& console, TextScreen& screen) {
+    bool last;
+    do {
+        last = screen.cursorColumn + 1 >= screen.columns;
+        Draw(console, screen, kBlank);
+    } while (!last && screen.cursorColumn % 8 != 0);
 }
 
 void PlainByte(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
@@ -83,12 +96,9 @@ void PlainByte(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
             --screen.cursorColumn;
         }
         return;
-    case 0x09: {
-        uint16_t next = (screen.cursorColumn / 8 + 1) * 8;
-        uint8_t last = screen.columns - 1;
-        screen.cursorColumn = next > last ? last : static_cast<uint8_t>(next);
+    case 0x09:
+        Tab(console, screen);
         return;
-    }
     case 0x07:
         return;
     default:
@@ -123,8 +133,7 @@ uint8_t Back(uint8_t from, uint8_t count) {
     return count >= from ? 0 : from - count;
 }
 
-void Rendition(AnsiConsole& console, uint8_t value) {
-    uint8_t& attribute = console.attribute;
+void Rendition(uint8_t& attribute, uint8_t value) {
     if (value == 0) {
         attribute = kDefaultAttribute;
     } else if (value == 1) {
@@ -134,6 +143,8 @@ void Rendition(AnsiConsole& console, uint8_t value) {
     } else if (value == 7) {
         attribute = static_cast<uint8_t>((attribute & 0x88) | ((attribute & 0x07) << 4) |
                                          ((attribute >> 4) & 0x07));
+    } else if (value == 8) {
+        attribute = static_cast<uint8_t>((attribute & 0xF0) | ((attribute >> 4) & 0x07));
     } else if (value >= 30 && value <= 37) {
         attribute = static_cast<uint8_t>((attribute & 0xF8) | kPcColour[value - 30]);
     } else if (value >= 40 && value <= 47) {
@@ -141,7 +152,41 @@ void Rendition(AnsiConsole& console, uint8_t value) {
     }
 }
 
+// Two decimal digits, as the cursor report gives rows and columns.
+void TwoDigits(uint8_t* out, uint8_t value) {
+    out[0] = static_cast<uint8_t>('0' + value / 10 % 10);
+    out[1] = static_cast<uint8_t>('0' + value % 10);
+}
+
+void Report(AnsiConsole& console, const TextScreen& screen) {
+    uint8_t* r = console.reply;
+    r[0] = kEsc;
+    r[1] = '[';
+    TwoDigits(r + 2, static_cast<uint8_t>(screen.cursorRow + 1));
+    r[4] = ';';
+    TwoDigits(r + 5, static_cast<uint8_t>(screen.cursorColumn + 1));
+    r[7] = 'R';
+    console.replyLength = kAnsiReplyBytes;
+}
+
+// ESC [ = n h and ESC [ = n l: a BIOS mode set, or for 7 the line wrap.
+void ExecuteMode(AnsiConsole& console, uint8_t final) {
+    if ((final != 'h' && final != 'l') || console.paramCount > 1) {
+        return;
+    }
+    const uint8_t mode = console.paramCount == 1 ? console.params[0] : 0;
+    if (mode == 7) {
+        console.wrapOff = final == 'l' ? 1 : 0;
+    } else {
+        console.modeRequest = mode;
+    }
+}
+
 void Execute(AnsiConsole& console, TextScreen& screen, uint8_t final) {
+    if (console.modeSequence != 0) {
+        ExecuteMode(console, final);
+        return;
+    }
     switch (final) {
     case 'A':
         screen.cursorRow = Back(screen.cursorRow, Count(console));
@@ -184,11 +229,15 @@ void Execute(AnsiConsole& console, TextScreen& screen, uint8_t final) {
         screen.cursorRow = console.savedRow < screen.rows ? console.savedRow : screen.rows - 1;
         break;
     case 'm':
+        // The parameters were applied to sgrAttribute as they ended.
         if (console.paramCount == 0) {
-            Rendition(console, 0);
+            Rendition(console.sgrAttribute, 0);
         }
-        for (uint8_t i = 0; i < console.paramCount; ++i) {
-            Rendition(console, console.params[i]);
+        console.attribute = console.sgrAttribute;
+        break;
+    case 'n':
+        if (console.paramCount == 1 && console.params[0] == 6) {
+            Report(console, screen);
         }
         break;
     default:
@@ -196,32 +245,48 @@ void Execute(AnsiConsole& console, TextScreen& screen, uint8_t final) {
     }
 }
 
+void BeginParameter(AnsiConsole& console) {
+    console.value = 0;
+    if (console.paramCount < 255) {
+        ++console.paramCount;
+    }
+}
+
+// The parameter read so far is complete: kept if there is room, and applied
+// to the rendition the sequence would select, so any number of them count.
+void EndParameter(AnsiConsole& console) {
+    const uint8_t index = static_cast<uint8_t>(console.paramCount - 1);
+    if (index < kAnsiMaxParams) {
+        console.params[index] = console.value;
+    }
+    Rendition(console.sgrAttribute, console.value);
+}
+
 void CsiByte(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
     if (byte >= '0' && byte <= '9') {
         if (console.paramCount == 0) {
-            console.paramCount = 1;
-            console.params[0] = 0;
+            BeginParameter(console);
         }
-        uint8_t& param = console.params[console.paramCount - 1];
-        uint16_t value = param * 10 + (byte - '0');
-        param = value > 255 ? 255 : static_cast<uint8_t>(value);
+        uint16_t value = console.value * 10 + (byte - '0');
+        console.value = value > 255 ? 255 : static_cast<uint8_t>(value);
     } else if (byte == ';') {
         // An empty parameter before the separator counts as 0.
         if (console.paramCount == 0) {
-            console.paramCount = 1;
-            console.params[0] = 0;
+            BeginParameter(console);
         }
-        if (console.paramCount == kAnsiMaxParams) {
-            console.state = kCsiSkip;
-            return;
-        }
-        console.params[console.paramCount++] = 0;
+        EndParameter(console);
+        BeginParameter(console);
+    } else if (byte == '=' && console.paramCount == 0 && console.modeSequence == 0) {
+        console.modeSequence = 1;
     } else if (byte >= 0x3A && byte <= 0x3F) {
-        // ':' sub-parameters and the private markers < = > ?: not ours.
+        // ':' sub-parameters and the other private markers: not ours.
         console.state = kCsiSkip;
     } else if (byte >= 0x20 && byte <= 0x2F) {
         console.state = kCsiSkip;
     } else {
+        if (console.paramCount != 0) {
+            EndParameter(console);
+        }
         console.state = kText;
         Execute(console, screen, byte);
     }
@@ -245,7 +310,13 @@ void AnsiReset(AnsiConsole& console) {
         param = 0;
     }
     console.paramCount = 0;
+    console.value = 0;
+    console.modeSequence = 0;
+    console.sgrAttribute = kDefaultAttribute;
     console.attribute = kDefaultAttribute;
+    console.wrapOff = 0;
+    console.modeRequest = kAnsiNoModeRequest;
+    console.replyLength = 0;
     console.savedColumn = 0;
     console.savedRow = 0;
     console.scrolls = 0;
@@ -274,6 +345,8 @@ void AnsiPut(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
         if (byte == '[') {
             console.state = kCsi;
             console.paramCount = 0;
+            console.modeSequence = 0;
+            console.sgrAttribute = console.attribute;
         } else if (byte <= 0x2F) {
             console.state = kEscapeSkip;
         } else {
@@ -294,6 +367,33 @@ void AnsiPut(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
         }
         break;
     }
+}
+
+bool AnsiHasRequest(const AnsiConsole& console) {
+    return console.modeRequest != kAnsiNoModeRequest || console.replyLength != 0;
+}
+
+uint32_t AnsiWrite(AnsiConsole& console, TextScreen& screen, const uint8_t* bytes,
+                   uint32_t length) {
+    uint32_t i = 0;
+    while (i < length) {
+        KeepCursorOnScreen(screen);
+        if (console.state == kText && bytes[i] == 0x0A && screen.cursorRow + 1 == screen.rows) {
+            uint32_t run = 1;
+            while (i + run < length && bytes[i + run] == 0x0A) {
+                ++run;
+            }
+            ScrollUp(screen, console.attribute, run > 255 ? 255 : static_cast<uint8_t>(run));
+            console.scrolls = static_cast<uint16_t>(console.scrolls + run);
+            i += run;
+            continue;
+        }
+        AnsiPut(console, screen, bytes[i++]);
+        if (AnsiHasRequest(console)) {
+            break;
+        }
+    }
+    return i;
 }
 
 }  // namespace pc

@@ -11,23 +11,15 @@
 using pc::session::Current;
 using pc::session::TraceBegin;
 
-namespace {
-
-// Only the two modes the presentation uses exist on this BIOS; a set to any
-// other mode is ignored, as a BIOS ignores modes it does not have.
-bool KnownMode(uint8_t mode) { return mode == 0x03 || mode == 0x13; }
-
-}  // namespace
-
 void BiosSetVideoMode(uint8_t mode) {
     auto& s = Current();
     if (TraceBegin(s, "mode")) {
         s.tracer->Hex(mode, 2);
         s.tracer->End();
     }
-    if (KnownMode(mode)) {
-        pc::SetMode(*s.machine, static_cast<pc::VideoMode>(mode));
-    }
+    // Only the two modes the presentation uses exist on this BIOS; a set to
+    // any other mode is ignored, as a BIOS ignores modes it does not have.
+    pc::SetModeIfKnown(*s.machine, mode);
 }
 
 void BiosSetCursorShape(uint8_t startLine, uint8_t endLine) {
@@ -114,9 +106,7 @@ void SwitchTextMode(uint16_t mode) {
         s.tracer->End();
     }
     pc::Machine& m = *s.machine;
-    if (KnownMode(mode & 0xFF)) {
-        pc::SetMode(m, static_cast<pc::VideoMode>(mode & 0xFF));
-    }
+    pc::SetModeIfKnown(m, static_cast<uint8_t>(mode & 0xFF));
     if ((mode & 0x100) != 0 && m.mode == pc::VideoMode::Text80) {
         // The 8x8 ROM font (INT 10h AX=1112h): 400 scan lines hold 50 rows.
         m.text.rows = 50;

@@ -94,6 +94,9 @@ void GraphicsConsolePut(Machine& machine, uint8_t byte) {
     memcpy(before, text.cells, sizeof before);
     const uint16_t scrollsBefore = machine.console.scrolls;
     AnsiPut(machine.console, text, byte);
+    if (machine.console.modeRequest != kAnsiNoModeRequest) {
+        return;  // the mode set that follows clears the frame anyway
+    }
     // A line feed on the last row, or a character drawn in its last column,
     // scrolls the shadow; one byte scrolls it at most once.
     if (machine.console.scrolls != scrollsBefore) {
@@ -189,6 +192,15 @@ void SetMode(Machine& machine, VideoMode mode) {
     ++machine.generation;
 }
 
+bool SetModeIfKnown(Machine& machine, uint8_t mode) {
+    if (mode != static_cast<uint8_t>(VideoMode::Text80) &&
+        mode != static_cast<uint8_t>(VideoMode::Graphics320)) {
+        return false;
+    }
+    SetMode(machine, static_cast<VideoMode>(mode));
+    return true;
+}
+
 void PowerOn(Machine& machine) {
     memset(&machine, 0, sizeof machine);
     SetMode(machine, VideoMode::Text80);
@@ -234,13 +246,32 @@ void FlushKeys(Machine& machine) {
     machine.keys.head = machine.keys.tail;
 }
 
+// What the console driver asked of the rest of the PC after a byte: a mode
+// set through the video BIOS (which ignores modes it lacks), and a cursor
+// report typed into the keyboard buffer as keys without a scan code (any
+// that do not fit are lost, as the BIOS loses keys into a full buffer).
+void ConsoleRequests(Machine& machine) {
+    AnsiConsole& console = machine.console;
+    if (console.modeRequest != kAnsiNoModeRequest) {
+        const uint8_t mode = console.modeRequest;
+        console.modeRequest = kAnsiNoModeRequest;
+        SetModeIfKnown(machine, mode);
+    }
+    for (uint8_t i = 0; i < console.replyLength; ++i) {
+        PushKey(machine, console.reply[i]);
+    }
+    console.replyLength = 0;
+}
+
 void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length) {
-    for (uint16_t i = 0; i < length; ++i) {
+    uint16_t i = 0;
+    while (i < length) {
         if (machine.mode == VideoMode::Graphics320) {
-            GraphicsConsolePut(machine, bytes[i]);
+            GraphicsConsolePut(machine, bytes[i++]);
         } else {
-            AnsiPut(machine.console, machine.text, bytes[i]);
+            i = static_cast<uint16_t>(i + AnsiWrite(machine.console, machine.text, bytes + i, length - i));
         }
+        ConsoleRequests(machine);
     }
     ++machine.generation;
 }

@@ -89,6 +89,10 @@ void LoadDefaultPalette(Machine& machine);
 // palette and, in text mode, the 8x16 font's 25 rows and the default cursor.
 void SetMode(Machine& machine, VideoMode mode);
 
+// A mode set by number, as INT 10h AH=00h takes it: false, and nothing
+// changes, for a mode this BIOS does not have (only 03h and 13h exist).
+bool SetModeIfKnown(Machine& machine, uint8_t mode);
+
 // The start of the first refresh strictly after `ns`: colours changed at
 // `ns` are scanned out from then on.
 uint64_t RefreshAfterNs(uint64_t ns);
