@@ -25,7 +25,7 @@ TEST(KeyList, ParsesTimesKeysAndOrdersThemByTime) {
         {"0:a", {{0, 0x1E61}}},
         {"100:space,200:enter,300:esc", {{100, 0x3920}, {200, 0x1C0D}, {300, 0x011B}}},
         {"5:f1,6:f10,7:f11,8:f12", {{5, 0x3B00}, {6, 0x4400}, {7, 0x8500}, {8, 0x8600}}},
-        {"1:up,2:down,3:left,4:right", {{1, 0x4800}, {2, 0x5000}, {3, 0x4B00}, {4, 0x4D00}}},
+        {"1:up,2:down,3:left,4:right", {{1, 0x48E0}, {2, 0x50E0}, {3, 0x4BE0}, {4, 0x4DE0}}},  // grey keys
         {"9:b,3:A", {{3, 0x1E41}, {9, 0x3062}}},
         {"1:,,2::", {{1, 0x332C}, {2, 0x273A}}},  // a comma and a colon as keys
         {"7:,", {{7, 0x332C}}},

@@ -1,9 +1,12 @@
-// Key reads on the emulated PC: the BIOS type-ahead ring, extended keys,
-// Ctrl-Break at a wait and the Ctrl-C that DOS finds while writing.
+// The PC keyboard on the emulated machine: the BIOS's table of keyboard
+// words with its lock keys and Ctrl-Break, the type-ahead ring, key reads
+// with extended keys and the enhanced read's fill-ins, Ctrl-Break at a wait
+// and the Ctrl-C that DOS finds while writing.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "emulated/keyboard.h"
 #include "emulated/machine.h"
 #include "platform/keyboard.h"
 #include "platform/termination.h"
@@ -38,6 +41,111 @@ std::vector<std::string> KeysReturned(const RecordedRun& run) {
 }
 
 }  // namespace
+
+TEST(KeyTable, EachRowIsItsOwnKeysAndShiftKeepsTheScanCode) {
+    // A row out of place would give another key's scan code. The function
+    // keys with Shift, F11 and F12 (85h-8Ch, after the 84-key board's codes)
+    // and Ctrl or Alt with many keys have codes of their own; the normal and
+    // Shift words keep the key's scan code otherwise.
+    for (uint8_t s = 0; s <= pc::kLastScanCode; ++s) {
+        const pc::KeyWords& w = pc::kKeyTable[s];
+        const bool functionKey = (s >= pc::scan::kF1 && s < pc::scan::kF1 + 10) || s == pc::scan::kF11 ||
+                                 s == pc::scan::kF12;
+        if (w.normal != 0 && s != pc::scan::kF11 && s != pc::scan::kF12) {
+            EXPECT_EQ(w.normal >> 8, s) << std::hex << int{s};
+        }
+        if (w.shift != 0 && !functionKey) {
+            EXPECT_EQ(w.shift >> 8, s) << std::hex << int{s};
+        }
+        if (w.normal == 0) {
+            EXPECT_EQ(w.shift | w.ctrl | w.alt, 0) << "a key without a normal word: " << std::hex << int{s};
+        }
+    }
+}
+
+TEST(KeyTable, WordsForShiftStatesAndLocks) {
+    struct Case {
+        const char* what;
+        pc::Key key;
+        bool shift, ctrl, alt, caps, num;
+        uint16_t word;
+    };
+    const pc::Key a{0x1E, false}, one{0x02, false}, kp8{0x48, false}, kp5{0x4C, false}, up{0x48, true};
+    const Case cases[] = {
+        {"a", a, false, false, false, false, false, 0x1E61},
+        {"Shift+a", a, true, false, false, false, false, 0x1E41},
+        {"Caps Lock a", a, false, false, false, true, false, 0x1E41},
+        {"Caps Lock Shift+a", a, true, false, false, true, false, 0x1E61},
+        {"Caps Lock Ctrl+a", a, false, true, false, true, false, 0x1E01},
+        {"Caps Lock leaves 1", one, false, false, false, true, false, 0x0231},
+        {"Ctrl+1 gives nothing", one, false, true, false, false, false, 0},
+        {"Alt+1", one, false, false, true, false, false, 0x7800},
+        {"Alt wins over Ctrl and Shift", a, true, true, true, false, false, 0x1E00},
+        {"Ctrl wins over Shift", a, true, true, false, false, false, 0x1E01},
+        {"keypad 8", kp8, false, false, false, false, false, 0x4800},
+        {"keypad 8 Num Lock", kp8, false, false, false, false, true, 0x4838},
+        {"keypad 8 Num Lock Shift", kp8, true, false, false, false, true, 0x4800},
+        {"keypad 8 Ctrl", kp8, false, true, false, false, true, 0x8D00},
+        {"keypad 8 Alt: a character typed by number begins", kp8, false, false, true, false, false, 0},
+        {"keypad 5 keeps F0h", kp5, false, false, false, false, false, 0x4CF0},
+        {"grey Up", up, false, false, false, false, false, 0x48E0},
+        {"grey Up ignores Num Lock and Shift", up, true, false, false, false, true, 0x48E0},
+        {"Ctrl+grey Up", up, false, true, false, false, false, 0x8DE0},
+        {"Alt+grey Up", up, false, false, true, false, false, 0x9800},
+        {"grey Enter", {0x1C, true}, false, false, false, false, false, 0xE00D},
+        {"Alt+grey /", {0x35, true}, false, false, true, false, false, 0xA400},
+        {"Alt+[ keeps F0h", {0x1A, false}, false, false, true, false, false, 0x1AF0},
+        {"Ctrl+Tab", {0x0F, false}, false, true, false, false, false, 0x9400},
+        {"Alt+F12", {0x58, false}, false, false, true, false, false, 0x8C00},
+        {"Ctrl alone", {0x1D, false}, false, true, false, false, false, 0},
+        {"a grey key the keyboard lacks", {0x10, true}, false, false, false, false, false, 0},
+        {"past F12", {0x59, false}, false, false, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        pc::ShiftState state;
+        state.shift = c.shift, state.ctrl = c.ctrl, state.alt = c.alt, state.capsLock = c.caps, state.numLock = c.num;
+        EXPECT_EQ(pc::BufferedWord(c.key, state), c.word) << c.what;
+    }
+}
+
+TEST(KeyTable, EveryPrintableCharacterHasItsMainBlockKey) {
+    for (int c = 0; c < 256; ++c) {
+        uint8_t scan = 0;
+        bool shifted = false;
+        const bool found = pc::KeyOfCharacter(static_cast<uint8_t>(c), scan, shifted);
+        ASSERT_EQ(found, c >= 0x20 && c <= 0x7E) << c;
+        if (!found) continue;
+        pc::ShiftState state;
+        state.shift = shifted;
+        EXPECT_EQ(pc::BufferedWord(pc::Key{scan, false}, state) & 0xFF, c) << c;
+        EXPECT_TRUE(scan < 0x37 || scan == pc::scan::kSpace) << "not the keypad's: " << c;
+    }
+}
+
+TEST(KeyTable, CtrlWithScrollLockOrPauseIsBreakAndBuffersNothing) {
+    struct Case {
+        const char* what;
+        pc::Key key;
+        bool ctrl;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {"Ctrl+Scroll Lock", {pc::scan::kScrollLock, false}, true, true},
+        {"Ctrl+Pause", {pc::scan::kScrollLock, true}, true, true},
+        {"Scroll Lock", {pc::scan::kScrollLock, false}, false, false},
+        {"Ctrl+C", {0x2E, false}, true, false},
+    };
+    for (const Case& c : cases) {
+        pc::Machine m;
+        pc::PowerOn(m);
+        pc::ShiftState state;
+        state.ctrl = c.ctrl;
+        pc::PressKey(m, c.key, state);
+        EXPECT_EQ(m.dos.breakPending != 0, c.breaks) << c.what;
+        uint16_t word = 0;
+        EXPECT_EQ(pc::PopKey(m, word), !c.breaks && c.key.scan == 0x2E) << c.what;
+    }
+}
 
 TEST(KeyBuffer, HoldsFifteenKeysAndDropsTheRest) {
     pc::Machine m;
@@ -80,6 +188,14 @@ TEST(WaitForKey, GreyKeysOfTheEnhancedKeyboardReadAsExtended) {
         pc::PushKey(m, 0x1C0D);
     });
     EXPECT_EQ(KeysReturned(run), (std::vector<std::string>{"00", "48", "0D", "71"}));
+}
+
+TEST(WaitForKey, TheEnhancedReadTurnsFillInsIntoExtendedKeys) {
+    const RecordedRun run = Record(ReadFourKeys, WithKeys("100:q"), [](pc::Machine& m) {
+        pc::PushKey(m, 0x1AF0);  // Alt+[
+        pc::PushKey(m, 0x00F0);  // character F0h typed by its number with Alt
+    });
+    EXPECT_EQ(KeysReturned(run), (std::vector<std::string>{"00", "1A", "F0", "71"}));
 }
 
 TEST(WaitForKey, CtrlBreakEmptiesTheBufferEchoesAndExits255) {

@@ -122,7 +122,7 @@ void CaptureHost::Advance(pc::Machine& machine, uint64_t toNs) {
         } else {
             const KeyEvent& key = options_.keys[nextKey_++];
             if (key.ctrlBreak) {
-                machine.dos.breakPending = 1;
+                pc::PressCtrlBreak(machine);
             } else if (!pc::PushKey(machine, key.keyWord)) {
                 fprintf(stderr, "intro-capture: key at %llu ms dropped: the type-ahead buffer is full\n",
                         static_cast<unsigned long long>(key.atMs));

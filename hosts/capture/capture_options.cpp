@@ -2,9 +2,10 @@
 #include "hosts/capture/capture_options.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 #include <algorithm>
+
+#include "emulated/keyboard.h"
 
 namespace capture {
 
@@ -30,25 +31,6 @@ const char kUsage[] =
 
 namespace {
 
-// US layout: the scan code of each printable character's key.
-uint8_t ScanCodeOf(char c) {
-    static const char* const kRows[] = {
-        "1!2@3#4$5%6^7&8*9(0)-_=+",  // scan 02h-0Dh, two characters a key
-        "qQwWeErRtTyYuUiIoOpP[{]}",  // 10h-1Bh
-        "aAsSdDfFgGhHjJkKlL;:'\"`~", // 1Eh-29h
-        "\\|zZxXcCvVbBnNmM,<.>/?",   // 2Bh-35h
-    };
-    static const uint8_t kFirstScan[] = {0x02, 0x10, 0x1E, 0x2B};
-    if (c == ' ') return 0x39;
-    for (int row = 0; row < 4; ++row) {
-        const char* p = strchr(kRows[row], c);
-        if (p != nullptr && c != 0) {
-            return static_cast<uint8_t>(kFirstScan[row] + (p - kRows[row]) / 2);
-        }
-    }
-    return 0;
-}
-
 bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
     if (text.empty() || text.size() > 19) return false;
     value = 0;
@@ -63,33 +45,36 @@ bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
 
 bool KeyWordFor(const std::string& name, uint16_t& keyWord, bool& ctrlBreak) {
     ctrlBreak = false;
-    struct Named {
-        const char* name;
-        uint16_t word;
-    };
-    static const Named kNamed[] = {
-        {"space", 0x3920}, {"enter", 0x1C0D}, {"esc", 0x011B},
-        {"f1", 0x3B00},    {"f2", 0x3C00},    {"f3", 0x3D00},  {"f4", 0x3E00},
-        {"f5", 0x3F00},    {"f6", 0x4000},    {"f7", 0x4100},  {"f8", 0x4200},
-        {"f9", 0x4300},    {"f10", 0x4400},   {"f11", 0x8500}, {"f12", 0x8600},
-        {"up", 0x4800},    {"down", 0x5000},  {"left", 0x4B00}, {"right", 0x4D00},
-    };
+    keyWord = 0;
     if (name == "ctrl-break") {
-        keyWord = 0;
         ctrlBreak = true;
         return true;
     }
+    // The named keys by scan code; the arrows are the grey cursor keys.
+    struct Named {
+        const char* name;
+        uint8_t scan;
+        bool grey;
+    };
+    static const Named kNamed[] = {
+        {"space", pc::scan::kSpace, false}, {"enter", pc::scan::kEnter, false}, {"esc", pc::scan::kEscape, false},
+        {"f1", 0x3B, false},  {"f2", 0x3C, false},  {"f3", 0x3D, false},  {"f4", 0x3E, false},
+        {"f5", 0x3F, false},  {"f6", 0x40, false},  {"f7", 0x41, false},  {"f8", 0x42, false},
+        {"f9", 0x43, false},  {"f10", 0x44, false}, {"f11", pc::scan::kF11, false}, {"f12", pc::scan::kF12, false},
+        {"up", pc::scan::kUp, true},   {"down", pc::scan::kDown, true},
+        {"left", pc::scan::kLeft, true}, {"right", pc::scan::kRight, true},
+    };
+    pc::ShiftState state;
+    pc::Key key{0, false};
     for (const Named& n : kNamed) {
-        if (name == n.name) {
-            keyWord = n.word;
-            return true;
-        }
+        if (name == n.name) key = pc::Key{n.scan, n.grey};
     }
-    if (name.size() == 1 && name[0] >= 0x20 && name[0] <= 0x7E) {
-        keyWord = static_cast<uint16_t>(ScanCodeOf(name[0]) << 8 | static_cast<uint8_t>(name[0]));
-        return true;
+    if (key.scan == 0 && name.size() == 1 &&
+        !pc::KeyOfCharacter(static_cast<uint8_t>(name[0]), key.scan, state.shift)) {
+        return false;
     }
-    return false;
+    keyWord = pc::BufferedWord(key, state);
+    return keyWord != 0;
 }
 
 bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::string& error) {

@@ -1,11 +1,10 @@
 // Bytes typed in a terminal, as the PC keyboard's words (scan code << 8 |
-// character) that the BIOS would have put in its type-ahead buffer: ASCII
-// and control characters with their US-layout scan codes, the escape
-// sequences of the function, cursor and editing keys as character 0 and the
-// key's scan code (with Shift, Ctrl or Alt as the PC's own codes for them),
-// ESC and a letter or digit as Alt with it, and other UTF-8 characters
-// that code page 437 has as that byte with scan code 0 (as typed on the
-// keypad with Alt).
+// character) that the BIOS would have put in its type-ahead buffer, taken
+// from the keyboard table: ASCII and control characters as the US-layout
+// keys that type them, the escape sequences of the function keys and of the
+// grey cursor and editing keys with their Shift, Ctrl and Alt, ESC and a
+// key as Alt with it, and other UTF-8 characters that code page 437 has as
+// that byte with scan code 0 (as typed on the keypad with Alt).
 #pragma once
 
 #include <stdint.h>
@@ -38,6 +37,8 @@ private:
     static constexpr uint8_t kMaxSequence = 16;
 
     uint8_t Restart(uint8_t byte, uint16_t (&out)[kMaxWords], uint8_t count);
+    // The sequence ends with `word` (0: no key).
+    uint8_t Finish(uint16_t word, uint16_t (&out)[kMaxWords]);
     uint16_t FinishCsi(uint8_t final) const;
     uint16_t FinishSs3(uint8_t final) const;
 

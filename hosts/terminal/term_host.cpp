@@ -289,7 +289,7 @@ void TermHost::Deliver(pc::Machine& machine, const uint16_t* words, uint8_t coun
     for (uint8_t i = 0; i < count; ++i) {
         if (words[i] == kCtrlCWord) {
             // The terminal's interrupt key stands in for the PC's Ctrl-Break.
-            machine.dos.breakPending = 1;
+            pc::PressCtrlBreak(machine);
         } else {
             pc::PushKey(machine, words[i]);  // a full buffer drops the key, as the BIOS does
         }

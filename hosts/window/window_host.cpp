@@ -2,8 +2,8 @@
 // frame at the emulated 70 Hz refresh only when something visible changed
 // (the machine's generation, a blink phase, the window itself), and sleeps
 // in SDL_WaitEventTimeout in between, so a key wait costs no CPU. Keys go
-// into the BIOS buffer as the PC keyboard's words (scan code << 8 | char,
-// US layout); Ctrl+Pause and Ctrl+ScrollLock are Ctrl-Break.
+// into the BIOS buffer as the PC keyboard's words (sdl_keys.h, US layout);
+// Ctrl+Pause and Ctrl+ScrollLock are Ctrl-Break.
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
@@ -12,7 +12,8 @@
 #include <time.h>
 
 #include "display/png_file.h"
-#include "emulated/machine.h"
+#include "emulated/keyboard.h"
+#include "hosts/window/sdl_keys.h"
 
 namespace display {
 
@@ -22,129 +23,6 @@ constexpr int kDefaultWidths[] = {1280, 960, 640};  // 4:3 windows, largest that
 
 uint64_t FrameStartNs(uint64_t frame) {
     return (frame * pc::kRefreshNumerator + pc::kRefreshRate - 1) / pc::kRefreshRate;
-}
-
-// The main block's keys: scan code, character, with Shift, with Ctrl
-// (kNone: Ctrl gives nothing).
-constexpr uint16_t kNone = 0xFFFF;
-struct MainKey {
-    SDL_Scancode key;
-    uint8_t scan;
-    uint8_t normal;
-    uint8_t shifted;
-    uint16_t ctrl;  // the whole keyboard word
-};
-constexpr MainKey kMainKeys[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01, 0x1B, 0x1B, 0x011B},
-    {SDL_SCANCODE_1, 0x02, '1', '!', kNone},
-    {SDL_SCANCODE_2, 0x03, '2', '@', 0x0300},  // Ctrl+2: NUL, read as an extended key
-    {SDL_SCANCODE_3, 0x04, '3', '#', kNone},
-    {SDL_SCANCODE_4, 0x05, '4', '$', kNone},
-    {SDL_SCANCODE_5, 0x06, '5', '%', kNone},
-    {SDL_SCANCODE_6, 0x07, '6', '^', 0x071E},
-    {SDL_SCANCODE_7, 0x08, '7', '&', kNone},
-    {SDL_SCANCODE_8, 0x09, '8', '*', kNone},
-    {SDL_SCANCODE_9, 0x0A, '9', '(', kNone},
-    {SDL_SCANCODE_0, 0x0B, '0', ')', kNone},
-    {SDL_SCANCODE_MINUS, 0x0C, '-', '_', 0x0C1F},
-    {SDL_SCANCODE_EQUALS, 0x0D, '=', '+', kNone},
-    {SDL_SCANCODE_BACKSPACE, 0x0E, 0x08, 0x08, 0x0E7F},
-    {SDL_SCANCODE_TAB, 0x0F, 0x09, 0x00, 0x9400},  // Shift+Tab: 0F00h
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A, '[', '{', 0x1A1B},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, ']', '}', 0x1B1D},
-    {SDL_SCANCODE_RETURN, 0x1C, 0x0D, 0x0D, 0x1C0A},
-    {SDL_SCANCODE_SEMICOLON, 0x27, ';', ':', kNone},
-    {SDL_SCANCODE_APOSTROPHE, 0x28, '\'', '"', kNone},
-    {SDL_SCANCODE_GRAVE, 0x29, '`', '~', kNone},
-    {SDL_SCANCODE_BACKSLASH, 0x2B, '\\', '|', 0x2B1C},
-    {SDL_SCANCODE_COMMA, 0x33, ',', '<', kNone},
-    {SDL_SCANCODE_PERIOD, 0x34, '.', '>', kNone},
-    {SDL_SCANCODE_SLASH, 0x35, '/', '?', kNone},
-    {SDL_SCANCODE_SPACE, 0x39, ' ', ' ', 0x3920},
-    {SDL_SCANCODE_KP_DIVIDE, 0x35, '/', '/', kNone},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37, '*', '*', kNone},
-    {SDL_SCANCODE_KP_MINUS, 0x4A, '-', '-', kNone},
-    {SDL_SCANCODE_KP_PLUS, 0x4E, '+', '+', kNone},
-    {SDL_SCANCODE_KP_ENTER, 0x1C, 0x0D, 0x0D, 0x1C0A},
-};
-
-// Scan codes of the letters A-Z in the PC keyboard's rows.
-constexpr uint8_t kLetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-// Keys that give character 0 and a scan code: plain, with Ctrl.
-struct ExtendedKey {
-    SDL_Scancode key;
-    uint8_t scan;
-    uint8_t ctrlScan;
-    char keypadDigit;  // with Num Lock on the keypad key types this instead
-    bool keypad;
-};
-constexpr ExtendedKey kExtendedKeys[] = {
-    {SDL_SCANCODE_HOME, 0x47, 0x77, 0, false},     {SDL_SCANCODE_UP, 0x48, 0x8D, 0, false},
-    {SDL_SCANCODE_PAGEUP, 0x49, 0x84, 0, false},   {SDL_SCANCODE_LEFT, 0x4B, 0x73, 0, false},
-    {SDL_SCANCODE_RIGHT, 0x4D, 0x74, 0, false},    {SDL_SCANCODE_END, 0x4F, 0x75, 0, false},
-    {SDL_SCANCODE_DOWN, 0x50, 0x91, 0, false},     {SDL_SCANCODE_PAGEDOWN, 0x51, 0x76, 0, false},
-    {SDL_SCANCODE_INSERT, 0x52, 0x92, 0, false},   {SDL_SCANCODE_DELETE, 0x53, 0x93, 0, false},
-    {SDL_SCANCODE_KP_7, 0x47, 0x77, '7', true},    {SDL_SCANCODE_KP_8, 0x48, 0x8D, '8', true},
-    {SDL_SCANCODE_KP_9, 0x49, 0x84, '9', true},    {SDL_SCANCODE_KP_4, 0x4B, 0x73, '4', true},
-    {SDL_SCANCODE_KP_5, 0x4C, 0x8F, '5', true},    {SDL_SCANCODE_KP_6, 0x4D, 0x74, '6', true},
-    {SDL_SCANCODE_KP_1, 0x4F, 0x75, '1', true},    {SDL_SCANCODE_KP_2, 0x50, 0x91, '2', true},
-    {SDL_SCANCODE_KP_3, 0x51, 0x76, '3', true},    {SDL_SCANCODE_KP_0, 0x52, 0x92, '0', true},
-    {SDL_SCANCODE_KP_PERIOD, 0x53, 0x93, '.', true},
-};
-
-// The keyboard word a PC keyboard's BIOS would buffer for this key, or 0
-// for keys that buffer nothing (modifiers, locks, keys a PC lacks).
-uint16_t KeyWord(const SDL_Keysym& key) {
-    const bool shift = (key.mod & KMOD_SHIFT) != 0;
-    const bool ctrl = (key.mod & KMOD_CTRL) != 0;
-    const bool alt = (key.mod & KMOD_ALT) != 0;
-    const SDL_Scancode code = key.scancode;
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
-        const int i = code - SDL_SCANCODE_A;
-        const uint16_t scan = static_cast<uint16_t>(kLetterScans[i] << 8);
-        if (alt) return scan;
-        if (ctrl) return static_cast<uint16_t>(scan | (i + 1));
-        const bool upper = shift != ((key.mod & KMOD_CAPS) != 0);
-        return static_cast<uint16_t>(scan | ((upper ? 'A' : 'a') + i));
-    }
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10) {
-        const uint8_t scan = static_cast<uint8_t>(0x3B + (code - SDL_SCANCODE_F1));
-        const uint8_t offset = alt ? 0x2D : ctrl ? 0x23 : shift ? 0x19 : 0;
-        return static_cast<uint16_t>((scan + offset) << 8);
-    }
-    if (code == SDL_SCANCODE_F12) {
-        return static_cast<uint16_t>((alt ? 0x8C : ctrl ? 0x8A : shift ? 0x88 : 0x86) << 8);
-    }
-    for (const ExtendedKey& k : kExtendedKeys) {
-        if (k.key == code) {
-            const bool numLock = (key.mod & KMOD_NUM) != 0;
-            if (k.keypad && numLock != shift && !ctrl && !alt) {
-                return static_cast<uint16_t>(k.scan << 8 | k.keypadDigit);
-            }
-            return static_cast<uint16_t>((ctrl ? k.ctrlScan : k.scan) << 8);
-        }
-    }
-    for (const MainKey& k : kMainKeys) {
-        if (k.key == code) {
-            if (alt) {
-                // Alt with the digit row gives 78h-83h, with the rest the scan code.
-                if (k.scan >= 0x02 && k.scan <= 0x0D) {
-                    return static_cast<uint16_t>((k.scan + 0x76) << 8);
-                }
-                return static_cast<uint16_t>(k.scan << 8);
-            }
-            if (ctrl) {
-                return k.ctrl == kNone ? 0 : k.ctrl;
-            }
-            if (shift && code == SDL_SCANCODE_TAB) {
-                return 0x0F00;
-            }
-            return static_cast<uint16_t>(k.scan << 8 | (shift ? k.shifted : k.normal));
-        }
-    }
-    return 0;
 }
 
 // Starts SDL's video on a real display. Unless SDL_VIDEODRIVER names one
@@ -339,14 +217,8 @@ bool WindowHost::Handle(pc::Machine& machine, const SDL_Event& event) {
                 if (event.key.repeat == 0) SaveScreenshot(machine);
                 return true;
             }
-            if (ctrl && (key.scancode == SDL_SCANCODE_PAUSE || key.scancode == SDL_SCANCODE_SCROLLLOCK)) {
-                machine.dos.breakPending = 1;
-                return true;
-            }
-            const uint16_t word = KeyWord(key);
-            if (word != 0) {
-                pc::PushKey(machine, word);  // a full buffer drops the key, as the BIOS does
-            }
+            // Ctrl-Break or the key's word; a full buffer drops it, as the BIOS does.
+            pc::PressKey(machine, PcKeyOf(key.scancode), ShiftStateOf(key.mod));
             return true;
         }
         default:

@@ -8,6 +8,7 @@
 #include "platform/runtime_report.h"
 #include "platform/text_stream.h"
 #include "platform/timer.h"
+#include "emulated/keyboard.h"
 #include "emulated/session.h"
 
 using pc::session::Current;
@@ -170,6 +171,7 @@ uint8_t WaitForKey() {
         }
         uint16_t word;
         if (pc::PopKey(m, word)) {
+            word = pc::EnhancedReadWord(word);
             character = static_cast<uint8_t>(word & 0xFF);
             const uint8_t scan = static_cast<uint8_t>(word >> 8);
             // Extended keys carry character 0 (E0h for the grey keys of an

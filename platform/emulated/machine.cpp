@@ -228,6 +228,10 @@ bool PushKey(Machine& machine, uint16_t keyWord) {
     return true;
 }
 
+void PressCtrlBreak(Machine& machine) {
+    machine.dos.breakPending = 1;
+}
+
 bool PopKey(Machine& machine, uint16_t& keyWord) {
     KeyBuffer& keys = machine.keys;
     if (keys.head == keys.tail) {

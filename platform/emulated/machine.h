@@ -98,7 +98,10 @@ bool SetModeIfKnown(Machine& machine, uint8_t mode);
 uint64_t RefreshAfterNs(uint64_t ns);
 
 // Keyboard: false when the buffer is full (the BIOS beeps and drops it).
+// The words come from the keyboard table (emulated/keyboard.h).
 bool PushKey(Machine& machine, uint16_t keyWord);
+// Ctrl-Break: sets the break flag that the next or current key wait acts on.
+void PressCtrlBreak(Machine& machine);
 bool PopKey(Machine& machine, uint16_t& keyWord);
 bool KeyAvailable(const Machine& machine);
 void FlushKeys(Machine& machine);
@@ -111,9 +114,8 @@ void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length);
 // 80x25 screen, the cursor after the prompt from which the intro was started.
 void BootToDosPrompt(Machine& machine);
 
-// Keyboard words of the keys the hosts deliver (scan code << 8 | character).
+// The space bar's keyboard word (kKeyTable's normal word for scan code 39h),
+// typed by the headless host at a key wait.
 constexpr uint16_t kKeySpace = 0x3920;
-constexpr uint16_t kKeyEnter = 0x1C0D;
-constexpr uint16_t kKeyEscape = 0x011B;
 
 }  // namespace pc
