@@ -149,6 +149,15 @@ uint16_t KeyDecoder::FinishSs3(uint8_t final) const {
     return LetterKey(final, ModifiersOf(modifier));
 }
 
+uint8_t KeyDecoder::Keep(uint8_t byte, uint8_t limit) {
+    if (length_ < limit) {
+        sequence_[length_++] = byte;
+    } else {
+        overlong_ = true;
+    }
+    return 0;
+}
+
 uint8_t KeyDecoder::Finish(uint16_t word, uint16_t (&out)[kMaxWords]) {
     const bool overlong = overlong_;
     length_ = 0;
@@ -225,12 +234,7 @@ uint8_t KeyDecoder::Feed(uint8_t byte, uint16_t (&out)[kMaxWords]) {
             return Finish(byte >= 'A' && byte <= 'E' ? Function(static_cast<uint8_t>(byte - 'A' + 1), {}) : 0, out);
         }
         if (byte >= 0x20 && byte <= 0x3F) {  // parameter and intermediate bytes
-            if (length_ < kMaxSequence) {
-                sequence_[length_++] = byte;
-            } else {
-                overlong_ = true;
-            }
-            return 0;
+            return Keep(byte, kMaxSequence);
         }
         if (byte >= 0x40 && byte <= 0x7E) {
             return Finish(FinishCsi(byte), out);
@@ -239,12 +243,7 @@ uint8_t KeyDecoder::Feed(uint8_t byte, uint16_t (&out)[kMaxWords]) {
     }
     // SS3: ESC O, an optional modifier digit, one final byte.
     if (byte >= '0' && byte <= '9') {
-        if (length_ < 4) {
-            sequence_[length_++] = byte;
-        } else {
-            overlong_ = true;
-        }
-        return 0;
+        return Keep(byte, 4);
     }
     if (byte >= 0x40 && byte <= 0x7E) {
         return Finish(FinishSs3(byte), out);

@@ -37,6 +37,9 @@ private:
     static constexpr uint8_t kMaxSequence = 16;
 
     uint8_t Restart(uint8_t byte, uint16_t (&out)[kMaxWords], uint8_t count);
+    // Keeps one more byte of a sequence, up to `limit` bytes; beyond, the
+    // sequence is marked overlong. Nothing comes out yet.
+    uint8_t Keep(uint8_t byte, uint8_t limit);
     // The sequence ends with `word` (0: no key).
     uint8_t Finish(uint16_t word, uint16_t (&out)[kMaxWords]);
     uint16_t FinishCsi(uint8_t final) const;

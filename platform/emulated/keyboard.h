@@ -35,25 +35,13 @@ extern const KeyWords kKeyTable[kLastScanCode + 1];
 
 // Scan codes of the keys the hosts name.
 namespace scan {
-constexpr uint8_t kEscape = 0x01;
-constexpr uint8_t kBackspace = 0x0E;
-constexpr uint8_t kTab = 0x0F;
-constexpr uint8_t kEnter = 0x1C;
-constexpr uint8_t kSpace = 0x39;
+constexpr uint8_t kEscape = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kSpace = 0x39;
 constexpr uint8_t kF1 = 0x3B;  // F1-F10 are 3Bh-44h
+constexpr uint8_t kF11 = 0x57, kF12 = 0x58;
 constexpr uint8_t kScrollLock = 0x46;
-constexpr uint8_t kHome = 0x47;
-constexpr uint8_t kUp = 0x48;
-constexpr uint8_t kPageUp = 0x49;
-constexpr uint8_t kLeft = 0x4B;
-constexpr uint8_t kRight = 0x4D;
-constexpr uint8_t kEnd = 0x4F;
-constexpr uint8_t kDown = 0x50;
-constexpr uint8_t kPageDown = 0x51;
-constexpr uint8_t kInsert = 0x52;
-constexpr uint8_t kDelete = 0x53;
-constexpr uint8_t kF11 = 0x57;
-constexpr uint8_t kF12 = 0x58;
+// The cursor and editing keys, on the keypad and grey.
+constexpr uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D;
+constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51, kInsert = 0x52, kDelete = 0x53;
 }  // namespace scan
 
 // A key as the keyboard sends it: its scan code and whether the E0h prefix
