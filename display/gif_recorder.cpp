@@ -68,18 +68,12 @@ struct SampleKey {
 SampleKey KeyOf(const pc::Machine& machine, uint64_t refreshNs) {
     SampleKey key{machine.generation, machine.mode, -1, -1};
     if (machine.mode == pc::VideoMode::Graphics320) return key;
-    const pc::TextScreen& text = machine.text;
-    const uint64_t frame = FrameAt(refreshNs);
     uint8_t first, last;
-    if (pc::CursorScanLines(text, first, last)) {
-        key.cursorPhase = static_cast<int8_t>((frame / kCursorBlinkFrames) % 2);
+    if (pc::CursorScanLines(machine.text, first, last)) {
+        key.cursorPhase = BlinkOn(refreshNs, kCursorBlinkFrames) ? 1 : 0;
     }
-    const uint32_t cells = uint32_t{text.columns} * text.rows;
-    for (uint32_t i = 0; i < cells && i < pc::kTextColumns * pc::kMaxTextRows; ++i) {
-        if ((text.cells[2 * i + 1] & 0x80) != 0) {
-            key.blinkPhase = static_cast<int8_t>((frame / kAttributeBlinkFrames) % 2);
-            break;
-        }
+    if (AnyCellBlinks(machine.text)) {
+        key.blinkPhase = BlinkOn(refreshNs, kAttributeBlinkFrames) ? 1 : 0;
     }
     return key;
 }
@@ -130,15 +124,14 @@ struct GifRecorder::State {
 void GifRecorder::State::Build(const pc::Machine& machine, uint64_t ns, Frame& out) {
     if (machine.mode == pc::VideoMode::Graphics320) {
         // Pixel values are DAC entries: the colour table is the DAC itself.
-        for (uint16_t i = 0; i < 256; ++i) {
-            const uint8_t* entry = machine.dac.entries + 3 * i;
-            out.colours[i] = Pack(Scale6To8(entry[0]), Scale6To8(entry[1]), Scale6To8(entry[2]));
-        }
+        Rgb dac[256];
+        DacColours(machine, dac);
+        for (uint16_t i = 0; i < 256; ++i) out.colours[i] = Pack(dac[i].r, dac[i].g, dac[i].b);
         out.colourCount = 256;
         uint8_t* to = out.pixels.data();
         for (uint32_t y = 0; y < kGifHeight; ++y) {
-            const uint8_t* row = machine.video + (y * 200 / kGifHeight) * 320;
-            for (uint32_t x = 0; x < kGifWidth; ++x) *to++ = row[x * 320 / kGifWidth];
+            const uint8_t* row = machine.video + (y * kGraphicsHeight / kGifHeight) * kGraphicsWidth;
+            for (uint32_t x = 0; x < kGifWidth; ++x) *to++ = row[x * kGraphicsWidth / kGifWidth];
         }
         return;
     }

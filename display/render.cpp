@@ -12,21 +12,7 @@ namespace display {
 
 namespace {
 
-constexpr uint16_t kGraphicsWidth = 320;
-constexpr uint16_t kGraphicsHeight = 200;
 constexpr uint8_t kDotsPerCell = 9;
-
-struct Rgb {
-    uint8_t r, g, b;
-};
-
-void DacColours(const pc::Machine& machine, Rgb (&colours)[256]) {
-    for (uint16_t i = 0; i < 256; ++i) {
-        colours[i].r = Scale6To8(machine.dac.entries[3 * i]);
-        colours[i].g = Scale6To8(machine.dac.entries[3 * i + 1]);
-        colours[i].b = Scale6To8(machine.dac.entries[3 * i + 2]);
-    }
-}
 
 void Put(uint8_t* at, Rgb colour) {
     at[0] = colour.r;
@@ -49,14 +35,14 @@ bool CursorOnLine(const pc::TextScreen& text, uint8_t line) {
     return pc::CursorScanLines(text, first, last) && line >= first && line <= last;
 }
 
-void RenderText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t frame, Image& out) {
+void RenderText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t nowNs, Image& out) {
     const pc::TextScreen& text = machine.text;
     const uint8_t height = text.fontHeight == 8 ? 8 : 16;
     const uint8_t* font = height == 8 ? pc::kFont8x8 : pc::kFont8x16;
     const uint8_t columns = text.columns <= pc::kTextColumns ? text.columns : pc::kTextColumns;
     const uint8_t rows = text.rows <= pc::kMaxTextRows ? text.rows : pc::kMaxTextRows;
-    const bool blinkOn = (frame / kAttributeBlinkFrames) % 2 == 0;
-    const bool cursorPhaseOn = (frame / kCursorBlinkFrames) % 2 == 0;
+    const bool blinkOn = BlinkOn(nowNs, kAttributeBlinkFrames);
+    const bool cursorPhaseOn = BlinkOn(nowNs, kCursorBlinkFrames);
 
     out.width = kMaxWidth;
     out.height = kMaxHeight;
@@ -70,12 +56,7 @@ void RenderText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t 
             const uint16_t cell = 2 * (row * text.columns + column);
             const uint8_t character = text.cells[cell];
             const uint8_t attribute = text.cells[cell + 1];
-            // Blink enabled (the BIOS default): bit 7 blinks the foreground,
-            // the background has 3 bits.
-            const bool blinking = (attribute & 0x80) != 0;
-            const Rgb background = colours[machine.attributePalette[(attribute >> 4) & 0x07]];
-            const Rgb foreground =
-                blinking && !blinkOn ? background : colours[machine.attributePalette[attribute & 0x0F]];
+            const CellColours look = AttributeColours(machine, colours, attribute, blinkOn);
             const bool lineGraphics = character >= 0xC0 && character <= 0xDF;
             const bool cursorHere = cursorPhaseOn && column == text.cursorColumn && row == text.cursorRow;
             for (uint8_t line = 0; line < height; ++line) {
@@ -88,7 +69,7 @@ void RenderText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t 
                 }
                 uint8_t* at = out.rgb + 3 * ((uint32_t{row} * height + line) * kMaxWidth + column * kDotsPerCell);
                 for (uint8_t dot = 0; dot < kDotsPerCell; ++dot, at += 3) {
-                    Put(at, (dots & (0x100 >> dot)) != 0 ? foreground : background);
+                    Put(at, (dots & (0x100 >> dot)) != 0 ? look.foreground : look.background);
                 }
             }
         }
@@ -102,8 +83,39 @@ uint8_t Scale6To8(uint8_t value) {
     return static_cast<uint8_t>((v * 255 + 31) / 63);
 }
 
-uint64_t FrameAt(uint64_t nowNs) {
-    return nowNs * pc::kRefreshRate / pc::kRefreshNumerator;
+void DacColours(const pc::Machine& machine, Rgb (&colours)[256]) {
+    for (uint16_t i = 0; i < 256; ++i) {
+        const uint8_t* entry = machine.dac.entries + 3 * i;
+        colours[i] = Rgb{Scale6To8(entry[0]), Scale6To8(entry[1]), Scale6To8(entry[2])};
+    }
+}
+
+uint64_t BlinkPhase(uint64_t nowNs, uint32_t phaseFrames) {
+    return pc::RefreshAt(nowNs) / phaseFrames;
+}
+
+bool BlinkOn(uint64_t nowNs, uint32_t phaseFrames) {
+    return BlinkPhase(nowNs, phaseFrames) % 2 == 0;
+}
+
+uint64_t NextBlinkFlipNs(uint64_t nowNs, uint32_t phaseFrames) {
+    return pc::RefreshStartNs((BlinkPhase(nowNs, phaseFrames) + 1) * phaseFrames);
+}
+
+CellColours AttributeColours(const pc::Machine& machine, const Rgb (&dac)[256], uint8_t attribute, bool blinkOn) {
+    CellColours look;
+    look.background = dac[machine.attributePalette[(attribute >> 4) & 0x07]];
+    const bool hidden = (attribute & 0x80) != 0 && !blinkOn;
+    look.foreground = hidden ? look.background : dac[machine.attributePalette[attribute & 0x0F]];
+    return look;
+}
+
+bool AnyCellBlinks(const pc::TextScreen& text) {
+    const uint32_t cells = uint32_t{text.columns} * text.rows;
+    for (uint32_t i = 0; i < cells && i < uint32_t{pc::kTextColumns} * pc::kMaxTextRows; ++i) {
+        if ((text.cells[2 * i + 1] & 0x80) != 0) return true;
+    }
+    return false;
 }
 
 void AspectFactors(uint16_t width, uint16_t height, uint8_t& scaleX, uint8_t& scaleY) {
@@ -122,7 +134,7 @@ void RenderScreen(const pc::Machine& machine, uint64_t nowNs, Image& out) {
     if (machine.mode == pc::VideoMode::Graphics320) {
         RenderGraphics(machine, colours, out);
     } else {
-        RenderText(machine, colours, FrameAt(nowNs), out);
+        RenderText(machine, colours, nowNs, out);
     }
 }
 

@@ -155,6 +155,21 @@ TEST(RefreshGrid, ChangesReachTheScreenAtTheNextRefresh) {
     for (const Case& c : cases) EXPECT_EQ(pc::RefreshAfterNs(c.ns), c.expected) << c.ns;
 }
 
+TEST(RefreshGrid, EachRefreshRunsFromItsStartToTheNextOnes) {
+    // Over a minute of refreshes: the refresh under way at a start is that
+    // one, the ns before belongs to the one before, and the next refresh
+    // after that ns is this one; so blink phases counted from RefreshAt
+    // change exactly when a display wait ends.
+    EXPECT_EQ(pc::RefreshAt(0), 0u);
+    for (uint64_t k = 1; k <= 70 * 60; ++k) {
+        const uint64_t start = pc::RefreshStartNs(k);
+        ASSERT_EQ(start, k * 1000000000 / 70) << k;
+        ASSERT_EQ(pc::RefreshAt(start), k) << k;
+        ASSERT_EQ(pc::RefreshAt(start - 1), k - 1) << k;
+        ASSERT_EQ(pc::RefreshAfterNs(start - 1), start) << k;
+    }
+}
+
 TEST_F(EmulatedVga, BlockWritesWaitUntilThePreviousColoursReachTheScreen) {
     pc::ScopedSession session(*machine, host);
     uint8_t palette[768] = {};

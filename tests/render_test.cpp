@@ -85,9 +85,11 @@ protected:
     std::unique_ptr<display::Image> image = std::make_unique<display::Image>();
 };
 
-// The first ns of 70 Hz frame `frame`.
+// The first ns of 70 Hz refresh `frame`: refresh k starts at
+// floor(k * 1e9 / 70) ns, the instants at which the machine's display waits
+// end and the GIF samples the screen.
 uint64_t FrameStart(uint64_t frame) {
-    return (frame * 1000000000 + 69) / 70;
+    return frame * 1000000000 / 70;
 }
 
 TEST(Scale6To8, AllSixtyFourValuesRoundToNearest) {

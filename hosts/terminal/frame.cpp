@@ -11,18 +11,11 @@ namespace term {
 
 namespace {
 
-constexpr uint32_t kGraphicsWidth = 320;
-constexpr uint32_t kGraphicsHeight = 200;
+using display::kGraphicsHeight;
+using display::kGraphicsWidth;
 constexpr uint32_t kUpperHalfBlock = 0x2580;
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kNoticeGrey{170, 170, 170};  // the VGA's light grey
-
-void DacColours(const pc::Machine& machine, Rgb (&colours)[256]) {
-    for (uint16_t i = 0; i < 256; ++i) {
-        colours[i] = Rgb{display::Scale6To8(machine.dac.entries[3 * i]), display::Scale6To8(machine.dac.entries[3 * i + 1]),
-                         display::Scale6To8(machine.dac.entries[3 * i + 2])};
-    }
-}
 
 void Clear(Frame& out, uint16_t columns, uint16_t rows) {
     out.columns = columns;
@@ -87,20 +80,16 @@ void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t
     const uint16_t rows = text.rows <= pc::kMaxTextRows ? text.rows : pc::kMaxTextRows;
     const uint16_t left = static_cast<uint16_t>((out.columns - columns) / 2);
     const uint16_t top = static_cast<uint16_t>((out.rows - rows) / 2);
-    const bool blinkOn = (display::FrameAt(nowNs) / display::kAttributeBlinkFrames) % 2 == 0;
+    const bool blinkOn = display::BlinkOn(nowNs, display::kAttributeBlinkFrames);
+    out.blinks = display::AnyCellBlinks(text);
     for (uint16_t row = 0; row < rows; ++row) {
         Cell* cell = &out.cells[(size_t{top} + row) * out.columns + left];
         for (uint16_t column = 0; column < columns; ++column, ++cell) {
             const uint16_t at = 2 * (row * text.columns + column);
             const uint8_t character = text.cells[at];
             const uint8_t attribute = text.cells[at + 1];
-            // Blinking enabled, as the BIOS leaves it: bit 7 blinks the
-            // foreground, the background has three bits.
-            const bool blinking = (attribute & 0x80) != 0;
-            const Rgb bg = colours[machine.attributePalette[(attribute >> 4) & 0x07]];
-            const Rgb fg = blinking && !blinkOn ? bg : colours[machine.attributePalette[attribute & 0x0F]];
-            out.blinks |= blinking;
-            *cell = Cell{kCp437ToUnicode[character], fg, bg};
+            const display::CellColours look = display::AttributeColours(machine, colours, attribute, blinkOn);
+            *cell = Cell{kCp437ToUnicode[character], look.foreground, look.background};
         }
     }
     uint8_t first, last;
@@ -181,7 +170,7 @@ void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, 
         return;
     }
     Rgb colours[256];
-    DacColours(machine, colours);
+    display::DacColours(machine, colours);
     if (machine.mode == pc::VideoMode::Graphics320) {
         ComposeGraphics(machine, colours, shape, out);
     } else {

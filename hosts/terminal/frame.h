@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "display/render.h"
 #include "emulated/machine.h"
 
 namespace term {
@@ -19,10 +20,7 @@ namespace term {
 constexpr uint16_t kMinColumns = 80;
 constexpr uint16_t kMinRows = 50;
 
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
+using display::Rgb;
 
 enum class CursorStyle : uint8_t { Hidden, Underline, Block };
 

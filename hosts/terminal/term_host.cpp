@@ -175,11 +175,7 @@ void Unhandle(int signal) {
 
 void GiveBackAtExit() { GiveBack(); }
 
-uint64_t BlinkPhase(uint64_t nowNs) { return display::FrameAt(nowNs) / display::kAttributeBlinkFrames; }
-
-uint64_t FrameStartNs(uint64_t frame) {
-    return (frame * pc::kRefreshNumerator + pc::kRefreshRate - 1) / pc::kRefreshRate;
-}
+uint64_t BlinkPhase(uint64_t nowNs) { return display::BlinkPhase(nowNs, display::kAttributeBlinkFrames); }
 
 }  // namespace
 
@@ -392,7 +388,7 @@ uint64_t TermHost::NextWake(const pc::Machine& machine, uint64_t nowNs, uint64_t
     const uint64_t draw = DrawDueAt(machine, nowNs, deadlineNs);
     if (draw < wake) wake = draw;
     if (shown_.blinks) {
-        const uint64_t flip = FrameStartNs((BlinkPhase(nowNs) + 1) * display::kAttributeBlinkFrames);
+        const uint64_t flip = display::NextBlinkFlipNs(nowNs, display::kAttributeBlinkFrames);
         if (flip < wake) wake = flip;
     }
     if (decoder_.Pending() && escapeDeadlineNs_ < wake) wake = escapeDeadlineNs_;

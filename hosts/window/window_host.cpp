@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kDefaultWidths[] = {1280, 960, 640};  // 4:3 windows, largest that fits
 
-uint64_t FrameStartNs(uint64_t frame) {
-    return (frame * pc::kRefreshNumerator + pc::kRefreshRate - 1) / pc::kRefreshRate;
-}
-
 // Starts SDL's video on a real display. Unless SDL_VIDEODRIVER names one
 // (kmsdrm plays on a Linux console without a desktop), only the drivers
 // whose display the environment announces are tried: never SDL's invisible
@@ -108,8 +104,8 @@ uint64_t WindowHost::NowNs() {
 }
 
 uint32_t WindowHost::BlinkPhase(uint64_t nowNs) const {
-    const uint64_t frame = FrameAt(nowNs);
-    return static_cast<uint32_t>(frame / kCursorBlinkFrames);  // attribute phases change on these too
+    // The attribute blink's phases change on the cursor's too.
+    return static_cast<uint32_t>(display::BlinkPhase(nowNs, kCursorBlinkFrames));
 }
 
 void WindowHost::PresentIfChanged(const pc::Machine& machine) {
@@ -238,7 +234,7 @@ bool WindowHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
             return true;
         }
         // Wake for the next refresh, when a redraw may be due, or the deadline.
-        uint64_t wake = FrameStartNs(FrameAt(now) + 1);
+        uint64_t wake = pc::RefreshAfterNs(now);
         if (wake > deadlineNs) wake = deadlineNs;
         const uint64_t waitNs = wake - now;
         SDL_Event event;
@@ -269,7 +265,7 @@ bool WindowHost::AwaitKey(pc::Machine& machine) {
         if (machine.mode == pc::VideoMode::Text80 && !mustRedraw_) {
             // Wake only when the cursor's or the characters' blink flips.
             const uint64_t now = NowNs();
-            const uint64_t flip = FrameStartNs((BlinkPhase(now) + 1) * uint64_t{kCursorBlinkFrames});
+            const uint64_t flip = NextBlinkFlipNs(now, kCursorBlinkFrames);
             const uint64_t waitMs = (flip - now + pc::kNsPerMs - 1) / pc::kNsPerMs;
             got = SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)) != 0;
         } else {

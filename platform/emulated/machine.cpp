@@ -208,13 +208,17 @@ void PowerOn(Machine& machine) {
     machine.dos.nextHandle = 5;
 }
 
+uint64_t RefreshStartNs(uint64_t refresh) {
+    return refresh * kRefreshNumerator / kRefreshRate;
+}
+
+uint64_t RefreshAt(uint64_t ns) {
+    // The last k with floor(k * 1e9 / 70) <= ns, that is k * 1e9 < (ns + 1) * 70.
+    return ((ns + 1) * kRefreshRate - 1) / kRefreshNumerator;
+}
+
 uint64_t RefreshAfterNs(uint64_t ns) {
-    // Refresh k starts at floor(k * 1e9 / 70) ns.
-    uint64_t k = ns * kRefreshRate / kRefreshNumerator;
-    while (k * kRefreshNumerator / kRefreshRate <= ns) {
-        ++k;
-    }
-    return k * kRefreshNumerator / kRefreshRate;
+    return RefreshStartNs(RefreshAt(ns) + 1);
 }
 
 bool PushKey(Machine& machine, uint16_t keyWord) {

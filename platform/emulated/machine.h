@@ -93,6 +93,10 @@ void SetMode(Machine& machine, VideoMode mode);
 // changes, for a mode this BIOS does not have (only 03h and 13h exist).
 bool SetModeIfKnown(Machine& machine, uint8_t mode);
 
+// The display's timeline: refresh k starts at floor(k * 1e9 / 70) ns.
+uint64_t RefreshStartNs(uint64_t refresh);
+// The refresh under way at `ns`.
+uint64_t RefreshAt(uint64_t ns);
 // The start of the first refresh strictly after `ns`: colours changed at
 // `ns` are scanned out from then on.
 uint64_t RefreshAfterNs(uint64_t ns);
