@@ -429,6 +429,8 @@ TEST(GifRecorder, BlinkingCursorRedrawsOnlyItsCell) {
     // On for 16 refreshes, off for 16: 1 s holds 70 refreshes, 5 phases.
     ASSERT_EQ(gif.frames.size(), 5u);
     EXPECT_EQ(gif.TotalDelay(), 100);
+    // The cursor goes off with refresh 16, which starts 228.57 ms in.
+    EXPECT_EQ(gif.frames[0].delay, 23);
     for (size_t i = 1; i < gif.frames.size(); ++i) {
         const FrameInfo& f = gif.frames[i];
         EXPECT_GE(f.left, 10 * 8);
