@@ -15,17 +15,11 @@
 #include "display/png_file.h"
 #include "display/render.h"
 #include "emulated/rom_fonts.h"
+#include "rgb_print.h"
 
 namespace {
 
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << ")";
-}
+using display::Rgb;
 
 Rgb PixelAt(const display::Image& image, int x, int y) {
     const uint8_t* at = image.rgb + 3 * (y * image.width + x);

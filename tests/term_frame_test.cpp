@@ -12,15 +12,7 @@
 
 #include "hosts/terminal/frame.h"
 #include "emulated/machine.h"
-
-namespace term {
-
-// For gtest's messages: found by argument-dependent lookup.
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << ")";
-}
-
-}  // namespace term
+#include "rgb_print.h"
 
 namespace {
 
