@@ -12,10 +12,8 @@
 namespace display {
 
 // Mode 13h's frame; the text modes' 80 cells of 9 dots by 400 scan lines.
-constexpr uint16_t kGraphicsWidth = 320;
-constexpr uint16_t kGraphicsHeight = 200;
-constexpr uint16_t kMaxWidth = 720;
-constexpr uint16_t kMaxHeight = 400;
+constexpr uint16_t kGraphicsWidth = 320, kGraphicsHeight = 200;
+constexpr uint16_t kMaxWidth = 720, kMaxHeight = 400;
 
 // A scan-out at the adapter's own resolution. Both modes fill a 4:3 monitor,
 // so the pixels are not square: whoever shows or stores it scales for that.

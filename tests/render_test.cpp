@@ -50,10 +50,7 @@ protected:
         t.columns = 80;
         t.rows = 25;
         t.fontHeight = 16;
-        for (int i = 0; i < 80 * 50; ++i) {
-            t.cells[2 * i] = ' ';
-            t.cells[2 * i + 1] = 0x07;
-        }
+        pc::ClearText(t);
         t.cursorStart = 0x20;  // hidden unless a test shows it
         t.cursorEnd = 0x00;
         t.cursorColumn = 79;

@@ -408,11 +408,17 @@ TEST(TermEncode, NothingChangedSendsNothing) {
     EXPECT_EQ(bytes, "");
 }
 
+// An 80x50 frame with every cell `cell`.
+Frame Filled(const Cell& cell) {
+    Frame f;
+    f.columns = 80;
+    f.rows = 50;
+    f.cells.assign(80 * 50, cell);
+    return f;
+}
+
 TEST(TermEncode, OneChangedCellIsOneUpdateOfIt) {
-    Frame shown;
-    shown.columns = 80;
-    shown.rows = 50;
-    shown.cells.assign(80 * 50, Cell{' ', {0, 0, 0}, {0, 0, 0}});
+    const Frame shown = Filled(Cell{' ', {0, 0, 0}, {0, 0, 0}});
     Frame next = shown;
     next.cells[7 * 80 + 12] = Cell{0x2580, {255, 0, 0}, {0, 0, 255}};
     std::string bytes;
@@ -421,10 +427,7 @@ TEST(TermEncode, OneChangedCellIsOneUpdateOfIt) {
 }
 
 TEST(TermEncode, ColoursAreSentOnlyWhenTheyChange) {
-    Frame f;
-    f.columns = 80;
-    f.rows = 50;
-    f.cells.assign(80 * 50, Cell{0x2580, {10, 20, 30}, {40, 50, 60}});
+    const Frame f = Filled(Cell{0x2580, {10, 20, 30}, {40, 50, 60}});
     std::string bytes;
     term::EncodeChanges(nullptr, f, bytes);
     size_t count = 0;
