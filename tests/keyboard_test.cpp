@@ -61,6 +61,7 @@ TEST(KeyTable, EachRowIsItsOwnKeysAndShiftKeepsTheScanCode) {
             EXPECT_EQ(w.shift | w.ctrl | w.alt, 0) << "a key without a normal word: " << std::hex << int{s};
         }
     }
+    EXPECT_EQ(pc::kKeySpace, pc::kKeyTable[pc::scan::kSpace].normal);  // the headless host's space
 }
 
 TEST(KeyTable, WordsForShiftStatesAndLocks) {

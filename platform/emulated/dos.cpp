@@ -174,8 +174,8 @@ uint8_t WaitForKey() {
             word = pc::EnhancedReadWord(word);
             character = static_cast<uint8_t>(word & 0xFF);
             const uint8_t scan = static_cast<uint8_t>(word >> 8);
-            // Extended keys carry character 0 (E0h for the grey keys of an
-            // enhanced keyboard, which the compatible read turns into 0).
+            // Extended keys carry character 0, the grey keys E0h, which the
+            // enhanced read keeps: both give 0, then the scan code.
             if (character == 0 || (character == 0xE0 && scan != 0)) {
                 character = 0;
                 m.dos.pendingScan = scan;
