@@ -160,7 +160,7 @@ void CaptureHost::KeyWaitBegins(pc::Machine& machine, uint32_t ordinal) {
     if (ordinal == 1) DumpAll(machine, DumpWhen::Wait1);
     if (ordinal == 2) DumpAll(machine, DumpWhen::Wait2);
     // Without --keys a space is typed whenever a wait would have to wait.
-    if (!options_.keysGiven && !pc::KeyAvailable(machine) && machine.dos.pendingScan == 0) {
+    if (!options_.keysGiven && !pc::KeyOrBreakPending(machine)) {
         pc::PushKey(machine, pc::kKeySpace);
     }
 }

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     if (!options.initialDacPath.empty()) {
         memcpy(machine.dac.entries, initialDac, sizeof initialDac);
     }
-    machine.dos.failStreamOp = options.failConsoleOp;
+    pc::FailStreamOperation(machine, options.failConsoleOp);
 
     capture::CaptureHost host(options, ans);
     if (!host.RecordingReady()) {

@@ -410,7 +410,7 @@ bool TermHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
 bool TermHost::AwaitKey(pc::Machine& machine) {
     for (;;) {
         if (!Attend(machine)) return false;
-        if (pc::KeyAvailable(machine) || machine.dos.breakPending != 0) return true;
+        if (pc::KeyOrBreakPending(machine)) return true;
         if (!DrawIfDue(machine, UINT64_MAX)) return false;
         if (!Wait(machine, NextWake(machine, NowNs(), UINT64_MAX))) return false;
     }

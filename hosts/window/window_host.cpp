@@ -257,7 +257,7 @@ bool WindowHost::AwaitKey(pc::Machine& machine) {
         while (SDL_PollEvent(&event)) {
             if (!Handle(machine, event)) return false;
         }
-        if (pc::KeyAvailable(machine) || machine.dos.breakPending != 0) {
+        if (pc::KeyOrBreakPending(machine)) {
             return true;
         }
         PresentIfChanged(machine);

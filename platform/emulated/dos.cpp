@@ -1,30 +1,28 @@
-// The DOS side of the emulated PC: the timer pause, key reads with
-// Ctrl-Break, the buffered text streams on the console device, the run-time
-// error report and termination.
+// The DOS side of the emulated PC: the timer pause, DOS's handle calls on a
+// diskless machine (only the devices CON and NUL exist), the keyboard BIOS's
+// read with Ctrl-Break, termination, and the observers through which the
+// portable runtime's streams and key waits are traced and made to fail.
 #include <string.h>
 
-#include "platform/keyboard.h"
 #include "platform/termination.h"
-#include "platform/runtime_report.h"
-#include "platform/text_stream.h"
 #include "platform/timer.h"
 #include "emulated/keyboard.h"
 #include "emulated/session.h"
+#include "runtime/dos_services.h"
 
 using pc::session::Current;
 using pc::session::Session;
 using pc::session::TraceBegin;
+using runtime::StreamOperation;
 
 namespace {
 
 constexpr uint16_t kErrorFileNotFound = 2;
+constexpr uint16_t kErrorTooManyOpenFiles = 4;
 constexpr uint16_t kErrorAccessDenied = 5;
+constexpr uint16_t kErrorInvalidHandle = 6;
 constexpr uint8_t kCtrlC = 0x03;
-
-// Writes through DOS to the console device. Like DOS, it first looks for a
-// Ctrl-C at the head of the type-ahead buffer: if one is there, DOS echoes
-// "^C" and the program's Ctrl-C handler ends it with 255.
-void DosConsoleOutput(Session& s, const uint8_t* bytes, uint16_t length);
+constexpr uint8_t kFirstFreeHandle = 5;
 
 void DeviceWrite(Session& s, const uint8_t* bytes, uint16_t length) {
     if (TraceBegin(s, "con")) {
@@ -35,71 +33,160 @@ void DeviceWrite(Session& s, const uint8_t* bytes, uint16_t length) {
     pc::ConsoleWrite(*s.machine, bytes, length);
 }
 
-[[noreturn]] void BreakExit(Session& s) {
-    static const uint8_t kEcho[] = {'^', 'C', '\r', '\n'};
-    pc::FlushKeys(*s.machine);
-    s.machine->dos.breakPending = 0;
-    DeviceWrite(s, kEcho, sizeof kEcho);
-    pc::session::Finish(s, pc::RunEnd::Program, 255);
-}
-
+// Writes through DOS to the console device. Like DOS, it first looks for a
+// Ctrl-C at the head of the type-ahead buffer: if one is there, DOS echoes
+// "^C" and the program's Ctrl-C handler (INT 23h) ends it with 255.
 void DosConsoleOutput(Session& s, const uint8_t* bytes, uint16_t length) {
     pc::KeyBuffer& keys = s.machine->keys;
     if (keys.head != keys.tail && (keys.words[keys.head] & 0xFF) == kCtrlC) {
-        uint16_t discarded;
-        pc::PopKey(*s.machine, discarded);
-        BreakExit(s);
+        static const uint8_t kEcho[] = {'^', 'C', '\r', '\n'};
+        pc::FlushKeys(*s.machine);
+        DeviceWrite(s, kEcho, sizeof kEcho);
+        EndProgram(255);
     }
     DeviceWrite(s, bytes, length);
 }
 
-enum class StreamOp : uint8_t { Bind, OpenRead, OpenWrite, Write, LineEnd, Close };
+pc::DosDevice DeviceNamed(const char* name) {
+    // DOS device names ignore case.
+    char upper[4] = {};
+    for (uint16_t i = 0; i < sizeof upper; ++i) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        upper[i] = c;
+        if (c == 0) break;
+    }
+    if (upper[3] != 0) return pc::DosDevice::None;
+    if (strcmp(upper, "CON") == 0) return pc::DosDevice::Console;
+    if (strcmp(upper, "NUL") == 0) return pc::DosDevice::Null;
+    return pc::DosDevice::None;
+}
 
-const char* StreamOpName(StreamOp op) {
+// What opening `name` fails with on this machine, 0 for a device: there is
+// no disk, so a file is never found, nor can one be created.
+uint16_t OpenError(const char* name, StreamMode mode) {
+    if (DeviceNamed(name) != pc::DosDevice::None) return 0;
+    return mode == StreamMode::Reading ? kErrorFileNotFound : kErrorAccessDenied;
+}
+
+pc::DosDevice* Handle(Session& s, uint16_t handle) {
+    if (handle >= pc::kDosHandles || s.machine->dos.handles[handle] == pc::DosDevice::None) return nullptr;
+    return &s.machine->dos.handles[handle];
+}
+
+const char* StreamOpName(StreamOperation op) {
     switch (op) {
-        case StreamOp::Bind: return "bind";
-        case StreamOp::OpenRead: return "open-read";
-        case StreamOp::OpenWrite: return "open-write";
-        case StreamOp::Write: return "write";
-        case StreamOp::LineEnd: return "line-end";
-        case StreamOp::Close: return "close";
+        case StreamOperation::Bind: return "bind";
+        case StreamOperation::OpenRead: return "open-read";
+        case StreamOperation::OpenWrite: return "open-write";
+        case StreamOperation::Write: return "write";
+        case StreamOperation::LineEnd: return "line-end";
+        case StreamOperation::Close: return "close";
     }
     return "?";
 }
 
-bool NameIs(const TextStream& stream, const char* device) {
-    // DOS device names ignore case.
-    for (uint16_t i = 0;; ++i) {
-        char a = stream.name[i];
-        const char b = device[i];
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (a != b) return false;
-        if (a == 0) return true;
+}  // namespace
+
+runtime::RuntimeState& runtime::State() { return Current().machine->dos.runtime; }
+
+uint16_t runtime::DosOpen(const char* name, StreamMode mode, uint16_t& handle) {
+    Session& s = Current();
+    if (const uint16_t error = OpenError(name, mode); error != 0) return error;
+    pc::DosDevice* handles = s.machine->dos.handles;
+    for (uint8_t h = kFirstFreeHandle; h < pc::kDosHandles; ++h) {
+        if (handles[h] == pc::DosDevice::None) {
+            handles[h] = DeviceNamed(name);
+            handle = h;
+            return 0;
+        }
+    }
+    return kErrorTooManyOpenFiles;
+}
+
+uint16_t runtime::DosWrite(uint16_t handle, const uint8_t* bytes, uint16_t length, uint16_t& written) {
+    Session& s = Current();
+    const pc::DosDevice* device = Handle(s, handle);
+    if (device == nullptr) return kErrorInvalidHandle;
+    if (*device == pc::DosDevice::StandardOutput) {
+        s.host->StandardOutput(bytes, length);
+    }
+    if (*device != pc::DosDevice::Null && length != 0) {
+        DosConsoleOutput(s, bytes, length);
+    }
+    written = length;
+    return 0;
+}
+
+uint16_t runtime::DosClose(uint16_t handle) {
+    pc::DosDevice* device = Handle(Current(), handle);
+    if (device == nullptr) return kErrorInvalidHandle;
+    *device = pc::DosDevice::None;
+    return 0;
+}
+
+bool runtime::DosIsCharacterDevice(uint16_t handle) { return Handle(Current(), handle) != nullptr; }
+
+uint16_t runtime::ReadKeyWord() {
+    Session& s = Current();
+    pc::Machine& m = *s.machine;
+    for (;;) {
+        uint16_t word;
+        if (m.dos.breakPending != 0) return 0;
+        // The enhanced read (INT 16h AH=10h), which keeps the grey keys' E0h.
+        if (pc::PopKey(m, word)) return pc::EnhancedReadWord(word);
+        if (!s.host->AwaitKey(m)) pc::session::Abandon(s);
     }
 }
 
-// Decides the outcome of a stream operation before it acts, so the trace
-// line is written as the operation begins: a failure already recorded holds
-// and the operation does nothing; otherwise an injected failure (the capture
-// tool's --fail-console) or a state error is recorded.
-uint16_t BeginStreamOp(Session& s, StreamOp op, const TextStream& stream) {
+bool runtime::BreakPressed() { return Current().machine->dos.breakPending != 0; }
+
+void runtime::EmptyKeyboard() {
+    pc::Machine& m = *Current().machine;
+    pc::FlushKeys(m);
+    m.dos.breakPending = 0;
+}
+
+void runtime::WriteBreakEcho(const uint8_t* bytes, uint16_t length) {
+    // Straight to the console device: no Ctrl-C check, not standard output.
+    DeviceWrite(Current(), bytes, length);
+}
+
+void runtime::KeyWaitBegins() {
+    Session& s = Current();
+    if (TraceBegin(s, "wait-key")) {
+        s.tracer->End();
+    }
+    s.host->KeyWaitBegins(*s.machine, ++s.machine->dos.keyWaits);
+}
+
+void runtime::KeyWaitEnds(uint8_t character) {
+    Session& s = Current();
+    if (TraceBegin(s, "key")) {
+        s.tracer->Hex(character, 2);
+        s.tracer->End();
+    }
+}
+
+void runtime::StreamChecked(uint16_t code) {
+    Session& s = Current();
+    if (TraceBegin(s, "check")) {
+        s.tracer->Decimal(code);
+        s.tracer->End();
+    }
+}
+
+uint16_t runtime::StreamOperationBegins(StreamOperation op, const TextStream& stream, uint16_t result) {
+    Session& s = Current();
     pc::DosRuntime& dos = s.machine->dos;
     ++dos.streamOps;
-    uint16_t result = dos.ioResult;
     if (result == 0) {
         if (dos.failStreamOp != 0 && dos.streamOps == dos.failStreamOp) {
-            result = kErrorAccessDenied;
-        } else if ((op == StreamOp::Write || op == StreamOp::LineEnd) &&
-                   stream.mode != StreamMode::Writing) {
-            result = kStreamErrorNotOpenForOutput;
-        } else if (op == StreamOp::Close && stream.mode == StreamMode::Closed) {
-            result = kStreamErrorNotOpen;
-        } else if ((op == StreamOp::OpenRead || op == StreamOp::OpenWrite) &&
-                   !NameIs(stream, "CON") && !NameIs(stream, "NUL")) {
-            // This machine has no disk: only the devices CON and NUL exist.
-            result = op == StreamOp::OpenRead ? kErrorFileNotFound : kErrorAccessDenied;
+            result = kErrorAccessDenied;  // the capture tool's --fail-console
+        } else if (op == StreamOperation::OpenRead || op == StreamOperation::OpenWrite) {
+            // Known before the open is made, so the trace line can say it.
+            result = OpenError(stream.name, op == StreamOperation::OpenRead ? StreamMode::Reading : StreamMode::Writing);
         }
-        dos.ioResult = result;
     }
     if (TraceBegin(s, "stream")) {
         s.tracer->Word(StreamOpName(op));
@@ -108,38 +195,6 @@ uint16_t BeginStreamOp(Session& s, StreamOp op, const TextStream& stream) {
     }
     return result;
 }
-
-void PushBuffer(Session& s, TextStream& stream) {
-    if (stream.pending != 0 && NameIs(stream, "CON")) {
-        DosConsoleOutput(s, stream.buffer, stream.pending);
-    }
-    stream.pending = 0;
-}
-
-void Append(Session& s, TextStream& stream, uint8_t byte) {
-    if (stream.pending == kStreamBufferSize) {
-        PushBuffer(s, stream);
-    }
-    stream.buffer[stream.pending++] = byte;
-}
-
-void Release(TextStream& stream) {
-    stream.mode = StreamMode::Closed;
-    stream.handle = 0;
-    stream.pending = 0;
-}
-
-void Open(Session& s, TextStream& stream, StreamMode mode) {
-    if (stream.mode == StreamMode::Writing) {
-        PushBuffer(s, stream);
-    }
-    Release(stream);
-    stream.mode = mode;
-    stream.handle = s.machine->dos.nextHandle++;
-    stream.isDevice = 1;
-}
-
-}  // namespace
 
 void PauseMilliseconds(uint16_t milliseconds) {
     Session& s = Current();
@@ -150,124 +205,6 @@ void PauseMilliseconds(uint16_t milliseconds) {
     if (milliseconds != 0) {
         pc::session::RunUntil(s, s.host->NowNs() + milliseconds * pc::kNsPerMs);
     }
-}
-
-uint8_t WaitForKey() {
-    Session& s = Current();
-    if (TraceBegin(s, "wait-key")) {
-        s.tracer->End();
-    }
-    pc::Machine& m = *s.machine;
-    s.host->KeyWaitBegins(m, ++m.dos.keyWaits);
-    uint8_t character = 0;
-    for (;;) {
-        if (m.dos.breakPending != 0) {
-            BreakExit(s);
-        }
-        if (m.dos.pendingScan != 0) {
-            character = m.dos.pendingScan;
-            m.dos.pendingScan = 0;
-            break;
-        }
-        uint16_t word;
-        if (pc::PopKey(m, word)) {
-            word = pc::EnhancedReadWord(word);
-            character = static_cast<uint8_t>(word & 0xFF);
-            const uint8_t scan = static_cast<uint8_t>(word >> 8);
-            // Extended keys carry character 0, the grey keys E0h, which the
-            // enhanced read keeps: both give 0, then the scan code.
-            if (character == 0 || (character == 0xE0 && scan != 0)) {
-                character = 0;
-                m.dos.pendingScan = scan;
-            }
-            break;
-        }
-        if (!s.host->AwaitKey(m)) {
-            pc::session::Abandon(s);
-        }
-    }
-    if (TraceBegin(s, "key")) {
-        s.tracer->Hex(character, 2);
-        s.tracer->End();
-    }
-    return character;
-}
-
-void BindStream(TextStream& stream, const char* name) {
-    Session& s = Current();
-    // Binding only names the stream; it leaves it closed either way.
-    memset(&stream, 0, sizeof stream);
-    stream.mode = StreamMode::Closed;
-    uint16_t i = 0;
-    for (; name[i] != 0 && i + 1 < kStreamNameSize; ++i) {
-        stream.name[i] = name[i];
-    }
-    stream.name[i] = 0;
-    BeginStreamOp(s, StreamOp::Bind, stream);
-}
-
-void OpenStreamForReading(TextStream& stream) {
-    Session& s = Current();
-    if (BeginStreamOp(s, StreamOp::OpenRead, stream) == 0) {
-        Open(s, stream, StreamMode::Reading);
-    }
-}
-
-void OpenStreamForWriting(TextStream& stream) {
-    Session& s = Current();
-    if (BeginStreamOp(s, StreamOp::OpenWrite, stream) == 0) {
-        Open(s, stream, StreamMode::Writing);
-    }
-}
-
-void WriteString(TextStream& stream, const uint8_t* text, uint16_t length) {
-    Session& s = Current();
-    if (BeginStreamOp(s, StreamOp::Write, stream) == 0) {
-        for (uint16_t i = 0; i < length; ++i) {
-            Append(s, stream, text[i]);
-        }
-    }
-}
-
-void WriteLineEnd(TextStream& stream) {
-    Session& s = Current();
-    if (BeginStreamOp(s, StreamOp::LineEnd, stream) == 0) {
-        Append(s, stream, '\r');
-        Append(s, stream, '\n');
-        if (stream.isDevice != 0) {
-            PushBuffer(s, stream);
-        }
-    }
-}
-
-void CloseStream(TextStream& stream) {
-    Session& s = Current();
-    if (BeginStreamOp(s, StreamOp::Close, stream) == 0) {
-        PushBuffer(s, stream);
-        Release(stream);
-    }
-}
-
-void CheckStream(CodeLocation where) {
-    Session& s = Current();
-    pc::DosRuntime& dos = s.machine->dos;
-    const uint16_t code = dos.ioResult;
-    if (TraceBegin(s, "check")) {
-        s.tracer->Decimal(code);
-        s.tracer->End();
-    }
-    if (code == 0) {
-        return;
-    }
-    dos.ioResult = 0;
-    // "Runtime error NNN at SSSS:OOOO." CR LF on standard output, which is
-    // the console.
-    const uint8_t number = static_cast<uint8_t>(code);
-    uint8_t report[kRuntimeReportLength];
-    FormatRuntimeReport(number, where, report);
-    s.host->StandardOutput(report, kRuntimeReportLength);
-    DosConsoleOutput(s, report, kRuntimeReportLength);
-    EndProgram(number);
 }
 
 void EndProgram(uint8_t exitCode) {

@@ -205,7 +205,10 @@ void PowerOn(Machine& machine) {
     memset(&machine, 0, sizeof machine);
     SetMode(machine, VideoMode::Text80);
     AnsiReset(machine.console);
-    machine.dos.nextHandle = 5;
+    // The handles a program inherits: input, output, error, auxiliary, printer.
+    const DosDevice kInherited[] = {DosDevice::Console, DosDevice::StandardOutput, DosDevice::Console,
+                                    DosDevice::Null, DosDevice::Null};
+    memcpy(machine.dos.handles, kInherited, sizeof kInherited);
 }
 
 uint64_t RefreshStartNs(uint64_t refresh) {
@@ -253,6 +256,12 @@ bool KeyAvailable(const Machine& machine) {
 void FlushKeys(Machine& machine) {
     machine.keys.head = machine.keys.tail;
 }
+
+bool KeyOrBreakPending(const Machine& machine) {
+    return KeyAvailable(machine) || machine.dos.runtime.pendingScan != 0 || machine.dos.breakPending != 0;
+}
+
+void FailStreamOperation(Machine& machine, uint32_t op) { machine.dos.failStreamOp = op; }
 
 // What the console driver asked of the rest of the PC after a byte: a mode
 // set through the video BIOS (which ignores modes it lacks), and a cursor

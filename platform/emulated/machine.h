@@ -8,6 +8,7 @@
 
 #include "emulated/ansi_console.h"
 #include "emulated/text_cells.h"
+#include "runtime/runtime_state.h"
 
 namespace pc {
 
@@ -36,13 +37,18 @@ struct KeyBuffer {
     uint8_t tail;  // next free slot; head == tail is empty
 };
 
-// What the DOS runtime keeps for the text streams and the program's end.
+// What a DOS handle of this diskless PC reaches. Standard output (handle 1)
+// is the console too, and the host sees what is written to it.
+enum class DosDevice : uint8_t { None, Console, Null, StandardOutput };
+constexpr uint8_t kDosHandles = 20;  // a process's handle table
+
+// DOS and the runtime's state: the handles, the Ctrl-Break flag and what the
+// portable runtime keeps for the streams and key waits.
 struct DosRuntime {
-    uint16_t ioResult;         // recorded failure, 0 when none
-    uint16_t nextHandle;       // handles 5 and up go to opened files
+    runtime::RuntimeState runtime;
+    DosDevice handles[kDosHandles];  // 0-4 are open at start
     uint32_t streamOps;        // stream operations so far (for fault injection)
     uint32_t failStreamOp;     // 1-based op that fails with error 5; 0 = none
-    uint8_t pendingScan;       // scan code kept after an extended key's 0
     uint8_t breakPending;      // set by Ctrl-Break, acted on by WaitForKey
     uint32_t keyWaits;         // key waits begun so far
 };
@@ -109,6 +115,14 @@ void PressCtrlBreak(Machine& machine);
 bool PopKey(Machine& machine, uint16_t& keyWord);
 bool KeyAvailable(const Machine& machine);
 void FlushKeys(Machine& machine);
+
+// True when a key wait would end without waiting: a key in the buffer, a
+// scan code kept from an extended key, or Ctrl-Break pressed.
+bool KeyOrBreakPending(const Machine& machine);
+
+// Makes the `op`th stream operation (1-based, counted from power-on) fail
+// with DOS error 5 (access denied); 0 fails none.
+void FailStreamOperation(Machine& machine, uint32_t op);
 
 // Bytes through the console device "CON": the ANSI driver in text mode, the
 // BIOS teletype in mode 13h.

@@ -82,7 +82,7 @@ template <typename Prepare>
 RecordedRun Record(void (*program)(), const capture::Options& options, Prepare prepare) {
     RecordedRun run;
     pc::BootToDosPrompt(*run.machine);
-    run.machine->dos.failStreamOp = options.failConsoleOp;
+    pc::FailStreamOperation(*run.machine, options.failConsoleOp);
     prepare(*run.machine);
     char* traceText = nullptr;
     size_t traceSize = 0;
