@@ -39,9 +39,9 @@ void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
 }
 
 void ShowPicture() {
-    for (uint16_t offset = 0; offset < kPictureBytes; ++offset) {
-        FrameStore(offset, picturePtr[offset]);
-    }
+    // Bytes 0 to 63,999 in ascending order. The picture lies above the
+    // program's data segment on DOS, so the copy is the platform's.
+    FrameCopy(0, picturePtr, kPictureBytes);
 }
 
 void CurtainWipe() {

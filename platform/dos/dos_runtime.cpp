@@ -1,15 +1,14 @@
-// The DOS side of the program: start-up, the calibrated pause, key reads
-// through the keyboard BIOS with Ctrl-Break, the buffered text streams on
-// DOS handles, the run-time error report and termination.
+// The DOS side of the program: start-up, the calibrated pause, termination,
+// and what the portable runtime (platform/runtime/) takes from DOS and the
+// BIOS: the INT 21h handle calls, the keyboard BIOS's read and the
+// Ctrl-Break flag.
 #include <stdint.h>
 
 #include "dos_runtime.h"
 #include "intro/intro.h"
-#include "platform/keyboard.h"
 #include "platform/termination.h"
-#include "platform/runtime_report.h"
-#include "platform/text_stream.h"
 #include "platform/timer.h"
+#include "runtime/dos_services.h"
 
 extern "C" {
 volatile uint8_t dosBreakFlag;
@@ -17,17 +16,22 @@ volatile uint8_t dosBreakFlag;
 
 namespace {
 
-constexpr uint16_t kErrorDiskWrite = 101;
-constexpr uint16_t kStandardOutput = 1;
 constexpr uint8_t kBreakVector = 0x1B;
 constexpr uint8_t kCtrlCVector = 0x23;
 // BIOS data area: the timer tick count, 18.2 a second (every 54.925 ms).
 constexpr uint16_t kBiosTickCount = 0x6C;
+// BIOS data area: the type-ahead buffer's head and tail offsets, and the
+// keyboard status byte whose bit 4 says an enhanced (101/102-key) keyboard
+// is there and the BIOS has its read (INT 16h AH=10h).
+constexpr uint16_t kBiosKeyHead = 0x1A;
+constexpr uint16_t kBiosKeyTail = 0x1C;
+constexpr uint16_t kBiosKeyboardStatus3 = 0x96;
+constexpr uint8_t kEnhancedKeyboard = 0x10;
 
-// The DOS error number of the first failed stream operation, 0 if none.
-uint16_t ioResult;
-// The scan code of an extended key whose 0 the last WaitForKey returned.
-uint8_t pendingScan;
+runtime::RuntimeState runtimeState;
+// INT 16h AH=10h where the BIOS has it, which also returns F11, F12 and
+// the Ctrl and Alt cursor combinations; AH=00h otherwise.
+uint16_t keyReadFunction;
 uint32_t loopsPerMillisecond;
 // A word nothing writes: the pause watches it in the calibrated loop.
 uint16_t quietWord;
@@ -54,6 +58,8 @@ DosResult Int21(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
                  : "memory", "cc", "esi", "edi");
     return DosResult{ax, dx, carry != 0};
 }
+
+uint16_t ErrorOf(DosResult result) { return result.failed ? result.ax : 0; }
 
 FarVector GetVector(uint8_t number) {
     // AH=35h returns the vector in ES:BX; ES must come back to the program.
@@ -100,109 +106,67 @@ uint32_t Spin(uint32_t count, uint16_t segment, uint16_t offset, uint16_t value)
     return count;
 }
 
-void WriteStandardOutput(const uint8_t* bytes, uint16_t length) {
-    // A report that cannot be written has nowhere else to go.
-    Int21(0x4000, kStandardOutput, length, dos::Near(bytes));
+void ChooseKeyRead() {
+    const uint8_t status = dos::FarByte(dos::kBiosDataSegment, kBiosKeyboardStatus3);
+    keyReadFunction = (status & kEnhancedKeyboard) != 0 ? 0x1000 : 0x0000;
 }
 
-bool KeyAvailable() {
-    uint16_t ax = 0x0100;  // AH=01h: ZF clear when a key is waiting
-    uint8_t empty;
-    asm volatile("int $0x16\n\t"
-                 "setz %1"
-                 : "+a"(ax), "=qm"(empty)
-                 :
-                 : "memory", "cc", "ebx", "ecx", "edx", "esi", "edi");
-    return empty == 0;
-}
+}  // namespace
 
-uint16_t ReadKey() {
-    uint16_t ax = 0x0000;  // AH=00h: waits; AL character, AH scan code
-    asm volatile("int $0x16" : "+a"(ax) : : "memory", "cc", "ebx", "ecx", "edx", "esi", "edi");
-    return ax;
-}
+runtime::RuntimeState& runtime::State() { return runtimeState; }
 
-[[noreturn]] void BreakExit() {
-    static const uint8_t kEcho[] = {'^', 'C', '\r', '\n'};
-    while (KeyAvailable()) {
-        ReadKey();
+uint16_t runtime::DosOpen(const char* name, StreamMode mode, uint16_t& handle) {
+    // Both take the name in DS:DX; AH=3Ch creates with attribute 0 (CX).
+    const DosResult result = Int21(mode == StreamMode::Reading ? 0x3D00 : 0x3C00, 0, 0, dos::Near(name));
+    if (!result.failed) {
+        handle = result.ax;
     }
-    dosBreakFlag = 0;
-    WriteStandardOutput(kEcho, sizeof kEcho);
-    EndProgram(255);
+    return ErrorOf(result);
 }
 
-// Records a failure unless one is recorded already; true if it was.
-bool Failed(DosResult result) {
-    if (result.failed && ioResult == 0) {
-        ioResult = result.ax;
+uint16_t runtime::DosWrite(uint16_t handle, const uint8_t* bytes, uint16_t length, uint16_t& written) {
+    const DosResult result = Int21(0x4000, handle, length, dos::Near(bytes));
+    if (!result.failed) {
+        written = result.ax;
     }
-    return result.failed;
+    return ErrorOf(result);
 }
 
-bool IsDevice(uint16_t handle) {
-    // AX=4400h: DX bit 7 set for a character device.
+uint16_t runtime::DosClose(uint16_t handle) { return ErrorOf(Int21(0x3E00, handle, 0, 0)); }
+
+bool runtime::DosIsCharacterDevice(uint16_t handle) {
     const DosResult info = Int21(0x4400, handle, 0, 0);
     return !info.failed && (info.dx & 0x80) != 0;
 }
 
-void PushBuffer(TextStream& stream) {
-    if (stream.pending == 0) {
-        return;
-    }
-    const uint16_t length = stream.pending;
-    stream.pending = 0;
-    const DosResult result = Int21(0x4000, stream.handle, length, dos::Near(stream.buffer));
-    if (!Failed(result) && result.ax != length && ioResult == 0) {
-        ioResult = kErrorDiskWrite;  // DOS wrote fewer bytes: the disk is full
-    }
+uint16_t runtime::ReadKeyWord() {
+    // AL character, AH scan code; waits for a key.
+    uint16_t ax = keyReadFunction;
+    asm volatile("int $0x16" : "+a"(ax) : : "memory", "cc", "ebx", "ecx", "edx", "esi", "edi");
+    return ax;
 }
 
-void Append(TextStream& stream, uint8_t byte) {
-    if (stream.pending == kStreamBufferSize) {
-        PushBuffer(stream);
-    }
-    stream.buffer[stream.pending++] = byte;
+bool runtime::BreakPressed() { return dosBreakFlag != 0; }
+
+void runtime::EmptyKeyboard() {
+    // The buffer is empty when its head reaches its tail; the keyboard
+    // interrupt moves the tail, so it waits meanwhile.
+    asm volatile("cli" ::: "memory");
+    dos::FarStoreWord(dos::kBiosDataSegment, kBiosKeyHead, dos::FarWord(dos::kBiosDataSegment, kBiosKeyTail));
+    asm volatile("sti" ::: "memory");
+    dosBreakFlag = 0;
 }
 
-void Release(TextStream& stream) {
-    stream.mode = StreamMode::Closed;
-    stream.handle = 0;
-    stream.pending = 0;
+void runtime::WriteBreakEcho(const uint8_t* bytes, uint16_t length) {
+    uint16_t written;
+    DosWrite(runtime::kStandardOutputHandle, bytes, length, written);
 }
 
-// Closes an open stream before it is opened again.
-void CloseOpen(TextStream& stream) {
-    if (stream.mode == StreamMode::Closed) {
-        return;
-    }
-    if (stream.mode == StreamMode::Writing) {
-        PushBuffer(stream);
-    }
-    const uint16_t handle = stream.handle;
-    Release(stream);
-    Failed(Int21(0x3E00, handle, 0, 0));
-}
-
-void Open(TextStream& stream, StreamMode mode) {
-    CloseOpen(stream);
-    if (ioResult != 0) {
-        return;
-    }
-    // AH=3Dh AL=0 opens read-only; AH=3Ch creates or empties a file, and
-    // opens a device as it is. Both take the name in DS:DX.
-    const DosResult result = mode == StreamMode::Reading
-                                 ? Int21(0x3D00, 0, 0, dos::Near(stream.name))
-                                 : Int21(0x3C00, 0, 0, dos::Near(stream.name));
-    if (Failed(result)) {
-        return;
-    }
-    stream.handle = result.ax;
-    stream.mode = mode;
-    stream.isDevice = IsDevice(result.ax) ? 1 : 0;
-}
-
-}  // namespace
+// Nothing watches the runtime on DOS.
+void runtime::KeyWaitBegins() {}
+void runtime::KeyWaitEnds(uint8_t) {}
+void runtime::StreamChecked(uint16_t) {}
+uint16_t runtime::StreamOperationBegins(StreamOperation, const TextStream&, uint16_t result) { return result; }
 
 void PauseMilliseconds(uint16_t milliseconds) {
     for (uint16_t i = 0; i < milliseconds; ++i) {
@@ -218,109 +182,6 @@ void dos::CalibratePause() {
     const uint32_t perTick = 0xFFFFFFFFu - Spin(0xFFFFFFFFu, kBiosDataSegment, kBiosTickCount, start);
     // 54.925 ms a tick; dividing by 55 is 0.14 % short.
     loopsPerMillisecond = perTick / 55 + 1;
-}
-
-uint8_t WaitForKey() {
-    if (pendingScan != 0) {
-        const uint8_t scan = pendingScan;
-        pendingScan = 0;
-        return scan;
-    }
-    if (dosBreakFlag != 0) {
-        BreakExit();
-    }
-    // After Ctrl-Break the BIOS empties its buffer and puts a 0000h word in
-    // it, which ends this read; the flag then says what it was.
-    const uint16_t word = ReadKey();
-    if (dosBreakFlag != 0) {
-        BreakExit();
-    }
-    uint8_t character = static_cast<uint8_t>(word & 0xFF);
-    const uint8_t scan = static_cast<uint8_t>(word >> 8);
-    // Extended keys carry character 0 (E0h for the grey keys of an enhanced
-    // keyboard): 0 now, the scan code at the next call.
-    if (character == 0 || (character == 0xE0 && scan != 0)) {
-        character = 0;
-        pendingScan = scan;
-    }
-    return character;
-}
-
-void BindStream(TextStream& stream, const char* name) {
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&stream);
-    for (uint16_t i = 0; i < sizeof stream; ++i) {
-        bytes[i] = 0;
-    }
-    stream.mode = StreamMode::Closed;
-    uint16_t i = 0;
-    for (; name[i] != 0 && i + 1 < kStreamNameSize; ++i) {
-        stream.name[i] = name[i];
-    }
-    stream.name[i] = 0;
-}
-
-void OpenStreamForReading(TextStream& stream) {
-    if (ioResult == 0) {
-        Open(stream, StreamMode::Reading);
-    }
-}
-
-void OpenStreamForWriting(TextStream& stream) {
-    if (ioResult == 0) {
-        Open(stream, StreamMode::Writing);
-    }
-}
-
-void WriteString(TextStream& stream, const uint8_t* text, uint16_t length) {
-    if (ioResult != 0) {
-        return;
-    }
-    if (stream.mode != StreamMode::Writing) {
-        ioResult = kStreamErrorNotOpenForOutput;
-        return;
-    }
-    for (uint16_t i = 0; i < length; ++i) {
-        Append(stream, text[i]);
-    }
-}
-
-void WriteLineEnd(TextStream& stream) {
-    if (ioResult != 0) {
-        return;
-    }
-    if (stream.mode != StreamMode::Writing) {
-        ioResult = kStreamErrorNotOpenForOutput;
-        return;
-    }
-    Append(stream, '\r');
-    Append(stream, '\n');
-    if (stream.isDevice != 0) {
-        PushBuffer(stream);
-    }
-}
-
-void CloseStream(TextStream& stream) {
-    if (ioResult != 0) {
-        return;
-    }
-    if (stream.mode == StreamMode::Closed) {
-        ioResult = kStreamErrorNotOpen;
-        return;
-    }
-    CloseOpen(stream);
-}
-
-void CheckStream(CodeLocation where) {
-    const uint16_t code = ioResult;
-    if (code == 0) {
-        return;
-    }
-    ioResult = 0;
-    const uint8_t number = static_cast<uint8_t>(code);
-    uint8_t report[kRuntimeReportLength];
-    FormatRuntimeReport(number, where, report);
-    WriteStandardOutput(report, kRuntimeReportLength);
-    EndProgram(number);
 }
 
 void dos::TakeOverBreakKeys() {
@@ -348,5 +209,6 @@ extern "C" void DosMain() {
     dos::TakeOverBreakKeys();
     dos::LeaveGraphicsMode();
     dos::CalibratePause();
+    ChooseKeyRead();
     RunIntro();
 }

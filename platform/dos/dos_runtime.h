@@ -1,6 +1,7 @@
 // What the DOS backend's files share: the start-up code's hand-over (the
 // Ctrl-Break flag and the two handlers' entry points), the interrupt
-// vectors taken over, the start-up steps and far reads of the BIOS data.
+// vectors taken over, the start-up steps and far reads and stores of the
+// BIOS data area, each through a real segment register.
 #pragma once
 
 #include <stdint.h>
@@ -40,6 +41,17 @@ inline uint16_t FarWord(uint16_t segment, uint16_t offset) {
 
 inline uint8_t FarByte(uint16_t segment, uint16_t offset) {
     return static_cast<uint8_t>(FarWord(segment, offset));
+}
+
+// Stores a word at segment:offset.
+inline void FarStoreWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    asm volatile("pushw %%es\n\t"
+                 "mov %w0, %%es\n\t"
+                 "mov %w1, %%es:(%%bx)\n\t"
+                 "popw %%es"
+                 :
+                 : "r"(segment), "r"(value), "b"(offset)
+                 : "memory");
 }
 
 // The near offset of an object below 64 KiB, for a 16-bit register.

@@ -60,6 +60,29 @@ void FrameStore(uint16_t offset, uint8_t value) {
                  : "memory");
 }
 
+void FrameCopy(uint16_t offset, const uint8_t* source, uint16_t count) {
+    // DS:SI from the source's own paragraph (its offset from the program's
+    // base can pass 64 KiB), ES:DI in the A000h window; string moves go up
+    // with the direction flag clear. The upper register halves are zero, so
+    // 16- and 32-bit addressing move the same bytes.
+    const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(source));
+    const uint16_t segment = static_cast<uint16_t>(dos::ProgramSegment() + (address >> 4));
+    uint32_t from = address & 0xF;
+    uint32_t to = offset;
+    uint32_t bytes = count;
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "mov %w[frame], %%es\n\t"
+                 "mov %w[segment], %%ds\n\t"
+                 "cld\n\t"
+                 "rep movsb\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "+S"(from), "+D"(to), "+c"(bytes)
+                 : [frame] "r"(kFrameSegment), [segment] "r"(segment)
+                 : "memory");
+}
+
 void SwitchTextMode(uint16_t mode) {
     Int10(mode & 0xFF, 0, 0, 0);
     if ((mode & 0x100) != 0) {

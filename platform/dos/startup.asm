@@ -7,10 +7,11 @@
 ;   code, constants, data | zeroed data | stack (SP below 64 KiB) | picture
 ; The picture (64,000 bytes) is stored in the file straight after the data
 ; and is moved up to its own paragraphs above the stack here, before the
-; zeroed data is cleared over its old place. It lies past the 64 KiB a real-
-; mode segment reaches, so the data segment limits are raised to 4 GiB
-; ("flat real mode") by a moment in protected mode: that needs a 386 running
-; in real mode, not in virtual-8086 mode under a memory manager.
+; zeroed data is cleared over its old place. It lies past the 64 KiB a
+; segment reaches from the base, so the C++ code never touches it through
+; DS: the frame copy loads the picture's own paragraph into a segment
+; register. Nothing here leaves real mode or changes a segment limit, so the
+; program also runs in virtual-8086 mode under a memory manager (EMM386).
 
 bits 16
 cpu 386
@@ -57,56 +58,9 @@ _start:
     xor al, al
     rep stosb
 
-    ; Under a memory manager the CPU runs the program in virtual-8086 mode,
-    ; where the segment limits cannot be raised: say so and stop.
-    smsw ax
-    test al, 1
-    jnz .virtual8086
-
-    ; Flat real mode: load a 4 GiB data descriptor into DS, ES, FS and GS
-    ; in protected mode, come back, and reload the real-mode segments. The
-    ; CPU keeps the raised limits in its descriptor caches.
-    cli
-    xor eax, eax
-    mov ax, cs
-    shl eax, 4
-    add eax, flatGdt
-    mov [flatGdtr + 2], eax
-    lgdt [flatGdtr]
-    mov eax, cr0
-    or al, 1
-    mov cr0, eax
-    jmp short .protected
-.protected:
-    mov dx, 8
-    mov ds, dx
-    mov es, dx
-    mov fs, dx
-    mov gs, dx
-    and al, 0FEh
-    mov cr0, eax
-    jmp short .real
-.real:
-    mov ax, cs
-    mov ds, ax
-    mov es, ax
-    xor ax, ax
-    mov fs, ax
-    mov gs, ax
-    sti
-
     movzx esp, sp
     xor ebp, ebp
     call dword DosMain                  ; never returns: it ends in INT 21h 4Ch
-
-.virtual8086:
-    mov ah, 40h
-    mov bx, 2
-    mov cx, virtual8086MessageLength
-    mov dx, virtual8086Message
-    int 21h
-    mov ax, 4C01h
-    int 21h
 
 ; INT 1Bh, called by the BIOS keyboard interrupt when Ctrl-Break is pressed:
 ; only note it; the key wait acts on the flag.
@@ -126,19 +80,3 @@ dosCtrlCHandler:
     mov es, ax
     movzx esp, sp
     jmp DosCtrlCExit
-
-section .rodata
-virtual8086Message:
-    db "INTRO.EXE needs real mode: start it without a memory manager (EMM386).", 13, 10
-virtual8086MessageLength equ $ - virtual8086Message
-
-section .data
-align 8
-flatGdt:
-    dq 0                                ; the null descriptor
-    dw 0FFFFh, 0                        ; limit 15-0, base 15-0
-    db 0, 92h, 8Fh, 0                   ; base 23-16, present writable data,
-                                        ; 4 KiB granularity, limit 19-16, base 31-24
-flatGdtr:
-    dw 15
-    dd 0

@@ -99,6 +99,12 @@ void FrameStore(uint16_t offset, uint8_t value) {
     ++s.machine->generation;
 }
 
+void FrameCopy(uint16_t offset, const uint8_t* source, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+        FrameStore(static_cast<uint16_t>(offset + i), source[i]);
+    }
+}
+
 void SwitchTextMode(uint16_t mode) {
     auto& s = Current();
     if (TraceBegin(s, "textmode")) {

@@ -11,3 +11,8 @@ constexpr uint16_t kFrameWidth = 320;
 constexpr uint16_t kFrameHeight = 200;
 
 void FrameStore(uint16_t offset, uint8_t value);
+
+// Stores `count` bytes from `source` at `offset` on, in ascending order, as
+// that many FrameStore calls would. `source` may lie anywhere in the
+// program, past the 64 KiB that a data segment reaches on DOS.
+void FrameCopy(uint16_t offset, const uint8_t* source, uint16_t count);
