@@ -2,9 +2,14 @@
 # INTRO.EXE in DOSBox against the emulated PC: runs the DOS build headless
 # under KEYWRAP.COM, which answers each key wait with a space after writing
 # the screen memory and the DAC to files, and compares those byte for byte
-# with intro-capture's --dump-at wait1 and wait2 of the same run. Two more
-# runs answer the first wait with F1 (which must end the second wait too)
-# and with Ctrl-Break (exit code 255, "^C" CR LF).
+# with intro-capture's --dump-at wait1 and wait2 of the same run. More runs
+# answer the first wait with F1 (which must end the second wait too), with
+# Ctrl-Break (exit code 255, "^C" CR LF), with F1 and then Ctrl-Break during
+# the wipe (the break ends the second wait before F1's scan code does), and
+# with F12, which only the enhanced keyboard read returns (and which the
+# plain read, on a PC without an enhanced keyboard, passes over). Every run
+# is made twice: with DOSBox's EMS off, and on, when DOS runs in virtual-8086
+# mode as under a memory manager.
 #
 #   dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR]
 #
@@ -46,11 +51,26 @@ if ((size >= 80 * 1024)); then
     exit 1
 fi
 
+# DOS under a memory manager runs in virtual-8086 mode, where instructions
+# that switch modes or load descriptor tables trap; INTRO.EXE's code holds
+# none. (DOSBox's own EMS leaves the CPU in real mode, so the runs below
+# cannot show this.)
+privileged=$(find "$build" -name '*.o' -path '*intro_dos_code*' -o -name startup.o | sort |
+    xargs objdump -d -M i8086 |
+    grep -E $'\t(lgdt|lidt|lldt|ltr|lmsw|clts|hlt|invd|wbinvd|invlpg|rdmsr|wrmsr)|%cr[0-4]|%dr[0-7]|%tr[0-7]' || true)
+if [[ -n $privileged ]]; then
+    echo "FAIL: INTRO.EXE's code needs real mode:"
+    echo "$privileged"
+    exit 1
+fi
+
 mkdir -p "$work/home"
 
-# A VGA, a 386, no memory manager (the program runs in flat real mode), no
-# sound; fixed cycles so the run takes the same time on every machine.
-cat >"$work/dosbox.conf" <<'CONF'
+# A VGA, a 386, no sound; fixed cycles so the run takes the same time on
+# every machine. EMS is set per run (see below).
+write_config() {
+    local ems=$1
+    cat <<CONF
 [sdl]
 fullscreen=false
 output=surface
@@ -85,54 +105,58 @@ serial3=disabled
 serial4=disabled
 [dos]
 xms=false
-ems=false
+ems=$ems
 umb=false
 [autoexec]
 CONF
+}
+write_config false >"$work/ems-off.conf"
+write_config true >"$work/ems-on.conf"
 
-# Runs INTRO.EXE under KEYWRAP with the given key words on a drive of its
-# own, $work/NAME; DOSBox writes its default configuration into $HOME, so
-# it gets one here.
+# Runs KEYWRAP with the given arguments (INTRO.EXE and its key words) on a
+# drive of its own, $work/NAME-EMS (EMS off or on); DOSBox writes its default
+# configuration into $HOME, so it gets one here.
 run_in_dosbox() {
-    local name=$1
-    shift
-    local drive=$work/$name
+    local name=$1 ems=$2
+    shift 2
+    local drive=$work/$name-$ems
     mkdir -p "$drive"
     cp "$build/INTRO.EXE" "$build/KEYWRAP.COM" "$drive/"
     if ! HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout 300 dosbox -conf "$work/dosbox.conf" \
-        -c "mount c \"$drive\"" -c "c:" -c "KEYWRAP INTRO.EXE $* > OUT.TXT" -c "exit" \
-        >"$work/$name.log" 2>&1; then
-        cat "$work/$name.log"
-        echo "FAIL: dosbox did not finish ($name)"
+        timeout 300 dosbox -conf "$work/ems-$ems.conf" \
+        -c "mount c \"$drive\"" -c "c:" -c "KEYWRAP $* > OUT.TXT" -c "exit" \
+        >"$drive.log" 2>&1; then
+        cat "$drive.log"
+        echo "FAIL: dosbox did not finish ($name, EMS $ems)"
         exit 1
     fi
 }
 
-run_in_dosbox spaces
-# F1 at the first wait: WaitForKey gives 0 there and the scan code at the
-# second wait, which then reads no key.
-run_in_dosbox f1 3B00
-# Ctrl-Break at the first wait.
-run_in_dosbox break 0000
+for ems in off on; do
+    run_in_dosbox spaces $ems INTRO.EXE
+    # F1 at the first wait: WaitForKey gives 0 there and the scan code at
+    # the second wait, which then reads no key.
+    run_in_dosbox f1 $ems INTRO.EXE 3B00
+    # Ctrl-Break at the first wait.
+    run_in_dosbox break $ems INTRO.EXE 0000
+    # F1 at the first wait, Ctrl-Break 9 ticks (half a second) later, during
+    # the curtain wipe: the second wait ends with 255, not with F1's scan code.
+    run_in_dosbox f1-break $ems INTRO.EXE 3B00 +09
+    # F12 at the first wait: the enhanced read returns 0 and keeps 86h for
+    # the second wait, which then reads no key.
+    run_in_dosbox f12 $ems INTRO.EXE 8600
+    # Without an enhanced keyboard the plain read passes F12 over and takes
+    # the space after it; the second wait reads a key of its own.
+    run_in_dosbox f12-plain $ems /P INTRO.EXE 8600
+done
 
 "$capture" --dump-at "wait1:$work/ref1" --dump-at "wait2:$work/ref2" >/dev/null
 
 failures=0
-drive=$work/spaces
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
-
-# Every file name in upper case, as DOS made it.
-exit_text=$(tr -d '\r\n' <"$drive/EXIT.TXT" 2>/dev/null || true)
-if [[ $exit_text != "000 000" ]]; then
-    fail "exit code and termination type are \"$exit_text\", expected \"000 000\" (code 0, normal end)"
-fi
-if [[ -s $drive/OUT.TXT ]]; then
-    fail "INTRO.EXE wrote to standard output: $(head -c 200 "$drive/OUT.TXT")"
-fi
 
 # The first differing byte of two files, as "OFFSET OURS THEIRS" (offset
 # from 0, values in decimal), or nothing when they are equal up to LIMIT.
@@ -195,28 +219,62 @@ compare_dac() {
     fail "wait $wait: DAC entry $((offset / 3)) ${components[offset % 3]} is $theirs in DOSBox, $ours in the emulation"
 }
 
-for wait in 1 2; do
-    compare_screen "$wait"
-    compare_dac "$wait"
+# Every file name in upper case, as DOS made it.
+exit_is() {
+    local expected=$1 what=$2 text
+    text=$(tr -d '\r\n' <"$drive/EXIT.TXT" 2>/dev/null || true)
+    [[ $text == "$expected" ]] || fail "$what: exit code and termination type are \"$text\", expected \"$expected\""
+}
+output_is() {
+    local expected=$1 what=$2
+    [[ $(od -An -tx1 "$drive/OUT.TXT" 2>/dev/null | tr -d " \n") == "$expected" ]] ||
+        fail "$what: standard output is \"$(head -c 200 "$drive/OUT.TXT" 2>/dev/null)\""
+}
+read_keys() {
+    local expected=$1 what=$2 read=0
+    [[ -f $drive/W1.VRM ]] && read=1
+    [[ -f $drive/W2.VRM ]] && read=2
+    [[ -f $drive/W3.VRM ]] && read=3
+    ((read == expected)) || fail "$what: the program read $read keys from the keyboard BIOS, expected $expected"
+}
+
+for ems in off on; do
+    drive=$work/spaces-$ems
+    exit_is "000 000" "EMS $ems"
+    output_is "" "EMS $ems"
+    for wait in 1 2; do
+        compare_screen "$wait"
+        compare_dac "$wait"
+    done
+
+    drive=$work/f1-$ems
+    exit_is "000 000" "F1 run, EMS $ems"
+    read_keys 1 "F1 run, EMS $ems"
+    compare_screen 1
+    compare_dac 1
+
+    drive=$work/break-$ems
+    exit_is "255 000" "Ctrl-Break run, EMS $ems"
+    output_is 5e430d0a "Ctrl-Break run, EMS $ems"
+    read_keys 1 "Ctrl-Break run, EMS $ems"
+
+    drive=$work/f1-break-$ems
+    exit_is "255 000" "F1 then Ctrl-Break, EMS $ems"
+    output_is 5e430d0a "F1 then Ctrl-Break, EMS $ems"
+    read_keys 1 "F1 then Ctrl-Break, EMS $ems"
+
+    drive=$work/f12-$ems
+    exit_is "000 000" "F12 run, EMS $ems"
+    read_keys 1 "F12 run, EMS $ems"
+
+    drive=$work/f12-plain-$ems
+    exit_is "000 000" "F12 on a plain keyboard, EMS $ems"
+    read_keys 2 "F12 on a plain keyboard, EMS $ems"
 done
 
-drive=$work/f1
-exit_text=$(tr -d '\r\n' <"$drive/EXIT.TXT" 2>/dev/null || true)
-[[ $exit_text == "000 000" ]] || fail "F1 run: exit \"$exit_text\", expected \"000 000\""
-[[ -f $drive/W2.VRM ]] && fail "F1 run: the second wait read a key; the F1 scan code should have ended it"
-compare_screen 1
-compare_dac 1
-
-drive=$work/break
-exit_text=$(tr -d '\r\n' <"$drive/EXIT.TXT" 2>/dev/null || true)
-[[ $exit_text == "255 000" ]] || fail "Ctrl-Break run: exit \"$exit_text\", expected \"255 000\""
-[[ $(od -An -tx1 "$drive/OUT.TXT" 2>/dev/null | tr -d " \n") == 5e430d0a ]] ||
-    fail "Ctrl-Break run: standard output is \"$(cat "$drive/OUT.TXT" 2>/dev/null)\", expected ^C CR LF"
-[[ -f $drive/W2.VRM ]] && fail "Ctrl-Break run: the program went on to the second wait"
-
 if ((failures > 0)); then
-    echo "--- dosbox log of the run with spaces"
-    tail -20 "$work/spaces.log"
+    echo "--- dosbox log of the run with spaces, EMS on"
+    tail -20 "$work/spaces-on.log"
     exit 1
 fi
-echo "INTRO.EXE in DOSBox matches the emulation at both key waits; exit code 0; F1 ends both waits; Ctrl-Break ends with 255"
+echo "INTRO.EXE in DOSBox, EMS off and on, matches the emulation at both key waits; exit code 0; F1 and F12 end both waits; Ctrl-Break, at a wait or before one, ends with 255"

@@ -8,6 +8,7 @@
 
 #include "emulated/keyboard.h"
 #include "emulated/machine.h"
+#include "intro/intro.h"
 #include "platform/keyboard.h"
 #include "platform/termination.h"
 #include "platform/text_stream.h"
@@ -222,6 +223,16 @@ TEST(WaitForKey, BreakPressedLaterEndsTheWaitInProgress) {
     EXPECT_EQ(run.result.exitCode, 255);
     EXPECT_EQ(KeysReturned(run), (std::vector<std::string>{"61"}));
     EXPECT_NEAR(run.trace.back().ms, 500.0, 0.001);
+}
+
+TEST(WaitForKey, CtrlBreakAfterAnExtendedKeyComesBeforeItsScanCode) {
+    // F1 at the first wait, Ctrl-Break during the wipe: the second wait
+    // ends with 255 at once instead of returning F1's scan code.
+    const RecordedRun run = Record(RunIntro, WithKeys("2000:f1,3000:ctrl-break"));
+    EXPECT_EQ(run.result.exitCode, 255);
+    EXPECT_EQ(KeysReturned(run), (std::vector<std::string>{"00"}));
+    EXPECT_EQ(run.Events("wait-key").size(), 2u);
+    EXPECT_EQ(run.console.substr(run.console.size() - 4), "^C\r\n");
 }
 
 TEST(DosConsole, ACtrlCTypedAheadEndsTheProgramAtTheNextWrite) {

@@ -21,7 +21,7 @@ extern dosBreakFlag
 extern __bss_start, __bss_end, __stack_top
 extern __picture_load_paragraph, __picture_paragraph, __picture_bytes
 
-section .text.startup
+section .text.startup progbits alloc exec nowrite
 
 global _start
 _start:

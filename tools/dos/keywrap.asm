@@ -5,12 +5,23 @@
 ; services go to the BIOS as before. When the program ends, its exit code
 ; and termination type (INT 21h AH=4Dh) go to EXIT.TXT.
 ;
-;   KEYWRAP PROGRAM.EXE [WORD...]
+;   KEYWRAP [/P] PROGRAM.EXE [WORD [+TT]]...
 ;
 ; Each WORD is the keyboard word of one key read, four hex digits, scan code
-; then character (3920 the space bar, 3B00 F1). 0000 is Ctrl-Break as the
-; BIOS keyboard interrupt delivers it: INT 1Bh first, then a 0000h word.
-; Reads past the listed words get the space bar.
+; then character (3920 the space bar, 3B00 F1, 8600 F12). 0000 is Ctrl-Break
+; as the BIOS keyboard interrupt delivers it: INT 1Bh first, then a 0000h
+; word. Reads past the listed words get the space bar.
+;
+; +TT after a WORD (two hex digits): TT timer ticks (18.2 a second) after
+; that word is returned, Ctrl-Break is pressed wherever the program is:
+; the type-ahead buffer is emptied, INT 1Bh is called and a 0000h word is
+; stored, as the BIOS keyboard interrupt does.
+;
+; The plain read (AH=00h) returns what an enhanced keyboard's BIOS returns
+; there: words with a scan code above 84h (F11, F12, the Ctrl and Alt
+; cursor keys) are passed over for the next one, and a grey key's E0h
+; character reads as 00h. /P first clears the BIOS data area's "enhanced
+; keyboard" bit (40:96h bit 4), as on a PC with an 84-key keyboard.
 ;
 ; Files, N the key wait's number from 1:
 ;   WN.VRM  mode 13h: the 64,000 frame bytes at A000:0000; a text mode:
@@ -39,6 +50,18 @@ start:
     je .skip
     cmp al, 9
     je .skip
+    cmp al, '/'
+    jne .copy
+    lodsb
+    and al, 0DFh
+    cmp al, 'P'
+    jne usage
+    push es
+    mov ax, 40h
+    mov es, ax
+    and byte [es:96h], 0EFh             ; no enhanced keyboard
+    pop es
+    jmp .skip
 .copy:
     cmp al, 13
     je .named
@@ -52,7 +75,8 @@ start:
     cmp di, childName
     je usage
 
-    ; The key words: four hex digits each, blanks between.
+    ; The key words: four hex digits each, blanks between, each perhaps
+    ; followed by +TT.
     mov di, keyWords
 .nextWord:
     cmp al, 13
@@ -62,39 +86,32 @@ start:
     je .nextWord
     cmp al, 13
     je .wordsDone
+    cmp al, '+'
+    je .breakLater
     cmp di, keyWords + 2 * maxKeyWords
     je usage
-    xor dx, dx
     mov cx, 4
-.digit:
-    sub al, '0'
-    cmp al, 9
-    jbe .digitValue
-    and al, 0DFh                        ; a-f as A-F
-    sub al, 'A' - '0' - 10
-    cmp al, 10
-    jb usage
-    cmp al, 15
-    ja usage
-.digitValue:
-    shl dx, 4
-    or dl, al
-    dec cx
-    jz .wordRead
-    lodsb
-    jmp .digit
-.wordRead:
+    call hexNumber
     mov [di], dx
     add di, 2
+    jmp .separator
+.breakLater:
+    cmp di, keyWords                    ; it belongs to the word before
+    je usage
     lodsb
+    mov cx, 2
+    call hexNumber
+    mov bx, di
+    sub bx, keyWords
+    mov [breakTicks + bx - 2], dx
+.separator:
     cmp al, ' '
     je .nextWord
     cmp al, 13
     jne usage
 .wordsDone:
     sub di, keyWords
-    shr di, 1
-    mov [keyWordCount], di
+    mov [keyWordBytes], di
 
     mov ax, 3516h
     int 21h
@@ -102,6 +119,13 @@ start:
     mov [oldInt16 + 2], es
     mov ax, 2516h
     mov dx, int16Hook
+    int 21h
+    mov ax, 351Ch
+    int 21h
+    mov [oldInt1C], bx
+    mov [oldInt1C + 2], es
+    mov ax, 251Ch
+    mov dx, int1CHook
     int 21h
 
     mov [paramBlock + 4], cs
@@ -125,9 +149,15 @@ start:
     pushf
     push ax
 
+    mov word [breakCountdown], 0
     push ds
     lds dx, [oldInt16]
     mov ax, 2516h
+    int 21h
+    pop ds
+    push ds
+    lds dx, [oldInt1C]
+    mov ax, 251Ch
     int 21h
     pop ds
 
@@ -172,6 +202,27 @@ fail:
     mov ax, 4C01h
     int 21h
 
+; CX hex digits, the first in AL, the rest from DS:SI, as DX; AL is then the
+; character after them. A character that is no hex digit is a usage error.
+hexNumber:
+    xor dx, dx
+.digit:
+    sub al, '0'
+    cmp al, 9
+    jbe .value
+    and al, 0DFh                        ; a-f as A-F
+    sub al, 'A' - '0' - 10
+    cmp al, 10
+    jb usage
+    cmp al, 15
+    ja usage
+.value:
+    shl dx, 4
+    or dl, al
+    lodsb
+    loop .digit
+    ret
+
 ; AX (0-255) in decimal at ES:DI, DI advanced.
 putDecimal:
     mov bl, 100
@@ -213,6 +264,29 @@ writeFile:
 .done:
     ret
 
+; The timer tick's user hook: counts down to a Ctrl-Break asked for by +TT.
+int1CHook:
+    cmp word [cs:breakCountdown], 0
+    je .chain
+    dec word [cs:breakCountdown]
+    jnz .chain
+    push ax
+    push cx
+    push ds
+    mov ax, 40h
+    mov ds, ax
+    mov ax, [1Ch]                       ; the buffer's head to its tail: empty
+    mov [1Ah], ax
+    int 1Bh
+    mov ah, 05h                         ; store the 0000h word
+    xor cx, cx
+    int 16h
+    pop ds
+    pop cx
+    pop ax
+.chain:
+    jmp far [cs:oldInt1C]
+
 int16Hook:
     cmp ah, 00h
     je .keyWait
@@ -220,6 +294,7 @@ int16Hook:
     je .keyWait
     jmp far [cs:oldInt16]
 .keyWait:
+    mov [cs:readFunction], ah
     sti
     pushad
     push ds
@@ -273,14 +348,29 @@ int16Hook:
     push ds
     call writeFile
 
-    mov bl, [waitNumber]
-    xor bh, bh
-    dec bx
+    mov bx, [nextWord]
+.pick:
     mov ax, 3920h                       ; the space bar past the list
-    cmp bx, [keyWordCount]
+    cmp bx, [keyWordBytes]
     jae .answer
-    shl bx, 1
     mov ax, [keyWords + bx]
+    mov cx, [breakTicks + bx]
+    add bx, 2
+    mov [nextWord], bx
+    cmp byte [readFunction], 00h
+    jne .picked
+    cmp ah, 84h                         ; the plain read passes these over
+    ja .pick
+    cmp al, 0E0h
+    jne .picked
+    test ah, ah
+    jz .picked
+    xor al, al                          ; a grey key, as the plain read gives it
+.picked:
+    test cx, cx
+    jz .noBreakLater
+    mov [breakCountdown], cx
+.noBreakLater:
     test ax, ax
     jnz .answer
     int 1Bh                             ; Ctrl-Break, as the BIOS reports it
@@ -310,12 +400,17 @@ paramBlock:
     dw 6Ch, 0
 
 maxKeyWords equ 8
-keyWordCount dw 0
+keyWordBytes dw 0
+nextWord dw 0
+breakCountdown dw 0
+breakTicks times maxKeyWords dw 0      ; +TT of each word, 0 for none
 
 section .bss
 keyWords resw maxKeyWords
 answer resw 1
+readFunction resb 1
 oldInt16 resd 1
+oldInt1C resd 1
 savedSp resw 1
 childName resb 128
 exitText resb 16
