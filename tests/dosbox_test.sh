@@ -8,8 +8,7 @@
 # the wipe (the break ends the second wait before F1's scan code does), and
 # with F12, which only the enhanced keyboard read returns (and which the
 # plain read, on a PC without an enhanced keyboard, passes over). Every run
-# is made twice: with DOSBox's EMS off, and on, when DOS runs in virtual-8086
-# mode as under a memory manager.
+# is made twice, with DOSBox's EMS off and on.
 #
 #   dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR]
 #
