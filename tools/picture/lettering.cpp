@@ -204,6 +204,26 @@ void DrawGlossy(const std::vector<uint8_t>& mask, const Gloss& gloss, uint16_t f
     }
 }
 
+void DrawDropShadow(const std::vector<uint8_t>& mask, int nearShift, int farShift, Color core, Color edge,
+                    uint16_t families, std::vector<Target>& targets) {
+    const int shifts = farShift - nearShift + 1;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int i = y * kWidth + x;
+            if (mask[i]) continue;
+            int covered = 0;
+            for (int k = nearShift; k <= farShift; ++k) {
+                if (x >= k && y >= k && mask[(y - k) * kWidth + x - k]) ++covered;
+            }
+            if (covered == 0) continue;
+            const double strength = shifts > 1 ? static_cast<double>(covered - 1) / (shifts - 1) : 1.0;
+            const Color c = Mix(edge, core, strength);
+            const double d = 1.0 + Bayer(x, y) * 0.3;
+            targets[i] = Target{families, false, Color{c.r * d, c.g * d, c.b * d}};
+        }
+    }
+}
+
 void DrawGlint(int cx, int cy, int arm, Color hot, Color cool, uint16_t families, std::vector<Target>& targets) {
     for (int k = -arm; k <= arm; ++k) {
         for (int axis = 0; axis < 2; ++axis) {

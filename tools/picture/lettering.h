@@ -48,6 +48,13 @@ void RasterGlyphs(const Glyph* glyphs, int count, std::vector<uint8_t>& mask);
 void DrawGlossy(const std::vector<uint8_t>& mask, const Gloss& gloss, uint16_t families, int top, int height,
                 std::vector<Target>& targets);
 
+// The shadow the letters of `mask` cast down and to the right onto a dark
+// surface behind them: the silhouette moved by `nearShift` to `farShift`
+// pixels on both axes, darkest (`core`) where every shift covers a pixel,
+// fading to `edge` where only one does. Letter pixels stay as they are.
+void DrawDropShadow(const std::vector<uint8_t>& mask, int nearShift, int farShift, Color core, Color edge,
+                    uint16_t families, std::vector<Target>& targets);
+
 // A four-pointed glint: the hot centre and arms fading outwards.
 void DrawGlint(int cx, int cy, int arm, Color hot, Color cool, uint16_t families, std::vector<Target>& targets);
 

@@ -15,23 +15,26 @@
 #include "lettering.h"
 #include "paint.h"
 #include "stone_walls.h"
+#include "title_words.h"
 
 namespace picture {
 namespace {
 
-// The painter's mark, a 1-bit drawing; each painted pixel casts a one-pixel
-// shadow down and to the right onto the stone.
+// The painter's mark, a 1-bit drawing of the handle over a brushed
+// underline; each painted pixel casts a one-pixel shadow down and to the
+// right onto the stone. The underline's last pixel ('+') is where the brush
+// ran dry: the stone's grey shows through the thin paint.
 const char* const kSignature[10] = {
-    "..#######.........................",
-    ".....##...........................",
-    ".....##...........................",
-    ".....##...####..##...##..####.....",
-    ".....##..##..##..##.##..##..##....",
-    ".....##..######...###...##..##....",
-    "##...##..##......##.##..##..##....",
-    ".#####....####..##...##..####.....",
+    "########..................##......",
+    "...##..................##.##......",
+    "...##.....................##......",
+    "...##.....####..##..##.##.##..##..",
+    "...##........##.##..##.##.##.##...",
+    "...##.....#####.##..##.##.####....",
+    "...##....##..##..####..##.##.##...",
+    "...##.....#####...##...##.##..##..",
     "..................................",
-    "...#############################..",
+    "...############################+..",
 };
 constexpr int kSignatureLeft = 277;
 constexpr int kSignatureTop = 167;
@@ -57,7 +60,8 @@ struct Picker {
         int best = -1;
         double bestDistance = 0;
         for (int entry = kFirstEntry; entry < kEntryCount; ++entry) {
-            if (!(t.familyMask & Bit(FamilyOf(entry)))) continue;
+            const Family family = FamilyOf(entry);
+            if (!(t.familyMask & Bit(family)) || OnlyPlaced(family)) continue;
             const double d = Distance(t, entry);
             if (best < 0 || d < bestDistance) {
                 best = entry;
@@ -93,59 +97,20 @@ bool DrawTitle(TitleArt& art, std::string& error) {
     }
     for (int row = 0; row < 10; ++row) {
         for (int col = 0; kSignature[row][col]; ++col) {
-            if (kSignature[row][col] != '#') continue;
-            const double t = row / 9.0;
-            const Color c = Mix(Color{40, 48, 63}, Color{10, 18, 52}, t);
-            targets[(kSignatureTop + row) * kWidth + kSignatureLeft + col] = Target{Bit(Family::BlueLetter), false, c};
+            Target& t = targets[(kSignatureTop + row) * kWidth + kSignatureLeft + col];
+            if (kSignature[row][col] == '#') {
+                t = Target{Bit(Family::BlueLetter), false, Mix(Color{40, 48, 63}, Color{10, 18, 52}, row / 9.0)};
+            } else if (kSignature[row][col] == '+') {
+                // The one pixel the grey among the blues is placed on.
+                t = Target{static_cast<uint16_t>(Bit(Family::BlueLetter) | Bit(Family::ChromeGrey)), false,
+                           Color{18, 18, 18}};
+            }
         }
     }
 
-    // Blue lettering across the top: "ON THE", rows 6-48.
-    {
-        constexpr int kTop = 6;
-        constexpr int kHeightBlue = 43;
-        const Glyph glyphs[5] = {
-            MakeGlyph('O', 27, kTop, 48, kHeightBlue, 12, 10),
-            MakeGlyph('N', 81, kTop, 46, kHeightBlue, 12, 10),
-            MakeGlyph('T', 149, kTop, 46, kHeightBlue, 12, 10),
-            MakeGlyph('H', 201, kTop, 46, kHeightBlue, 12, 10),
-            MakeGlyph('E', 253, kTop, 40, kHeightBlue, 12, 10),
-        };
-        std::vector<uint8_t> mask;
-        RasterGlyphs(glyphs, 5, mask);
-        static const GradientStop kBlueFace[] = {
-            {0.00, {16, 26, 60}}, {0.46, {54, 58, 63}}, {0.50, {30, 38, 60}},
-            {0.53, {0, 0, 14}},   {0.78, {0, 0, 44}},   {0.90, {0, 0, 56}},   {1.00, {22, 32, 62}},
-        };
-        const Gloss gloss{kBlueFace, 7, Color{55, 59, 63}, Color{8, 16, 58}, Color{0, 0, 6}, 3.2, 0.10};
-        DrawGlossy(mask, gloss, Bit(Family::BlueLetter), kTop, kHeightBlue, targets);
-        DrawGlint(30, 10, 4, Color{55, 59, 63}, Color{20, 30, 60}, Bit(Family::BlueLetter), targets);
-        DrawGlint(289, 44, 4, Color{55, 59, 63}, Color{20, 30, 60}, Bit(Family::BlueLetter), targets);
-    }
-
-    // Red letters stacked in the corridor's gap: "TIDE", columns 134-187,
-    // rows 54-177, each letter with its own chrome.
-    {
-        constexpr int kLeft = 134;
-        constexpr int kWide = 54;
-        constexpr int kTall = 28;
-        const int tops[4] = {54, 86, 118, 150};
-        const char letters[4] = {'T', 'I', 'D', 'E'};
-        static const GradientStop kRedFace[] = {
-            {0.00, {50, 2, 2}}, {0.18, {58, 6, 6}}, {0.44, {63, 37, 37}}, {0.49, {60, 14, 14}},
-            {0.54, {14, 0, 0}}, {0.88, {63, 0, 0}},   {1.00, {62, 22, 22}},
-        };
-        const Gloss gloss{kRedFace, 7, Color{63, 30, 30}, Color{50, 3, 3}, Color{5, 0, 0}, 2.3, 0.10};
-        for (int k = 0; k < 4; ++k) {
-            const double stem = letters[k] == 'I' ? 14 : 12;
-            const Glyph g = MakeGlyph(letters[k], kLeft, tops[k], kWide, kTall, stem, 7);
-            std::vector<uint8_t> mask;
-            RasterGlyphs(&g, 1, mask);
-            DrawGlossy(mask, gloss, Bit(Family::RedHighlight) | Bit(Family::RedBody), tops[k], kTall, targets);
-        }
-        DrawGlint(137, 57, 3, Color{63, 37, 37}, Color{60, 6, 6}, Bit(Family::RedHighlight), targets);
-        DrawGlint(183, 173, 3, Color{63, 37, 37}, Color{60, 6, 6}, Bit(Family::RedHighlight), targets);
-    }
+    // The title's two words, drawn over the walls' gap.
+    DrawTopWords(targets);
+    DrawStackedWord(targets);
 
     // Exact background: split the pixels along the walls' slanted top and
     // bottom edges by how much of each the wall covers, so that exactly

@@ -85,8 +85,8 @@ void BuildTitlePalette(Rgb6 (&dac)[kEntryCount]) {
     };
     for (int i = 0; i < 15; ++i) Set(dac, 98 + i, cool[i][0], cool[i][1], cool[i][2]);
 
-    // 113-161: tinted blues of the lettering, palest first; 148 is the grey
-    // the chrome's horizon line dips through.
+    // 113-161: tinted blues of the lettering, palest first; 148 is a grey
+    // kept out of the chrome, shown only where the signature's brush runs dry.
     const Stop blues[] = {
         {0, 55, 59, 63},  {8, 38, 46, 63},  {16, 22, 32, 60}, {24, 12, 20, 52},
         {32, 6, 11, 40},  {40, 2, 5, 24},   {47, 0, 1, 6},
@@ -140,14 +140,20 @@ Family FamilyOf(int entry) {
     if (entry == 39) return Family::RedHighlight;
     if (entry <= 40) return Family::WallWarm;
     if (entry <= 64) return Family::RedHighlight;
-    if (entry <= 93) return Family::RedBody;
+    if (entry <= 89) return Family::RedBody;
+    if (entry <= 93) return Family::RedShadow;
     if (entry <= 97) return Family::WallOlive;
     if (entry <= 112) return Family::WallGreen;
+    if (entry == 148) return Family::ChromeGrey;
     if (entry <= 161) return Family::BlueLetter;
     if (entry == 163 || entry == 176) return Family::Signature;
     if (entry <= 188) return Family::WallBlue;
     if (entry <= 210) return Family::BlueLetter;
     return Family::WallViolet;
+}
+
+bool OnlyPlaced(Family f) {
+    return f == Family::ChromeGrey;
 }
 
 }  // namespace picture

@@ -23,8 +23,10 @@ void BuildTitlePalette(Rgb6 (&dac)[kEntryCount]);
 enum class Family : uint8_t {
     Unused,        // entries 0-21
     BlueLetter,    // tinted and pure blues of the lettering across the top
+    ChromeGrey,    // the one grey among the blues: kept off the chrome's bevels, shown once
     RedHighlight,  // pale to deep reds: the gloss of the red letters
     RedBody,       // pure reds: the red letters' body and shading
+    RedShadow,     // the four darkest pure reds: the shadow the red letters cast
     WallNeutral,   // neutral greys of the stones
     WallWarm,      // dark warm greys
     WallOlive,     // olive greys
@@ -35,5 +37,9 @@ enum class Family : uint8_t {
 };
 
 Family FamilyOf(int entry);
+
+// A family no part asks for by colour: its entries are shown only where the
+// last fix-up places them, so they never spread along a gradient.
+bool OnlyPlaced(Family f);
 
 }  // namespace picture
