@@ -47,6 +47,10 @@ struct Target {
     uint16_t familyMask = 0;
     bool byLuma = false;  // walls pick by brightness within their stone's family
     Color want{0, 0, 0};
+    // Walls only: the shade ramp of the family to pick from, and how many
+    // shades above (+) or below (-) the dithered pick to go for speckle.
+    int8_t ramp = 0;
+    int8_t nudge = 0;
 };
 
 }  // namespace picture

@@ -72,6 +72,71 @@ struct Picker {
     }
 };
 
+// The shades a wall pixel picks from, darkest first: the entries of its
+// family on its stone's ramp, then the family's entries on other ramps that
+// are brighter than that ramp's brightest, so a lit edge can still go past it.
+class WallShades {
+public:
+    explicit WallShades(const Rgb6* dac) {
+        for (int f = 0; f < kFamilies; ++f) {
+            for (int r = 0; r < kRamps; ++r) {
+                std::vector<Shade>& list = lists_[f][r];
+                double top = -1;
+                for (int entry = kFirstEntry; entry < kEntryCount; ++entry) {
+                    if (static_cast<int>(FamilyOf(entry)) != f || ShadeRamp(entry) != r) continue;
+                    list.push_back(Shade{LumaOf(dac[entry]), static_cast<uint8_t>(entry)});
+                    if (list.back().luma > top) top = list.back().luma;
+                }
+                if (list.empty()) continue;
+                for (int entry = kFirstEntry; entry < kEntryCount; ++entry) {
+                    if (static_cast<int>(FamilyOf(entry)) == f && ShadeRamp(entry) != r && LumaOf(dac[entry]) > top) {
+                        list.push_back(Shade{LumaOf(dac[entry]), static_cast<uint8_t>(entry)});
+                    }
+                }
+                std::stable_sort(list.begin(), list.end(),
+                                 [](const Shade& a, const Shade& b) { return a.luma < b.luma; });
+            }
+        }
+    }
+
+    // Ordered dither between the two shades around the wanted brightness
+    // where they lie far enough apart to show a band, and only across the
+    // middle of the step, so a stone shows flat bands with patterned seams;
+    // then the speckle's nudge up or down the ramp.
+    uint8_t Pick(const Target& t, int x, int y) const {
+        const int family = __builtin_ctz(t.familyMask);
+        const std::vector<Shade>& list = lists_[family][t.ramp];
+        const double want = t.want.r;
+        const int last = static_cast<int>(list.size()) - 1;
+        int at = 0;
+        if (want >= list[last].luma) {
+            at = last;
+        } else if (want > list[0].luma) {
+            while (list[at + 1].luma <= want) ++at;
+            const double step = list[at + 1].luma - list[at].luma;
+            const double frac = (want - list[at].luma) / step;
+            if (step < kDitherStep) {
+                at += frac > 0.5;
+            } else if (Clamp01((frac - 0.35) * (1 / 0.3)) > Bayer(x, y) + 0.5) {
+                ++at;
+            }
+        }
+        at += t.nudge;
+        return list[at < 0 ? 0 : (at > last ? last : at)].entry;
+    }
+
+private:
+    static constexpr int kFamilies = 16;
+    static constexpr int kRamps = 4;
+    static constexpr double kDitherStep = 2.5;  // luma, 6-bit units
+    struct Shade {
+        double luma;
+        uint8_t entry;
+    };
+    static double LumaOf(const Rgb6& e) { return Luma(e.r, e.g, e.b); }
+    std::vector<Shade> lists_[kFamilies][kRamps];
+};
+
 }  // namespace
 
 bool DrawTitle(TitleArt& art, std::string& error) {
@@ -133,11 +198,14 @@ bool DrawTitle(TitleArt& art, std::string& error) {
     std::stable_sort(edge.begin(), edge.end(), [&](int a, int b) { return wallCover[a] < wallCover[b]; });
     for (int k = 0; k < blackFromEdge; ++k) targets[edge[k]].familyMask = 0;
 
-    // Palette: nearest entry of each pixel's families.
+    // Palette: the walls by shade, everything else the nearest entry of its
+    // families.
     const Picker picker{art.dac};
+    const WallShades shades(art.dac);
     int uses[kEntryCount] = {};
     for (int i = 0; i < kPixels; ++i) {
-        art.pixels[i] = targets[i].familyMask ? picker.Nearest(targets[i]) : 0;
+        const Target& t = targets[i];
+        art.pixels[i] = t.familyMask == 0 ? 0 : (t.byLuma ? shades.Pick(t, i % kWidth, i / kWidth) : picker.Nearest(t));
         ++uses[art.pixels[i]];
     }
 

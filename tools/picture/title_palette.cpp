@@ -152,6 +152,29 @@ Family FamilyOf(int entry) {
     return Family::WallViolet;
 }
 
+int ShadeRamp(int entry) {
+    switch (FamilyOf(entry)) {
+        case Family::WallViolet:
+            // 211-230 alternate violet (blue above red) and mauve (red above
+            // blue); 231-250 are grey-violets; 251-255 the lit mauves.
+            if (entry <= 230) return (entry - 211) % 2;
+            return entry <= 250 ? 2 : 1;
+        case Family::WallBlue: {
+            // Neutral and bluish greys alternate, around the two dark blues.
+            const int k = entry == 162 ? 0 : (entry < 176 ? entry - 163 : entry - 164);
+            return k % 2;
+        }
+        default:
+            return 0;
+    }
+}
+
+int ShadeRampCount(Family f) {
+    if (f == Family::WallViolet) return 3;
+    if (f == Family::WallBlue) return 2;
+    return 1;
+}
+
 bool OnlyPlaced(Family f) {
     return f == Family::ChromeGrey;
 }

@@ -38,6 +38,12 @@ enum class Family : uint8_t {
 
 Family FamilyOf(int entry);
 
+// The wall families' entries fall into shade ramps of one hue each (violet,
+// mauve, grey-violet; neutral and bluish greys). A stone keeps to one ramp,
+// so its face changes only in brightness.
+int ShadeRamp(int entry);
+int ShadeRampCount(Family f);
+
 // A family no part asks for by colour: its entries are shown only where the
 // last fix-up places them, so they never spread along a gradient.
 bool OnlyPlaced(Family f);

@@ -44,7 +44,7 @@ void DrawStackedWord(std::vector<Target>& targets) {
     std::vector<uint8_t> word(kPixels, 0);
     static const GradientStop kRedFace[] = {
         {0.00, {50, 2, 2}},   {0.25, {60, 8, 8}},  {0.42, {63, 30, 30}}, {0.47, {63, 37, 37}}, {0.50, {58, 14, 14}},
-        {0.54, {16, 0, 0}},   {0.76, {42, 0, 0}},  {0.90, {58, 0, 0}},   {1.00, {63, 22, 22}},
+        {0.54, {16, 0, 0}},   {0.76, {44, 0, 0}},  {0.88, {63, 0, 0}},   {1.00, {63, 24, 24}},
     };
     const Gloss gloss{kRedFace, 9, Color{63, 37, 37}, Color{54, 3, 3}, Color{17, 0, 0}, 2.6, 0.10};
     for (int k = 0; k < 4; ++k) {
