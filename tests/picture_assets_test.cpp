@@ -1,23 +1,51 @@
-// The stored title picture and its colour table: the table's runs and fixed
-// records, what the picture shows where, that the PNG in the source tree and
-// the arrays built from it agree, that redrawing gives the same file, and
-// that the build step refuses files the DAC could not show exactly.
+// The stored title picture and its colour table: their byte layout, the
+// table's runs and fixed records, what the picture shows where, how both
+// reach the emulated VGA, that the PNG in the source tree and the arrays
+// built from it agree, that redrawing gives the same file, and that the
+// build step refuses files the DAC could not show exactly.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
 
+#include <stddef.h>
+
 #include <cmath>
 #include <set>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 #include "indexed_png.h"
+#include "intro/intro.h"
 #include "intro/picture_assets.h"
+#include "intro/picture_screen.h"
 #include "picture_asset.h"
+#include "platform/termination.h"
+#include "platform/video_bios.h"
+#include "recorded_run.h"
 #include "title_art.h"
 #include "title_png.h"
 
+using testing_support::Record;
+using testing_support::RecordedRun;
+
 namespace {
+
+// ------------------------------------------------------------ byte layout
+
+// A record is four unsigned bytes: index, red, green, blue; the table is the
+// 234 records back to back with no header, the picture 64,000 bare bytes.
+static_assert(sizeof(ColorSetting) == 4, "a record is four bytes");
+static_assert(offsetof(ColorSetting, index) == 0 && offsetof(ColorSetting, red) == 1 &&
+                  offsetof(ColorSetting, green) == 2 && offsetof(ColorSetting, blue) == 3,
+              "index, red, green, blue in that order");
+static_assert(std::is_same<decltype(ColorSetting::index), uint8_t>::value &&
+                  std::is_same<decltype(ColorSetting::red), uint8_t>::value &&
+                  std::is_same<decltype(ColorSetting::green), uint8_t>::value &&
+                  std::is_same<decltype(ColorSetting::blue), uint8_t>::value,
+              "all four unsigned bytes");
+static_assert(sizeof(PictureColorTable) == 936, "234 records, 936 bytes");
+static_assert(sizeof(PictureImage) == 64000, "320 x 200 bytes");
 
 constexpr int kW = 320;
 constexpr int kH = 200;
@@ -341,6 +369,124 @@ TEST(PictureImage, WallsDarkenTowardsTheVanishingPoint) {
     const double rightFar = bandBrightness(193, 210);
     EXPECT_GT(rightNear, rightMid);
     EXPECT_GT(rightMid, rightFar);
+}
+
+// The lettering across the top is blue throughout: its bevels never fall
+// on a grey (all three components equal, or blue not the strongest).
+TEST(PictureImage, TheBlueLetteringHasNoGreyPixel) {
+    for (int y = 6; y <= 48; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t p = Pixel(x, y);
+            if (p == 0) continue;
+            EXPECT_GT(Entry(p).blue, Entry(p).red) << "(" << x << ", " << y << ") entry " << int(p);
+            EXPECT_GT(Entry(p).blue, Entry(p).green) << "(" << x << ", " << y << ") entry " << int(p);
+        }
+    }
+}
+
+// The red letters' shadow has shades of its own, the four darkest pure reds,
+// which the letters themselves never use; it falls down and to the right.
+bool IsRedShadow(uint8_t p) {
+    return p >= 90 && p <= 93;
+}
+
+bool IsRedLetter(uint8_t p) {
+    return PartOf(p) == Part::Red && !IsRedShadow(p);
+}
+
+TEST(PictureImage, RedLettersCastTheirShadowDownAndRightInItsOwnShades) {
+    int shadow = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (!IsRedShadow(Pixel(x, y))) continue;
+            ++shadow;
+            bool behindALetter = false;
+            for (int k = 1; k <= 4 && !behindALetter; ++k) {
+                behindALetter = x >= k && y >= k && IsRedLetter(Pixel(x - k, y - k));
+            }
+            EXPECT_TRUE(behindALetter) << "(" << x << ", " << y << ") is shadow with no letter up and left of it";
+        }
+    }
+    EXPECT_GT(shadow, 4 * 50) << "a shadow along every letter";
+    // Wherever a letter's lower right edge has the dark gap beyond it, the
+    // shadow lies three pixels down and right.
+    for (int y = 54; y + 3 <= 177; ++y) {
+        for (int x = 134; x + 3 <= 187; ++x) {
+            if (!IsRedLetter(Pixel(x, y))) continue;
+            const uint8_t beyond = Pixel(x + 3, y + 3);
+            EXPECT_TRUE(IsRedLetter(beyond) || IsRedShadow(beyond)) << "no shadow below (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(PictureImage, RedLettersAreStackedOneAboveAnother) {
+    // Bands of rows holding letter pixels, apart from the shadow.
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < kH; ++y) {
+        bool letter = false;
+        for (int x = 0; x < kW && !letter; ++x) letter = IsRedLetter(Pixel(x, y));
+        if (!letter) continue;
+        if (bands.empty() || bands.back().second != y - 1) {
+            bands.push_back({y, y});
+        } else {
+            bands.back().second = y;
+        }
+    }
+    ASSERT_GE(bands.size(), 3u);
+    EXPECT_EQ(bands.front().first, 54);
+    for (const auto& band : bands) EXPECT_GE(band.second - band.first + 1, 20) << "letter from row " << band.first;
+}
+
+// ------------------------------------------------------------ on the VGA
+
+void ModeOnlyProgram() {
+    BiosSetVideoMode(0x13);
+    EndProgram(0);
+}
+
+void TableOnlyProgram() {
+    BiosSetVideoMode(0x13);
+    LoadPictureColors();
+    EndProgram(0);
+}
+
+void ShowPictureProgram() {
+    BiosSetVideoMode(0x13);
+    picturePtr = PictureImage;
+    ShowPicture();
+    EndProgram(0);
+}
+
+TEST(PictureOnTheVga, LoadingTheTableSetsEntries22To255AndLeaves0To21AsTheyWere) {
+    // Without the blackening first, entries 1-21 hold the mode's own colours,
+    // so a load that touched them would show.
+    const RecordedRun before = Record(ModeOnlyProgram);
+    const RecordedRun after = Record(TableOnlyProgram);
+    const uint8_t* was = before.machine->dac.entries;
+    const uint8_t* dac = after.machine->dac.entries;
+    int lit = 0;
+    for (int i = 0; i < 22 * 3; ++i) {
+        EXPECT_EQ(dac[i], was[i]) << "component " << i;
+        lit += was[i] != 0;
+    }
+    ASSERT_GT(lit, 0) << "the mode's default colours should not all be black";
+    for (const ColorSetting& c : PictureColorTable) {
+        EXPECT_EQ(dac[3 * c.index], c.red) << int(c.index);
+        EXPECT_EQ(dac[3 * c.index + 1], c.green) << int(c.index);
+        EXPECT_EQ(dac[3 * c.index + 2], c.blue) << int(c.index);
+    }
+}
+
+TEST(PictureOnTheVga, ThePictureLandsInTheFrameUnchangedTopLeftFirst) {
+    const RecordedRun run = Record(ShowPictureProgram);
+    const uint8_t* frame = run.machine->video;
+    for (int i = 0; i < 64000; ++i) ASSERT_EQ(frame[i], PictureImage[i]) << "byte " << i;
+    EXPECT_EQ(frame[0], Pixel(0, 0));
+    EXPECT_EQ(frame[63999], Pixel(319, 199));
+    const auto stores = run.Events("store");
+    ASSERT_EQ(stores.size(), 64000u);
+    EXPECT_EQ(stores.front()->args[0], "0000");
+    EXPECT_EQ(stores.back()->args[0], "F9FF");
 }
 
 // ------------------------------------------------------------ stored PNG
