@@ -13,7 +13,7 @@ namespace {
 // the far end, ceiling and floor left dark.
 constexpr double kVanishX = 160.5;
 constexpr double kVanishY = 125.0;
-constexpr double kFarEnd = 0.26;   // nearness (1 at the side edges) where the walls stop
+constexpr double kFarEnd = 0.2585;  // nearness (1 at the side edges) where the walls stop
 constexpr double kHalfHeight = 147;  // wall half-height at the side edges, pixels
 constexpr double kCourse = 21.5;     // stone course height, pixels at the side edges
 constexpr double kStone = 0.28;      // stone length in depth units (1 = side edge distance)

@@ -33,13 +33,15 @@ void DrawTopWords(std::vector<Target>& targets) {
 }
 
 void DrawStackedWord(std::vector<Target>& targets) {
-    // Four letters 50 x 27 with 4-pixel gaps; the shadow reaches 4 pixels
-    // right of and below them, to column 187 and row 177.
+    // Four letters 51 x 27, 4 pixels apart and 5 above the E (so that its
+    // top edge does not fall on a seam of the terminal player's half-block
+    // rows at 100 columns, where one row more or less shifts the colour of
+    // a whole block); the shadow reaches 3 pixels right of and below them,
+    // to column 187 and row 177.
     constexpr int kLeft = 134;
-    constexpr int kWide = 50;
+    constexpr int kWide = 51;
     constexpr int kTall = 27;
-    constexpr int kPitch = 31;
-    constexpr int kTop = 54;
+    const int tops[4] = {54, 85, 116, 148};
     const char letters[4] = {'T', 'I', 'D', 'E'};
     std::vector<uint8_t> word(kPixels, 0);
     static const GradientStop kRedFace[] = {
@@ -48,7 +50,7 @@ void DrawStackedWord(std::vector<Target>& targets) {
     };
     const Gloss gloss{kRedFace, 9, Color{63, 37, 37}, Color{54, 3, 3}, Color{17, 0, 0}, 2.6, 0.10};
     for (int k = 0; k < 4; ++k) {
-        const int top = kTop + k * kPitch;
+        const int top = tops[k];
         const double bar = letters[k] == 'E' ? 7 : 8;
         const Glyph g = MakeGlyph(letters[k], kLeft, top, kWide, kTall, 14, bar);
         std::vector<uint8_t> mask;
@@ -56,9 +58,9 @@ void DrawStackedWord(std::vector<Target>& targets) {
         DrawGlossy(mask, gloss, Bit(Family::RedHighlight) | Bit(Family::RedBody), top, kTall, targets);
         for (int i = 0; i < kPixels; ++i) word[i] |= mask[i];
     }
-    DrawDropShadow(word, 2, 4, Color{13, 0, 0}, Color{4, 0, 0}, Bit(Family::RedShadow), targets);
+    DrawDropShadow(word, 1, 3, Color{13, 0, 0}, Color{4, 0, 0}, Bit(Family::RedShadow), targets);
     DrawGlint(137, 57, 3, Color{63, 37, 37}, Color{60, 6, 6}, Bit(Family::RedHighlight), targets);
-    DrawGlint(181, 170, 3, Color{63, 37, 37}, Color{60, 6, 6}, Bit(Family::RedHighlight), targets);
+    DrawGlint(182, 171, 3, Color{63, 37, 37}, Color{60, 6, 6}, Bit(Family::RedHighlight), targets);
 }
 
 }  // namespace picture
