@@ -226,6 +226,36 @@ TEST(PictureColorTable, VioletsHaveRedAndBlueAboveGreen) {
     EXPECT_EQ(Entry(250).green, 0);
 }
 
+// The generator's shade ramps: a stone keeps to one, so each must be one hue
+// going only in brightness. Every wall entry, exhaustively.
+TEST(PictureColorTable, EachStoneShadeRampIsOneHue) {
+    using picture::Family;
+    struct Ramp {
+        Family family;
+        int ramp;
+        const char* hue;
+        bool (*holds)(const ColorSetting&);
+    };
+    const Ramp ramps[] = {
+        {Family::WallViolet, 0, "violet", [](const ColorSetting& c) { return c.blue > c.red; }},
+        {Family::WallViolet, 1, "mauve", [](const ColorSetting& c) { return c.red > c.blue; }},
+        {Family::WallViolet, 2, "grey-violet", [](const ColorSetting& c) { return c.red == c.blue; }},
+        {Family::WallBlue, 0, "neutral", [](const ColorSetting& c) { return c.red == c.green && c.green == c.blue; }},
+        {Family::WallBlue, 1, "bluish", [](const ColorSetting& c) { return c.blue > c.red; }},
+    };
+    for (int i = 22; i <= 255; ++i) {
+        const Family family = picture::FamilyOf(i);
+        const int ramp = picture::ShadeRamp(i);
+        ASSERT_GE(ramp, 0) << i;
+        ASSERT_LT(ramp, picture::ShadeRampCount(family)) << i;
+        for (const Ramp& r : ramps) {
+            if (r.family == family && r.ramp == ramp) {
+                EXPECT_TRUE(r.holds(Entry(i))) << i << " is on the " << r.hue << " ramp";
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------------ picture
 
 TEST(PictureImage, UsesIndexZeroAndEveryEntryOfTheTableAndNothingElse) {

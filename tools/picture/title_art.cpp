@@ -2,11 +2,13 @@
 // letterings drawn as wanted colours, then the palette applied.
 //
 // Every part is first worked out as a wanted colour in 6-bit DAC units and a
-// set of palette families it may use; only then is each pixel given the
-// nearest entry of its families. Two fix-ups follow: the edge pixels where
-// the walls meet the dark ceiling and floor are split so the background gets
-// its exact number of black pixels, and every entry 22-255 that no pixel
-// chose is given to the pixel of its family that wants it most.
+// set of palette families it may use; only then is each pixel given an
+// entry: a wall pixel a shade of its stone's ramp, ordered-dithered by
+// brightness, any other pixel the nearest entry of its families. Two
+// fix-ups follow: the edge pixels where the walls meet the dark ceiling and
+// floor are split so the background gets its exact number of black pixels,
+// and every entry 22-255 that no pixel chose is given to the pixel of its
+// family that wants it most.
 #include "title_art.h"
 
 #include <algorithm>
