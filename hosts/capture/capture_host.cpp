@@ -159,8 +159,10 @@ bool CaptureHost::AwaitKey(pc::Machine& machine) {
 void CaptureHost::KeyWaitBegins(pc::Machine& machine, uint32_t ordinal) {
     if (ordinal == 1) DumpAll(machine, DumpWhen::Wait1);
     if (ordinal == 2) DumpAll(machine, DumpWhen::Wait2);
-    // Without --keys a space is typed whenever a wait would have to wait.
+    // Without --keys a space is typed whenever a wait would have to wait,
+    // after the screen has been held for defaultKeyHoldMs.
     if (!options_.keysGiven && !pc::KeyOrBreakPending(machine)) {
+        if (options_.defaultKeyHoldMs != 0) Advance(machine, NowNs() + options_.defaultKeyHoldMs * pc::kNsPerMs);
         pc::PushKey(machine, pc::kKeySpace);
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/text_stream.h"
 #include "hosts/capture/sauce.h"
 #include "emulated/trace.h"
+#include "intro_version.h"
 
 namespace {
 
@@ -121,6 +122,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         fputs(capture::kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        printf("intro-capture %s\n", INTRO_VERSION);
         return 0;
     }
     uint8_t initialDac[pc::kDacBytes];

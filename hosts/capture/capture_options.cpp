@@ -10,12 +10,16 @@
 namespace capture {
 
 const char kUsage[] =
-    "usage: intro-capture [options]\n"
-    "Runs the intro on the emulated PC without a window, on a simulated clock.\n"
+    "Usage: intro-capture [OPTION]...\n"
+    "Run the intro on the emulated PC without a window, on a simulated clock,\n"
+    "and record what it did.\n"
+    "\n"
     "  --realtime               run on the real clock instead\n"
     "  --keys MS:KEY,...        type KEY at MS ms (KEY: one character, space, enter,\n"
     "                           esc, f1-f12, up, down, left, right, ctrl-break);\n"
     "                           without it a space is typed at every key wait\n"
+    "                           (with --gif 3 s after the wait begins, so the\n"
+    "                           recording holds each screen)\n"
     "  --dump-at WHEN:DIR       write DIR/vram.bin, dac.bin, screen.png, state.txt\n"
     "                           at WHEN: MS, wait1, wait2 or end (repeatable)\n"
     "  --ans FILE               every byte that reached the console device\n"
@@ -27,7 +31,13 @@ const char kUsage[] =
     "                           onto a blank text screen (stops at a Ctrl-Z)\n"
     "  --rows N                 the --type screen's rows: 25 (default) or 50\n"
     "  --gif FILE               the run as an animated GIF (640x480, at its real pace)\n"
-    "  --help                   this text\n";
+    "  --help                   display this help and exit\n"
+    "  --version                output version information and exit\n"
+    "Options that take a value also accept it as --option=VALUE.\n"
+    "\n"
+    "Exit status: the intro's own (0 after a normal run, the DOS error number\n"
+    "after a failed console operation, 255 after Ctrl-Break); 2 for bad options,\n"
+    "3 when a key wait can never end, 1 when an output could not be written.\n";
 
 namespace {
 
@@ -131,8 +141,22 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        std::string arg = argv[i];
+        // --option=VALUE is --option VALUE.
+        std::string attached;
+        bool hasAttached = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            const size_t equals = arg.find('=');
+            attached = arg.substr(equals + 1);
+            arg.resize(equals);
+            hasAttached = true;
+        }
         auto value = [&](std::string& out) {
+            if (hasAttached) {
+                hasAttached = false;
+                out = attached;
+                return true;
+            }
             if (i + 1 >= argc) {
                 error = arg + ": missing value";
                 return false;
@@ -143,6 +167,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         std::string v;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--keys") {
@@ -204,6 +230,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             error = "unknown option \"" + arg + "\" (see --help)";
             return false;
         }
+        if (hasAttached) {
+            error = arg + ": takes no value";
+            return false;
+        }
+    }
+    // A recording at a person's pace: each screen held for a while at its
+    // key wait before the space comes.
+    if (!options.keysGiven && !options.gifPath.empty()) {
+        options.defaultKeyHoldMs = kGifKeyHoldMs;
     }
     if (options.sauce && options.ansPath.empty()) {
         error = "--sauce: needs --ans FILE";

@@ -25,6 +25,7 @@ struct DumpRequest {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool realtime = false;
     bool keysGiven = false;
     std::vector<KeyEvent> keys;  // sorted by time, stable
@@ -37,7 +38,12 @@ struct Options {
     std::string typePath;        // --type: this file instead of the intro
     uint8_t typeRows = 25;       // 25 or 50
     std::string gifPath;         // --gif: the run as an animated GIF
+    // Without --keys: how long a key wait shows its screen before the
+    // space is typed (0: at once; kGifKeyHoldMs when recording a GIF).
+    uint32_t defaultKeyHoldMs = 0;
 };
+
+constexpr uint32_t kGifKeyHoldMs = 3000;
 
 // Parses argv. On a bad option or value returns false with one line in
 // `error` (no trailing newline).

@@ -1,27 +1,54 @@
-// intro-term: the presentation on the emulated PC in a 24-bit colour
-// terminal. It starts at a DOS prompt, plays the run with the keys typed in
-// the terminal and exits with the program's code: 0 after a normal run,
-// 255 after Ctrl-C (the PC's Ctrl-Break) at a key wait or a signal that
-// ends it; 1 when standard input and output are not a terminal of at least
-// 80x50 characters.
-#include "emulated/host.h"
-#include "intro/intro.h"
+// intro-term: the presentation on the emulated PC in a colour terminal. It
+// types the command at a DOS prompt, plays the run with the keys typed in
+// the terminal, returns to the prompt until a key, and exits with the
+// program's code: 0 after a normal run, 255 after Ctrl-C (the PC's
+// Ctrl-Break) at a key wait or a signal that ends it; 1 when standard input
+// and output are not a terminal of at least 80x50 characters, 2 for a bad
+// option.
+#include "emulated/dos_prompt.h"
 #include "emulated/machine.h"
+#include "hosts/common/player_options.h"
 #include "hosts/terminal/term_host.h"
+#include "intro/intro.h"
 
 namespace {
 
 pc::Machine machine;  // the emulated PC, static like the PC itself
 
+const char kUsage[] =
+    "Usage: intro-term [OPTION]...\n"
+    "Play the VGA title-and-credits presentation in this terminal, on an\n"
+    "emulated PC: from the DOS prompt it is started at, through the title\n"
+    "picture and the credits screen, back to the prompt. The terminal must be\n"
+    "at least 80x50 characters. Colours are 24-bit when COLORTERM is truecolor\n"
+    "or 24bit, else the nearest of the 256-colour palette.\n"
+    "\n"
+    "      --exit     end as soon as the presentation ends, without waiting\n"
+    "                 at the DOS prompt for a key\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Press any key at the title picture and again at the credits screen.\n"
+    "Ctrl-C is the PC's Ctrl-Break. The terminal is given back as it was.\n"
+    "\n"
+    "Exit status: the presentation's own (0 after a normal run, 255 after\n"
+    "Ctrl-C at a key wait or SIGINT, SIGTERM or SIGHUP); 1 when standard input\n"
+    "and output are not a large enough terminal, 2 for a bad option.\n";
+
 }  // namespace
 
-int main() {
-    pc::BootToDosPrompt(machine);
+int main(int argc, char** argv) {
+    player::Options options;
+    int exitCode = 0;
+    if (player::ReadCommandLine(argc, argv, "intro-term", kUsage, options, exitCode) == player::Request::Exit) {
+        return exitCode;
+    }
+    pc::BootToCommandLine(machine);
     term::TermHost host;
     if (!host.Open(machine)) {
         return 1;
     }
-    const pc::RunResult result = pc::RunProgram(machine, host, nullptr, RunIntro);
+    const uint8_t code = pc::RunFromPrompt(machine, host, RunIntro, options.exitAtEnd);
     host.Close();
-    return result.exitCode;
+    return code;
 }

@@ -1,26 +1,52 @@
-// intro: the presentation on the emulated PC in a desktop window. It starts
-// at a DOS prompt, plays the run with the keys typed into the window and
-// exits with the program's code: 0 after a normal run, 255 when the window
-// is closed or a signal ends it; 1 when no window can be opened.
+// intro: the presentation on the emulated PC in a desktop window. It types
+// the command at a DOS prompt, plays the run with the keys typed into the
+// window, returns to the prompt until a key, and exits with the program's
+// code: 0 after a normal run, 255 when the window is closed or a signal
+// ends the run; 1 when no window can be opened, 2 for a bad option.
 #include <stdio.h>
 
-#include "hosts/window/window_host.h"
-#include "emulated/host.h"
-#include "intro/intro.h"
+#include "emulated/dos_prompt.h"
 #include "emulated/machine.h"
+#include "hosts/common/player_options.h"
+#include "hosts/window/window_host.h"
+#include "intro/intro.h"
 
 namespace {
 
 pc::Machine machine;  // the emulated PC, static like the PC itself
 
+const char kUsage[] =
+    "Usage: intro [OPTION]...\n"
+    "Play the VGA title-and-credits presentation in a desktop window, on an\n"
+    "emulated PC: from the DOS prompt it is started at, through the title\n"
+    "picture and the credits screen, back to the prompt.\n"
+    "\n"
+    "      --exit     end as soon as the presentation ends, without waiting\n"
+    "                 at the DOS prompt for a key\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Press any key at the title picture and again at the credits screen.\n"
+    "Alt+Enter or F11 toggles fullscreen. Ctrl+F5 saves the screen as a 4:3 PNG\n"
+    "in the current directory and prints its path. Ctrl+Pause or\n"
+    "Ctrl+ScrollLock is the PC's Ctrl-Break.\n"
+    "\n"
+    "Exit status: the presentation's own (0 after a normal run, 255 after\n"
+    "Ctrl-Break at a key wait or when the window is closed during the run);\n"
+    "1 when no window can be opened, 2 for a bad option.\n";
+
 }  // namespace
 
-int main() {
-    pc::BootToDosPrompt(machine);
+int main(int argc, char** argv) {
+    player::Options options;
+    int exitCode = 0;
+    if (player::ReadCommandLine(argc, argv, "intro", kUsage, options, exitCode) == player::Request::Exit) {
+        return exitCode;
+    }
+    pc::BootToCommandLine(machine);
     display::WindowHost host;
     if (!host.Open(machine)) {
         return 1;
     }
-    const pc::RunResult result = pc::RunProgram(machine, host, nullptr, RunIntro);
-    return result.exitCode;
+    return pc::RunFromPrompt(machine, host, RunIntro, options.exitAtEnd);
 }

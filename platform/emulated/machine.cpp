@@ -293,30 +293,4 @@ void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length) {
     ++machine.generation;
 }
 
-void BootToDosPrompt(Machine& machine) {
-    PowerOn(machine);
-    static const char kSession[] =
-        "\r\n"
-        "Starting DOS...\r\n"
-        "\r\n"
-        "HIMEM is testing extended memory...done.\r\n"
-        "\r\n"
-        "C:\\>cd \\intro\r\n"
-        "\r\n"
-        "C:\\INTRO>dir\r\n"
-        "\r\n"
-        " Volume in drive C has no label\r\n"
-        " Directory of C:\\INTRO\r\n"
-        "\r\n"
-        ".            <DIR>     12-22-93  10:32p\r\n"
-        "..           <DIR>     12-22-93  10:32p\r\n"
-        "INTRO    EXE     78848 12-22-93  10:32p\r\n"
-        "README   TXT      1164 12-22-93  10:32p\r\n"
-        "        4 file(s)      80012 bytes\r\n"
-        "                    31006720 bytes free\r\n"
-        "\r\n"
-        "C:\\INTRO>intro\r\n";
-    ConsoleWrite(machine, reinterpret_cast<const uint8_t*>(kSession), sizeof kSession - 1);
-}
-
 }  // namespace pc

@@ -1,0 +1,57 @@
+// The players' command line through getopt_long, which gives the GNU forms
+// for free: unambiguous abbreviations, "--" to end the options, and its own
+// messages for unknown options.
+#include "hosts/common/player_options.h"
+
+#include <getopt.h>
+#include <stdio.h>
+
+#include "intro_version.h"
+
+namespace player {
+
+Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
+                        int& exitCode) {
+    enum { kHelp = 1, kVersion, kExit };
+    static const option kLong[] = {
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+        {"exit", no_argument, nullptr, kExit},
+        {nullptr, 0, nullptr, 0},
+    };
+    optind = 1;  // a fresh scan, also for a second call in one process
+    opterr = 1;
+    auto bad = [&] {
+        fprintf(stderr, "Try '%s --help' for more information.\n", program);
+        exitCode = 2;
+        return Request::Exit;
+    };
+    for (;;) {
+        // A leading ':' would change the messages; '+' stops at the first
+        // argument that is no option, which is then reported below.
+        const int got = getopt_long(argc, argv, "+", kLong, nullptr);
+        if (got == -1) break;
+        switch (got) {
+            case kHelp:
+                fputs(usage, stdout);
+                exitCode = 0;
+                return Request::Exit;
+            case kVersion:
+                printf("%s %s\n", program, INTRO_VERSION);
+                exitCode = 0;
+                return Request::Exit;
+            case kExit:
+                options.exitAtEnd = true;
+                break;
+            default:  // getopt_long has named the option
+                return bad();
+        }
+    }
+    if (optind < argc) {
+        fprintf(stderr, "%s: unexpected argument '%s'\n", program, argv[optind]);
+        return bad();
+    }
+    return Request::Play;
+}
+
+}  // namespace player
