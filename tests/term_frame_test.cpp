@@ -2,10 +2,12 @@
 // 4:3 area on terminals of many sizes, mode-13h frames placed, averaged and
 // split into upper and lower halves, text cells through the attribute
 // palette and the DAC with blinking and the cursor, the notice of a
-// terminal too small, and the difference encoder checked by playing its
-// bytes on a small terminal model.
+// terminal too small, the 256-colour palette's nearest entries, and the
+// difference encoder checked by playing its bytes on a small terminal model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <random>
 #include <string>
@@ -253,7 +255,7 @@ TEST_F(TermText, TooSmallATerminalShowsANotice) {
 }
 
 // A terminal model that knows what the encoder sends: CUP, SGR with 24-bit
-// colours, the synchronized-update and cursor modes, DECSCUSR, UTF-8.
+// and 256-palette colours, the synchronized-update and cursor modes, DECSCUSR, UTF-8.
 struct Screen {
     uint16_t columns, rows;
     std::vector<Cell> cells;
@@ -313,6 +315,10 @@ struct Screen {
                                      static_cast<uint8_t>(v[k + 4])};
                     (v[k] == 38 ? fg : bg) = colour;
                     k += 5;
+                } else if ((v[k] == 38 || v[k] == 48) && k + 2 < n && v[k + 1] == 5 && v[k + 2] >= 0 &&
+                           v[k + 2] <= 255) {
+                    (v[k] == 38 ? fg : bg) = term::PaletteColour(static_cast<uint8_t>(v[k + 2]));
+                    k += 3;
                 } else {
                     return false;
                 }
@@ -389,6 +395,86 @@ TEST(TermEncode, PlayingTheChangesTurnsTheOldFrameIntoTheNew) {
         Screen blank(other);
         ASSERT_TRUE(blank.Play(whole)) << "trial " << trial;
         ExpectLooksLike(blank, next);
+    }
+}
+
+// The frame as a 256-colour terminal shows it.
+Frame InPalette(Frame f) {
+    for (Cell& c : f.cells) {
+        c.fg = term::PaletteColour(term::NearestPaletteIndex(c.fg));
+        c.bg = term::PaletteColour(term::NearestPaletteIndex(c.bg));
+    }
+    return f;
+}
+
+TEST(TermEncode, ThePaletteEncodingShowsEachColourAsItsNearestEntry) {
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 100; ++trial) {
+        const Frame shown = RandomFrame(random, 9, 5);
+        Frame next = RandomFrame(random, 9, 5);
+        // Colours near each other fall on one entry: also drawn right.
+        for (Cell& c : next.cells) c.bg.g = static_cast<uint8_t>(c.bg.g ^ (random() & 1));
+        std::string bytes;
+        term::EncodeChanges(&shown, next, bytes, term::ColourDepth::Palette256);
+        EXPECT_EQ(bytes.find("8;2;"), std::string::npos) << "a 24-bit colour in trial " << trial;
+        Screen screen(InPalette(shown));
+        ASSERT_TRUE(screen.Play(bytes)) << "trial " << trial;
+        ExpectLooksLike(screen, InPalette(next));
+    }
+    // A change the palette cannot show sends nothing.
+    Frame f = RandomFrame(random, 9, 5);
+    Frame g = f;
+    for (Cell& c : g.cells) c.bg = c.bg == term::Rgb{255, 255, 255} ? term::Rgb{254, 255, 255} : c.bg;
+    std::string bytes;
+    term::EncodeChanges(&f, g, bytes, term::ColourDepth::Palette256);
+    EXPECT_EQ(bytes, "");
+}
+
+TEST(TermPalette, NearestEntryOfEveryDacColour) {
+    // Every colour a 6-bit DAC value scales to, against a search of the cube
+    // and the greys; and a few between them, as averaged half blocks are.
+    auto distance = [](term::Rgb a, term::Rgb b) {
+        const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+        return dr * dr + dg * dg + db * db;
+    };
+    auto check = [&](term::Rgb c) {
+        int best = INT32_MAX;
+        for (int i = 16; i < 256; ++i) best = std::min(best, distance(c, term::PaletteColour(static_cast<uint8_t>(i))));
+        const uint8_t got = term::NearestPaletteIndex(c);
+        ASSERT_GE(got, 16);
+        ASSERT_EQ(distance(c, term::PaletteColour(got)), best) << c << " gave " << int{got};
+    };
+    for (int r = 0; r < 64; ++r) {
+        for (int g = 0; g < 64; ++g) {
+            for (int b = 0; b < 64; ++b) {
+                check(term::Rgb{static_cast<uint8_t>((r * 255 + 31) / 63), static_cast<uint8_t>((g * 255 + 31) / 63),
+                                static_cast<uint8_t>((b * 255 + 31) / 63)});
+            }
+        }
+    }
+    std::mt19937 random(3);
+    for (int i = 0; i < 20000; ++i) {
+        check(term::Rgb{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())});
+    }
+    // The cube and the greys map onto themselves.
+    for (int i = 16; i < 256; ++i) {
+        const term::Rgb c = term::PaletteColour(static_cast<uint8_t>(i));
+        EXPECT_EQ(term::PaletteColour(term::NearestPaletteIndex(c)), c) << i;
+    }
+}
+
+TEST(TermPalette, DepthFromColorterm) {
+    struct Case {
+        const char* colorterm;
+        term::ColourDepth depth;
+    };
+    const Case cases[] = {
+        {nullptr, term::ColourDepth::Palette256},   {"", term::ColourDepth::Palette256},
+        {"truecolor", term::ColourDepth::Direct},   {"24bit", term::ColourDepth::Direct},
+        {"yes", term::ColourDepth::Palette256},     {"gnome-terminal", term::ColourDepth::Palette256},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(term::DepthFromColorterm(c.colorterm), c.depth) << (c.colorterm ? c.colorterm : "(unset)");
     }
 }
 

@@ -1,8 +1,10 @@
 // Composition of the terminal's cells from the emulated VGA, and the
-// difference encoder that draws them.
+// difference encoder that draws them in 24-bit or 256-colour terms.
 #include "hosts/terminal/frame.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "hosts/terminal/cp437.h"
 #include "display/render.h"
@@ -111,13 +113,41 @@ void AppendDecimal(std::string& out, uint32_t value) {
     while (n > 0) out.push_back(digits[--n]);
 }
 
-void AppendColour(std::string& out, const char* selector, Rgb c) {
-    out += selector;
-    AppendDecimal(out, c.r);
+// The 6x6x6 cube's levels and the index of the level nearest to `v`.
+constexpr uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+uint8_t NearestCubeLevel(uint8_t v) {
+    uint8_t best = 0;
+    for (uint8_t i = 1; i < 6; ++i) {
+        if (abs(int{kCubeLevels[i]} - v) < abs(int{kCubeLevels[best]} - v)) best = i;
+    }
+    return best;
+}
+
+uint32_t SquaredDistance(Rgb a, Rgb b) {
+    const int dr = int{a.r} - b.r, dg = int{a.g} - b.g, db = int{a.b} - b.b;
+    return static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+}
+
+// A colour as the terminal will be told it: the 24-bit value itself, or
+// the palette entry it becomes.
+uint32_t Sent(Rgb c, ColourDepth depth) {
+    if (depth == ColourDepth::Palette256) return NearestPaletteIndex(c);
+    return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+}
+
+void AppendColour(std::string& out, bool foreground, uint32_t sent, ColourDepth depth) {
+    out += foreground ? "38;" : "48;";
+    if (depth == ColourDepth::Palette256) {
+        out += "5;";
+        AppendDecimal(out, sent);
+        return;
+    }
+    out += "2;";
+    AppendDecimal(out, sent >> 16);
     out.push_back(';');
-    AppendDecimal(out, c.g);
+    AppendDecimal(out, (sent >> 8) & 0xFF);
     out.push_back(';');
-    AppendDecimal(out, c.b);
+    AppendDecimal(out, sent & 0xFF);
 }
 
 void AppendPosition(std::string& out, uint16_t column, uint16_t row) {
@@ -129,8 +159,10 @@ void AppendPosition(std::string& out, uint16_t column, uint16_t row) {
 }
 
 // A space shows only its background, so its foreground need not match.
-bool LooksSame(const Cell& a, const Cell& b) {
-    return a.glyph == b.glyph && a.bg == b.bg && (a.glyph == ' ' || a.fg == b.fg);
+bool LooksSame(const Cell& a, const Cell& b, ColourDepth depth) {
+    if (a.glyph != b.glyph) return false;
+    if (depth == ColourDepth::Direct) return a.bg == b.bg && (a.glyph == ' ' || a.fg == b.fg);
+    return Sent(a.bg, depth) == Sent(b.bg, depth) && (a.glyph == ' ' || Sent(a.fg, depth) == Sent(b.fg, depth));
 }
 
 }  // namespace
@@ -178,32 +210,69 @@ void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, 
     }
 }
 
-void EncodeChanges(const Frame* shown, const Frame& next, std::string& out) {
+ColourDepth DepthFromColorterm(const char* colorterm) {
+    if (colorterm != nullptr && (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0)) {
+        return ColourDepth::Direct;
+    }
+    return ColourDepth::Palette256;
+}
+
+Rgb PaletteColour(uint8_t index) {
+    // The system colours as xterm sets them by default.
+    static constexpr Rgb kSystem[16] = {
+        {0, 0, 0},     {205, 0, 0},   {0, 205, 0},   {205, 205, 0},   {0, 0, 238},   {205, 0, 205},
+        {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
+        {92, 92, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    };
+    if (index < 16) return kSystem[index];
+    if (index >= 232) {
+        const uint8_t grey = static_cast<uint8_t>(8 + 10 * (index - 232));
+        return Rgb{grey, grey, grey};
+    }
+    const uint8_t cube = static_cast<uint8_t>(index - 16);
+    return Rgb{kCubeLevels[cube / 36], kCubeLevels[cube / 6 % 6], kCubeLevels[cube % 6]};
+}
+
+uint8_t NearestPaletteIndex(Rgb c) {
+    // The cube's axes are independent, so its nearest entry is the nearest
+    // level on each; the 24 greys are tried in turn.
+    const uint8_t cube = static_cast<uint8_t>(16 + 36 * NearestCubeLevel(c.r) + 6 * NearestCubeLevel(c.g) +
+                                              NearestCubeLevel(c.b));
+    uint8_t grey = 232;
+    for (unsigned i = 233; i < 256; ++i) {
+        const uint8_t entry = static_cast<uint8_t>(i);
+        if (SquaredDistance(c, PaletteColour(entry)) < SquaredDistance(c, PaletteColour(grey))) grey = entry;
+    }
+    return SquaredDistance(c, PaletteColour(grey)) < SquaredDistance(c, PaletteColour(cube)) ? grey : cube;
+}
+
+void EncodeChanges(const Frame* shown, const Frame& next, std::string& out, ColourDepth depth) {
     std::string body;
     bool haveFg = false, haveBg = false;
-    Rgb fg{}, bg{};
+    uint32_t fg = 0, bg = 0;  // as sent
     uint32_t atColumn = UINT32_MAX, atRow = UINT32_MAX;  // where the terminal's cursor is
     char utf8[4];
     for (uint16_t row = 0; row < next.rows; ++row) {
         for (uint16_t column = 0; column < next.columns; ++column) {
             const size_t i = size_t{row} * next.columns + column;
             const Cell& cell = next.cells[i];
-            if (shown != nullptr && LooksSame(shown->cells[i], cell)) continue;
+            if (shown != nullptr && LooksSame(shown->cells[i], cell, depth)) continue;
             if (atRow != row || atColumn != column) AppendPosition(body, column, row);
-            const bool needFg = cell.glyph != ' ' && (!haveFg || !(fg == cell.fg));
-            const bool needBg = !haveBg || !(bg == cell.bg);
+            const uint32_t cellFg = Sent(cell.fg, depth), cellBg = Sent(cell.bg, depth);
+            const bool needFg = cell.glyph != ' ' && (!haveFg || fg != cellFg);
+            const bool needBg = !haveBg || bg != cellBg;
             if (needFg || needBg) {
                 body += "\x1b[";
-                if (needFg) AppendColour(body, "38;2;", cell.fg);
+                if (needFg) AppendColour(body, true, cellFg, depth);
                 if (needFg && needBg) body.push_back(';');
-                if (needBg) AppendColour(body, "48;2;", cell.bg);
+                if (needBg) AppendColour(body, false, cellBg, depth);
                 body.push_back('m');
             }
             if (needFg) {
-                fg = cell.fg;
+                fg = cellFg;
                 haveFg = true;
             }
-            bg = cell.bg;
+            bg = cellBg;
             haveBg = true;
             body.append(utf8, EncodeUtf8(cell.glyph, utf8));
             atRow = row;

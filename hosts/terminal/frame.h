@@ -63,12 +63,33 @@ void SourceSpan(uint32_t i, uint32_t count, uint32_t sourceCount, uint32_t& firs
 void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, uint16_t rows, CellShape shape,
                   Frame& out);
 
+// How colours are sent: as 24-bit values (SGR 38;2 and 48;2) where the
+// terminal says it shows them, else as the nearest entry of the 256-colour
+// palette (SGR 38;5 and 48;5), which plain tmux, screen and older
+// terminals know.
+enum class ColourDepth : uint8_t { Direct, Palette256 };
+
+// Direct when COLORTERM (null when unset) is "truecolor" or "24bit".
+ColourDepth DepthFromColorterm(const char* colorterm);
+
+// The 256-colour palette's colour at `index` (xterm's values: 16 system
+// colours, the 6x6x6 cube from 16, the 24 greys from 232).
+Rgb PaletteColour(uint8_t index);
+
+// The palette entry nearest to `c` (least squared distance), among the cube
+// and the greys only: entries 0-15 are whatever the user's terminal theme
+// makes them.
+uint8_t NearestPaletteIndex(Rgb c);
+
 // Appends to `out` the bytes that turn a terminal showing `shown` into one
 // showing `next` (the same size); with `shown` null, every cell is drawn.
+// At Palette256, cells whose colours map to the same entries count as
+// unchanged.
 // Only changed cells are written, colours only when they change, and the
 // whole update is bracketed as one synchronized update so that terminals
 // that know it show no half-drawn frame. Nothing is appended when nothing
 // changed.
-void EncodeChanges(const Frame* shown, const Frame& next, std::string& out);
+void EncodeChanges(const Frame* shown, const Frame& next, std::string& out,
+                   ColourDepth depth = ColourDepth::Direct);
 
 }  // namespace term

@@ -203,6 +203,7 @@ bool TermHost::Open(const pc::Machine& machine) {
               stderr);
         return false;
     }
+    depth_ = DepthFromColorterm(getenv("COLORTERM"));
     QuerySize();
     if (columns_ < kMinColumns || rows_ < kMinRows) {
         fprintf(stderr,
@@ -361,9 +362,9 @@ bool TermHost::Draw(const pc::Machine& machine) {
     bytes_.clear();
     if (mustClear_ || shown_.columns != next_.columns || shown_.rows != next_.rows) {
         bytes_ += "\x1b[0m\x1b[2J";
-        EncodeChanges(nullptr, next_, bytes_);
+        EncodeChanges(nullptr, next_, bytes_, depth_);
     } else {
-        EncodeChanges(&shown_, next_, bytes_);
+        EncodeChanges(&shown_, next_, bytes_, depth_);
     }
     if (!bytes_.empty() && !WriteAll(kOut, bytes_.data(), bytes_.size())) {
         outputFailed_ = true;

@@ -1,6 +1,6 @@
 // The terminal player's host: a pc::Host on the real clock that draws the
-// emulated VGA in a 24-bit colour terminal and types the terminal's keys
-// into the BIOS type-ahead buffer. It owns the terminal while the run lasts
+// emulated VGA in a colour terminal (24-bit or 256 colours) and types the
+// terminal's keys into the BIOS type-ahead buffer. It owns the terminal while the run lasts
 // (raw input, the alternate screen) and gives it back on every way out.
 #pragma once
 
@@ -60,6 +60,7 @@ private:
     bool open_ = false;
     uint16_t columns_ = 0, rows_ = 0;
     CellShape shape_;
+    ColourDepth depth_ = ColourDepth::Direct;
     Frame shown_, next_;
     bool mustClear_ = true;  // the terminal's content is unknown: clear and draw everything
     uint32_t shownGeneration_ = 0;
