@@ -1,5 +1,6 @@
 // PNG files of the scan-out through libpng: 8-bit RGB, optionally stretched
-// by whole factors so that a viewer with square pixels sees the 4:3 screen.
+// (by whole factors, or to any size by nearest pixels) so that a viewer with
+// square pixels sees the 4:3 screen.
 // The file is written under a temporary name and renamed into place, so a
 // failed write leaves nothing behind.
 #include <errno.h>
@@ -23,8 +24,10 @@ void ReportLibpngError(png_structp png, png_const_charp message) {
 }
 
 // Everything libpng touches between setjmp and a longjmp lives here, so no
-// destructor is skipped by the jump.
-bool Encode(FILE* file, const Image& image, uint8_t scaleX, uint8_t scaleY, uint8_t* row) {
+// destructor is skipped by the jump. `columns` maps each output column to
+// its source column.
+bool Encode(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeight, const uint32_t* columns,
+            uint8_t* row) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportLibpngError, nullptr);
     if (png == nullptr) {
         fprintf(stderr, "PNG: out of memory\n");
@@ -36,20 +39,18 @@ bool Encode(FILE* file, const Image& image, uint8_t scaleX, uint8_t scaleY, uint
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, uint32_t{image.width} * scaleX, uint32_t{image.height} * scaleY, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, outWidth, outHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (uint16_t y = 0; y < image.height; ++y) {
-        const uint8_t* source = image.rgb + 3 * uint32_t{y} * image.width;
-        uint8_t* to = row;
-        for (uint16_t x = 0; x < image.width; ++x) {
-            for (uint8_t copy = 0; copy < scaleX; ++copy, to += 3) {
-                memcpy(to, source + 3 * x, 3);
-            }
+    uint32_t built = UINT32_MAX;  // the source row `row` holds
+    for (uint32_t y = 0; y < outHeight; ++y) {
+        const uint32_t sourceY = static_cast<uint32_t>((2 * uint64_t{y} + 1) * image.height / (2 * uint64_t{outHeight}));
+        if (sourceY != built) {
+            const uint8_t* source = image.rgb + 3 * size_t{sourceY} * image.width;
+            for (uint32_t x = 0; x < outWidth; ++x) memcpy(row + 3 * size_t{x}, source + 3 * size_t{columns[x]}, 3);
+            built = sourceY;
         }
-        for (uint8_t copy = 0; copy < scaleY; ++copy) {
-            png_write_row(png, row);
-        }
+        png_write_row(png, row);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -57,6 +58,21 @@ bool Encode(FILE* file, const Image& image, uint8_t scaleX, uint8_t scaleY, uint
 }
 
 }  // namespace
+
+bool EncodePng(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeight) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxWidth || image.height > kMaxHeight ||
+        outWidth == 0 || outHeight == 0 || outWidth > kMaxPngSide || outHeight > kMaxPngSide) {
+        fprintf(stderr, "PNG: cannot write a %ux%u picture as %ux%u\n", image.width, image.height, outWidth,
+                outHeight);
+        return false;
+    }
+    std::vector<uint32_t> columns(outWidth);
+    for (uint32_t x = 0; x < outWidth; ++x) {
+        columns[x] = static_cast<uint32_t>((2 * uint64_t{x} + 1) * image.width / (2 * uint64_t{outWidth}));
+    }
+    std::vector<uint8_t> row(3 * size_t{outWidth});
+    return Encode(file, image, outWidth, outHeight, columns.data(), row.data());
+}
 
 bool WritePng(const char* path, const Image& image, uint8_t scaleX, uint8_t scaleY) {
     if (image.width == 0 || image.height == 0 || image.width > kMaxWidth || image.height > kMaxHeight ||
@@ -71,8 +87,7 @@ bool WritePng(const char* path, const Image& image, uint8_t scaleX, uint8_t scal
         fprintf(stderr, "%s: %s\n", temporary.c_str(), strerror(errno));
         return false;
     }
-    std::vector<uint8_t> row(3 * size_t{image.width} * scaleX);
-    bool written = Encode(file, image, scaleX, scaleY, row.data());
+    bool written = EncodePng(file, image, uint32_t{image.width} * scaleX, uint32_t{image.height} * scaleY);
     if (fclose(file) != 0 && written) {
         fprintf(stderr, "%s: %s\n", temporary.c_str(), strerror(errno));
         written = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include "display/render.h"
 
@@ -12,5 +13,12 @@ namespace display {
 // and `scaleY` (1, 1 for the adapter's own pixels). False, with the reason
 // on stderr, on failure; no partial file is left behind.
 bool WritePng(const char* path, const Image& image, uint8_t scaleX = 1, uint8_t scaleY = 1);
+
+// Writes `image` into the open `file` as an 8-bit RGB PNG of `outWidth` by
+// `outHeight` (at most kMaxPngSide each): each pixel is the image's pixel
+// under its centre, so whole factors repeat pixels exactly and no colour is
+// blended. False, with the reason on stderr, on failure.
+constexpr uint32_t kMaxPngSide = 8192;
+bool EncodePng(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeight);
 
 }  // namespace display

@@ -11,8 +11,8 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "display/png_file.h"
 #include "emulated/keyboard.h"
+#include "hosts/window/screenshot.h"
 #include "hosts/window/sdl_keys.h"
 
 namespace display {
@@ -179,17 +179,8 @@ void WindowHost::ToggleFullscreen() {
 }
 
 void WindowHost::SaveScreenshot(const pc::Machine& machine) {
-    const time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    char name[64];
-    strftime(name, sizeof name, "intro-%Y%m%d-%H%M%S.png", &local);
     RenderScreen(machine, NowNs(), *image_);
-    uint8_t scaleX = 1, scaleY = 1;
-    AspectFactors(image_->width, image_->height, scaleX, scaleY);
-    if (WritePng(name, *image_, scaleX, scaleY)) {
-        fprintf(stderr, "intro: screenshot saved as %s\n", name);
-    }
+    SaveScreenshotHere(*image_);
     mustRedraw_ = true;  // the window's own picture was drawn from this buffer
 }
 

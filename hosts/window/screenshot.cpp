@@ -1,0 +1,92 @@
+// Screenshots of the window: the scan-out resampled to exactly 4:3 by
+// nearest pixels (no blended colours) and written into a file created with
+// O_EXCL under the next free name of its second.
+#include "hosts/window/screenshot.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "display/png_file.h"
+
+namespace display {
+
+namespace {
+
+// Enough for any burst of shots within one second.
+constexpr unsigned kMaxAttempts = 1000;
+
+}  // namespace
+
+void ScreenshotSize(uint16_t width, uint16_t height, uint32_t& outWidth, uint32_t& outHeight) {
+    uint8_t scaleX = 1, scaleY = 1;
+    AspectFactors(width, height, scaleX, scaleY);
+    outWidth = uint32_t{width} * scaleX;
+    outHeight = outWidth * 3 / 4;
+}
+
+std::string ScreenshotName(const tm& local, unsigned attempt) {
+    char stamp[32];
+    strftime(stamp, sizeof stamp, "intro-%Y%m%d-%H%M%S", &local);
+    std::string name = stamp;
+    if (attempt > 1) name += "-" + std::to_string(attempt);
+    return name + ".png";
+}
+
+std::string SaveScreenshot(const Image& image, const std::string& directory, const tm& local) {
+    std::string path;
+    int fd = -1;
+    for (unsigned attempt = 1; attempt <= kMaxAttempts && fd < 0; ++attempt) {
+        path = directory + "/" + ScreenshotName(local, attempt);
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            fprintf(stderr, "intro: cannot save a screenshot as %s: %s\n", path.c_str(), strerror(errno));
+            return "";
+        }
+    }
+    if (fd < 0) {
+        fprintf(stderr, "intro: cannot save a screenshot in %s: %u shots this second already\n", directory.c_str(),
+                kMaxAttempts);
+        return "";
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        fprintf(stderr, "intro: cannot save a screenshot as %s: %s\n", path.c_str(), strerror(errno));
+        close(fd);
+        unlink(path.c_str());
+        return "";
+    }
+    uint32_t width = 0, height = 0;
+    ScreenshotSize(image.width, image.height, width, height);
+    bool written = EncodePng(file, image, width, height);
+    if (fclose(file) != 0 && written) {
+        fprintf(stderr, "intro: cannot save a screenshot as %s: %s\n", path.c_str(), strerror(errno));
+        written = false;
+    }
+    if (!written) {
+        unlink(path.c_str());
+        return "";
+    }
+    return path;
+}
+
+void SaveScreenshotHere(const Image& image) {
+    const time_t now = time(nullptr);
+    tm local;
+    localtime_r(&now, &local);
+    char* here = getcwd(nullptr, 0);
+    if (here == nullptr) {
+        fprintf(stderr, "intro: cannot save a screenshot: the current directory is gone (%s)\n", strerror(errno));
+        return;
+    }
+    const std::string path = SaveScreenshot(image, here, local);
+    free(here);
+    if (!path.empty()) {
+        fprintf(stderr, "intro: screenshot saved as %s\n", path.c_str());
+    }
+}
+
+}  // namespace display
