@@ -1,16 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (only those
-# missing) and configures and builds the project in build/.
+# Installs the Debian packages that are missing and configures and builds
+# the project in build/.
+#
+#   scripts/setup.sh          what building and running the programs need;
+#                             builds the three programs
+#   scripts/setup.sh --test   that, the test tools too; builds everything,
+#                             the test suite and the benchmarks included
+#
+# INTRO_CMAKE_ARGS adds configure options (CI turns warnings into errors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+mode=run
+case "${1:-}" in
+  "") ;;
+  --test) mode=test ;;
+  *) echo "usage: scripts/setup.sh [--test]" >&2; exit 2 ;;
+esac
+
+# Building and running: the compiler and CMake, SDL2 for the window, libpng
+# and giflib for screenshots and recordings, python3 for the asset tools'
+# configure step.
 packages=(
-  build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libsdl2-dev libgif-dev giflib-tools
-  xvfb xdotool x11-utils imagemagick tmux
-  ansilove nasm dosbox python3
+  build-essential cmake ninja-build pkg-config python3
+  libsdl2-dev libpng-dev libgif-dev
 )
+# Testing: GoogleTest and Google Benchmark, the X server and tools that
+# drive the real window, tmux for the terminal player, giflib's and
+# ImageMagick's tools, DOSBox and nasm for the DOS build, ansilove for the
+# SAUCE file, help2man and desktop-file-utils for the installed files.
+if [[ $mode == test ]]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    giflib-tools xvfb xdotool x11-utils imagemagick tmux
+    ansilove nasm dosbox help2man desktop-file-utils
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,6 +48,18 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-# INTRO_CMAKE_ARGS adds configure options (CI turns warnings into errors).
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${INTRO_CMAKE_ARGS:-} >/dev/null
-cmake --build build
+if [[ $mode == test ]]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DINTRO_BUILD_TESTS=ON -DINTRO_BUILD_BENCH=ON ${INTRO_CMAKE_ARGS:-} >/dev/null
+  cmake --build build
+else
+  # A tree the test command has configured keeps its tests; a new one
+  # leaves out what needs the test packages.
+  if [[ -f build/CMakeCache.txt ]]; then
+    cmake -S . -B build ${INTRO_CMAKE_ARGS:-} >/dev/null
+  else
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DINTRO_BUILD_TESTS=OFF -DINTRO_BUILD_BENCH=OFF ${INTRO_CMAKE_ARGS:-} >/dev/null
+  fi
+  cmake --build build --target intro intro-term intro-capture
+fi

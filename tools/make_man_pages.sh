@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Writes the three programs' man pages from their --help and --version with
+# help2man, into packaging/man/ (or OUT_DIR), from a built tree. Run it after
+# changing a usage text; the install test fails while a page is stale.
+#
+#   tools/make_man_pages.sh BUILD_DIR [OUT_DIR]
+set -euo pipefail
+build=${1:?usage: make_man_pages.sh BUILD_DIR [OUT_DIR]}
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${2:-$root/packaging/man}
+command -v help2man >/dev/null || { echo "make_man_pages.sh: help2man is not installed" >&2; exit 77; }
+mkdir -p "$out"
+
+page() {
+    local program=$1 summary=$2
+    help2man --no-info --section=1 --name="$summary" --output="$out/$program.1" "$build/apps/$program"
+}
+page intro "play the VGA title-and-credits presentation in a window"
+page intro-term "play the VGA title-and-credits presentation in a terminal"
+page intro-capture "run the VGA title-and-credits presentation headless and record it"
