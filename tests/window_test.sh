@@ -1,10 +1,15 @@
 #!/bin/bash
 # The intro in a real window under Xvfb, checked as a person would: the
-# picture after its fade-in and the credits screen are read off screenshots
-# of the window and compared with the headless recorder's scan-out of the
-# same moments; the keys are typed with xdotool. A second run closes the
-# window at the first key wait (exit 255), a third is ended by SIGTERM
-# (255), and without any display the program says so and fails.
+# DOS prompt the command is typed at, the picture after its fade-in and the
+# credits screen in their exact colours, and the prompt it returns to, read
+# off screenshots of the window and compared with the headless recorder's
+# scan-out of the same moments; the keys are typed with xdotool. Ctrl+F5
+# twice at the credits saves two exact 4:3 shots in the directory the
+# program was started from. Further runs: --exit ends with the run, closing
+# the window at the prompt after the run keeps the run's exit code 0,
+# closing it at the first key wait gives 255, as does SIGTERM; --help and
+# --version print and exit 0 without a window; without any display the
+# program says so and fails.
 # Usage: window_test.sh INTRO INTRO_CAPTURE. Exit 77 (skipped) when the X
 # tools are missing.
 set -u
@@ -33,6 +38,22 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
+# shellcheck source=support/window_screen.sh
+. "$here/support/window_screen.sh"
+
+# --- --help, --version and a bad option: no window, no display needed
+for option in --help --version; do
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$intro" "$option" >"$work/option.out" 2>"$work/option.err"
+    code=$?
+    [ "$code" -eq 0 ] || fail "intro $option exited with $code, not 0"
+    [ -s "$work/option.err" ] && fail "intro $option wrote to stderr: $(cat "$work/option.err")"
+done
+grep -q '^Usage: intro \[OPTION\]' <(env -u DISPLAY "$intro" --help) || fail "intro --help shows no usage line"
+grep -Eq '^intro [0-9]+\.[0-9]+\.[0-9]+$' <(env -u DISPLAY "$intro" --version) || fail "intro --version shows no version"
+env -u DISPLAY timeout 10 "$intro" --no-such-option >/dev/null 2>"$work/option.err"
+code=$?
+[ "$code" -eq 2 ] || fail "a bad option exited with $code, not 2"
+grep -q -- "--help" "$work/option.err" || fail "a bad option does not point at --help: $(cat "$work/option.err")"
 
 # --- no display at all
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$intro" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
@@ -46,76 +67,27 @@ if [ "$(wc -l <"$work/nodisplay.err")" -ne 1 ] || ! grep -q "intro-capture" "$wo
 fi
 
 # --- the reference: what the VGA shows at the two key waits
-if ! "$capture" --dump-at "wait1:$work/wait1" --dump-at "wait2:$work/wait2" >/dev/null; then
-    fail "intro-capture could not record the reference run"
+# and at the start (the DOS prompt, the command typed), and the prompt that
+# comes back on the cleared 80x25 screen after the run.
+if ! "$capture" --dump-at "0:$work/start" --dump-at "wait1:$work/wait1" --dump-at "wait2:$work/wait2" >/dev/null ||
+    ! printf '\r\nC:\\INTRO>' >"$work/prompt.txt" ||
+    ! "$capture" --type "$work/prompt.txt" --dump-at "end:$work/prompt" >/dev/null; then
+    fail "intro-capture could not record the reference screens"
     exit 1
 fi
 
 # --- a private X server
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+if ! start_xvfb; then
     echo "FAIL: Xvfb did not start"
     exit 1
 fi
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
+# start_intro [OPTION...]: the program started in $work, as a person would
+# start it from their own directory.
 start_intro() {
-    (cd "$work" && exec "$intro") >"$work/intro.out" 2>"$work/intro.err" &
+    (cd "$work" && exec "$intro" "$@") >"$work/intro.out" 2>"$work/intro.err" &
     intro_pid=$!
-    window=
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --pid "$intro_pid" --name '^intro$' 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ]
-}
-
-# The window's 4:3 screen area, shrunk back to the adapter's pixels by
-# point sampling (each sample falls inside its own pixel), against the
-# recorder's screen.png. $1 reference, $2 allowed share of mismatched
-# pixels in percent, $3 colour fuzz; true once the window shows it.
-window_shows() {
-    local reference=$1 share=$2 fuzz=$3
-    local size width height ww wh aw ah ax ay bad
-    size=$(identify -format '%w %h' "$reference")
-    width=${size% *}
-    height=${size#* }
-    import -window "$window" "$work/shot.png" 2>/dev/null || return 1
-    read -r ww wh < <(identify -format '%w %h\n' "$work/shot.png")
-    if [ $((ww * 3)) -gt $((wh * 4)) ]; then
-        ah=$wh
-        aw=$((wh * 4 / 3))
-    else
-        aw=$ww
-        ah=$((ww * 3 / 4))
-    fi
-    ax=$(((ww - aw) / 2))
-    ay=$(((wh - ah) / 2))
-    convert "$work/shot.png" -crop "${aw}x${ah}+${ax}+${ay}" +repage -filter point -resize "${width}x${height}!" \
-        "$work/area.png" || return 1
-    bad=$(compare -metric AE -fuzz "$fuzz" "$work/area.png" "$reference" null: 2>&1)
-    bad=${bad%% *}
-    last_bad=$bad
-    [ "$bad" -le $((width * height * share / 100)) ]
-}
-
-wait_until_shows() {
-    local what=$1
-    shift
-    for _ in $(seq 100); do
-        window_shows "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what never appeared in the window ($last_bad pixels differ at the end)"
-    cp "$work/shot.png" "${TMPDIR:-/tmp}/window_test_$(basename "$1" .png)_last.png" 2>/dev/null
-    return 1
+    find_window "$intro_pid"
 }
 
 # The exit code of `pid`, which must end within 10 s (else it is killed and
@@ -134,33 +106,97 @@ wait_exit() {
     wait "$pid"
 }
 
-# --- the whole run with two key presses
+# --- the whole run: the prompt, two key presses, the prompt again, a key
 last_bad=
 if start_intro; then
+    # The prompt, the command being typed: all but a few pixels in exactly
+    # its colours (a blank or fading screen is far off).
+    wait_until_shows "the DOS prompt" "$work/start/screen.png" 100 0 || fail "no DOS prompt before the run"
     # The picture, 320x200 shown at 4:3: almost every pixel right to the
     # DAC's colour (the rest are where two rows blend on the way to 4:3).
-    if wait_until_shows "the picture" "$work/wait1/screen.png" 1 "6%"; then
-        cp "$work/shot.png" "$work/picture-window.png"
+    if ! wait_until_shows "the picture" "$work/wait1/screen.png" 100 "6%"; then
+        fail "the picture at the first key wait"
+    else
         xdotool key --window "$window" space
-        # The credits in 80x50 text: the box's lines, blocks and letters.
-        wait_until_shows "the credits screen" "$work/wait2/screen.png" 3 "30%" && cp "$work/shot.png" "$work/credits-window.png"
-        # The run ends on the press, so the release finds no window: quiet.
-        xdotool key --window "$window" Return 2>/dev/null
+        # The credits in 80x50 text at full brightness: every pixel but the
+        # few the scaling blends in exactly its colour.
+        if wait_until_shows "the credits screen" "$work/wait2/screen.png" 100 0; then
+            # Two screenshots at once: both kept, in the starting directory.
+            xdotool key --window "$window" ctrl+F5 ctrl+F5
+            for _ in $(seq 50); do
+                [ "$(grep -c 'screenshot saved as' "$work/intro.err")" -ge 2 ] && break
+                sleep 0.1
+            done
+            mapfile -t shots < <(sed -n 's/^intro: screenshot saved as //p' "$work/intro.err")
+            [ "${#shots[@]}" -eq 2 ] || fail "Ctrl+F5 twice reported ${#shots[@]} screenshots: $(cat "$work/intro.err")"
+            [ "${#shots[@]}" -eq 2 ] && [ "${shots[0]}" = "${shots[1]}" ] && fail "both screenshots are ${shots[0]}"
+            for shot in "${shots[@]}"; do
+                case "$shot" in
+                    "$work"/intro-*.png) ;;
+                    *) fail "screenshot $shot is not a full path in the starting directory $work" ;;
+                esac
+                [ "$(identify -format '%wx%h' "$shot" 2>/dev/null)" = 2160x1620 ] ||
+                    fail "screenshot $shot is not 2160x1620"
+                convert "$shot" -filter point -resize '720x400!' "$work/shot-back.png" 2>/dev/null
+                bad=$(compare -metric AE "$work/shot-back.png" "$work/wait2/screen.png" null: 2>&1)
+                [ "${bad%% *}" = 0 ] || fail "screenshot $shot is not the credits screen ($bad pixels differ)"
+            done
+            # Taken in the same second, the second one is numbered -2.
+            if [ "${#shots[@]}" -eq 2 ] && [ "${shots[1]#"${shots[0]%.png}"}" != "${shots[1]}" ] &&
+                [ "${shots[1]}" != "${shots[0]%.png}-2.png" ]; then
+                fail "the second screenshot of the second of ${shots[0]} is ${shots[1]}, not -2"
+            fi
+            xdotool key --window "$window" space
+            # Back at the DOS prompt on a cleared 80x25 screen, waiting.
+            wait_until_shows "the DOS prompt after the run" "$work/prompt/screen.png" 5 0 ||
+                fail "no DOS prompt after the run"
+            kill -0 "$intro_pid" 2>/dev/null || fail "the window did not stay at the DOS prompt"
+            xdotool key --window "$window" Return 2>/dev/null
+        else
+            fail "the credits screen at full brightness"
+        fi
     fi
     wait_exit "$intro_pid"
     code=$?
     intro_pid=
     [ "$code" -eq 0 ] || fail "the run ended with exit code $code, not 0"
-    if [ -n "${WINDOW_TEST_KEEP:-}" ]; then
-        cp "$work"/*-window.png "$WINDOW_TEST_KEEP"/ 2>/dev/null
-    fi
 else
     fail "no intro window appeared"
 fi
 
+# --- --exit: the run's end is the program's
+if start_intro --exit; then
+    if wait_until_shows "the picture (--exit)" "$work/wait1/screen.png" 100 "6%"; then
+        # F1's 0 and its scan code end both key waits.
+        xdotool key --window "$window" F1
+    fi
+    wait_exit "$intro_pid"
+    code=$?
+    intro_pid=
+    [ "$code" -eq 0 ] || fail "with --exit the run ended with exit code $code, not 0"
+else
+    fail "no intro window appeared (--exit)"
+fi
+
+# --- closing the window at the prompt after the run: the run's own code
+if start_intro; then
+    if wait_until_shows "the picture (closing at the prompt)" "$work/wait1/screen.png" 100 "6%"; then
+        xdotool key --window "$window" F1
+        if wait_until_shows "the DOS prompt after the run (closing)" "$work/prompt/screen.png" 5 0; then
+            python3 "$here/support/x11_close_window.py" "$window"
+        fi
+    fi
+    wait_exit "$intro_pid"
+    code=$?
+    intro_pid=
+    [ "$code" -eq 0 ] || fail "closing the window at the prompt after the run gave $code, not 0"
+else
+    fail "no intro window appeared (closing at the prompt)"
+fi
+
 # --- closing the window at the first key wait
 if start_intro; then
-    if wait_until_shows "the picture (second run)" "$work/wait1/screen.png" 1 "6%"; then
+    if wait_until_shows "the picture (second run)" "$work/wait1/screen.png" 100 "6%"; then
         python3 "$here/support/x11_close_window.py" "$window"
     fi
     wait_exit "$intro_pid"

@@ -1,0 +1,72 @@
+# Shell functions for reading the intro's window under a private X server,
+# shared by tests/window_test.sh and tools/make_screenshots.sh. Source it
+# with $work set to a scratch directory; it sets DISPLAY and $xvfb_pid.
+
+# start_xvfb: a private X server, its display in DISPLAY. False if none came.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || return 1
+    export DISPLAY=":$(cat "$work/display")"
+    unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+# find_window PID: the intro's visible window of that process into $window.
+find_window() {
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --pid "$1" --name '^intro$' 2>/dev/null | head -1)
+        [ -n "$window" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# window_shows REFERENCE BASIS_POINTS FUZZ: grabs the window into
+# $work/shot.png and takes its 4:3 screen area back to the adapter's pixels
+# by point sampling (each sample inside its own pixel); true when at most
+# BASIS_POINTS in 10,000 pixels differ from the recorder's screen.png by
+# more than FUZZ. Those few are where the window's scaling blends two rows
+# or columns. The count is left in $last_bad.
+window_shows() {
+    local reference=$1 share=$2 fuzz=$3
+    local size width height ww wh aw ah ax ay bad
+    size=$(identify -format '%w %h' "$reference")
+    width=${size% *}
+    height=${size#* }
+    import -window "$window" "$work/shot.png" 2>/dev/null || return 1
+    read -r ww wh < <(identify -format '%w %h\n' "$work/shot.png")
+    if [ $((ww * 3)) -gt $((wh * 4)) ]; then
+        ah=$wh
+        aw=$((wh * 4 / 3))
+    else
+        aw=$ww
+        ah=$((ww * 3 / 4))
+    fi
+    ax=$(((ww - aw) / 2))
+    ay=$(((wh - ah) / 2))
+    convert "$work/shot.png" -crop "${aw}x${ah}+${ax}+${ay}" +repage -filter point -resize "${width}x${height}!" \
+        "$work/area.png" || return 1
+    bad=$(compare -metric AE -fuzz "$fuzz" "$work/area.png" "$reference" null: 2>&1)
+    bad=${bad%% *}
+    last_bad=$bad
+    [ "$bad" -le $((width * height * share / 10000)) ]
+}
+
+# wait_until_shows WHAT REFERENCE BASIS_POINTS FUZZ: window_shows, tried for
+# up to about 10 s.
+wait_until_shows() {
+    local what=$1
+    shift
+    for _ in $(seq 100); do
+        window_shows "$@" && return 0
+        sleep 0.1
+    done
+    echo "$what never appeared in the window ($last_bad pixels differ at the end)"
+    cp "$work/shot.png" "${TMPDIR:-/tmp}/window_$(basename "$(dirname "$1")")_last.png" 2>/dev/null
+    return 1
+}
