@@ -2,11 +2,13 @@
 # intro-term in detached tmux panes of known sizes, checked as a person in
 # a terminal would see it: the picture at the first key wait as half blocks
 # in the picture's colours at 4:3, the credits screen at the second cell for
-# cell as the headless recorder has it, the exit code after two keys, and
-# the terminal given back (normal screen, cursor shown, the same stty
-# settings). Further runs: Ctrl-C at the first wait (255), SIGTERM (255), a
-# function key at the first wait that also ends the second (0), and too
-# small a pane (one message, a non-zero exit, nothing taken over).
+# cell as the headless recorder has it, the DOS prompt after the run until
+# a key, the exit code, and the terminal given back (normal screen, cursor
+# shown, the same stty settings). Further runs: Ctrl-C at the first wait
+# (255), SIGTERM (255), a function key at the first wait that also ends the
+# second (0, with --exit), the picture in the 256-colour palette without
+# COLORTERM, too small a pane (one message, a non-zero exit, nothing taken
+# over), and --help and --version.
 # Usage: term_test.sh INTRO_TERM INTRO_CAPTURE. Exit 77 (skipped) without
 # tmux or python3.
 set -u
@@ -37,19 +39,34 @@ fail() {
 }
 
 # --- the reference: what the VGA shows at the two key waits
-if ! "$capture" --dump-at "wait1:$work/wait1" --dump-at "wait2:$work/wait2" >/dev/null; then
-    echo "FAIL: intro-capture could not record the reference run"
+# and the DOS prompt that comes back on the cleared 80x25 screen after it.
+if ! "$capture" --dump-at "wait1:$work/wait1" --dump-at "wait2:$work/wait2" >/dev/null ||
+    ! printf '\r\nC:\\INTRO>' >"$work/prompt.txt" ||
+    ! "$capture" --type "$work/prompt.txt" --dump-at "end:$work/prompt" >/dev/null; then
+    echo "FAIL: intro-capture could not record the reference screens"
     exit 1
 fi
 
-# start NAME COLUMNS ROWS: a pane whose shell notes the terminal's settings,
-# runs the player (its pid in NAME.pid), notes its exit code and the
+# --- --help and --version: printed, exit 0, the terminal not taken over
+# (no pane needed: standard input and output are no terminal here)
+for option in --help --version; do
+    "$term" "$option" </dev/null >"$work/option.out" 2>"$work/option.err"
+    code=$?
+    [ "$code" = 0 ] || fail "intro-term $option: exit code $code, not 0"
+    [ -s "$work/option.err" ] && fail "intro-term $option wrote to stderr: $(cat "$work/option.err")"
+done
+grep -q '^Usage: intro-term' <("$term" --help) || fail "intro-term --help shows no usage line"
+
+# start NAME COLUMNS ROWS [COLORTERM [OPTION]]: a pane whose shell notes the
+# terminal's settings, runs the player (its pid in NAME.pid) with COLORTERM
+# (default truecolor; "-" unsets it) and OPTION, notes its exit code and the
 # settings again, and stays open so that the pane's modes can be read.
 start() {
-    local name=$1
+    local name=$1 colorterm="COLORTERM=${4:-truecolor}" option=${5:-}
+    [ "${4:-}" = - ] && colorterm="-u COLORTERM"
     cat >"$work/$name.sh" <<SCRIPT
 stty -g >"$work/$name.before"
-env TERM=xterm-256color COLORTERM=truecolor sh -c 'echo \$\$ >"$work/$name.pid"; exec "\$0"' "$term"
+env $colorterm TERM=xterm-256color sh -c 'echo \$\$ >"$work/$name.pid"; exec "\$0" $option' "$term"
 echo \$? >"$work/$name.rc"
 stty -g >"$work/$name.after"
 exec sleep 600
@@ -101,6 +118,7 @@ restored() {
 # --- a whole run in 120x50: the picture is 120 cells by 45 rows at row 2
 start whole 120 50
 if shows whole picture "$work/wait1" 0 2 120 45; then
+    cp "$work/whole.pane" "$work/whole.picture.pane"
     [ "$(tm display -p -t whole '#{alternate_on}')" = 1 ] || fail "whole: the player is not on the alternate screen"
     grep -q $'\e\\[38;2;[0-9]*;[0-9]*;[0-9]*' "$work/whole.pane" && grep -q '▀' "$work/whole.pane" ||
         fail "whole: no 24-bit coloured half blocks at the first key wait"
@@ -111,6 +129,14 @@ if shows whole picture "$work/wait1" 0 2 120 45; then
         fail "whole: the credits screen at the second key wait"
     fi
     tm send-keys -t whole Space
+    # Back at the DOS prompt, 80x25 centred in 120x50, until a key.
+    if shows whole text "$work/prompt" 20 12; then
+        [ "$(tm display -p -t whole '#{cursor_flag}')" = 1 ] || fail "whole: no cursor at the DOS prompt"
+        [ -s "$work/whole.rc" ] && fail "whole: the player did not wait at the DOS prompt"
+        tm send-keys -t whole Enter
+    else
+        fail "whole: the DOS prompt after the run"
+    fi
 else
     fail "whole: the picture at the first key wait"
 fi
@@ -120,8 +146,16 @@ restored whole
 
 # In 100x50 the picture is 100 cells by 38 rows at row 6.
 # --- Ctrl-C at the first key wait: the PC's Ctrl-Break, exit 255
+# (DOS echoes ^C and gives its prompt, over the picture; a second Ctrl-C
+# there leaves it.)
 start ctrlc 100 50
-if shows ctrlc picture "$work/wait1" 0 6 100 38; then tm send-keys -t ctrlc C-c; else fail "ctrlc: no picture"; fi
+if shows ctrlc picture "$work/wait1" 0 6 100 38; then
+    tm send-keys -t ctrlc C-c
+    sleep 0.5
+    tm send-keys -t ctrlc C-c
+else
+    fail "ctrlc: no picture"
+fi
 code=$(finished ctrlc)
 [ "$code" = 255 ] || fail "ctrlc: exit code $code after Ctrl-C, not 255"
 restored ctrlc
@@ -138,11 +172,28 @@ code=$(finished sigterm)
 restored sigterm
 
 # --- F1 at the first key wait: 0 and its scan code end both waits
-start function 100 50
+# (with --exit, which ends the session with the run)
+start function 100 50 truecolor --exit
 if shows function picture "$work/wait1" 0 6 100 38; then tm send-keys -t function F1; else fail "function: no picture"; fi
 code=$(finished function)
-[ "$code" = 0 ] || fail "function: exit code $code after F1, not 0"
+[ "$code" = 0 ] || fail "function: exit code $code after F1 with --exit, not 0"
 restored function
+
+# --- no COLORTERM, as in plain tmux or screen: the same picture in the
+# 256-colour palette, each cell's colours the entries nearest to the 24-bit
+# ones of the whole run's pane
+start palette 120 50 - --exit
+if shows palette picture "$work/wait1" 0 2 120 45 24; then
+    grep -q $'\e\\[38;2;' "$work/palette.pane" && fail "palette: 24-bit colours without COLORTERM"
+    python3 "$cells" palette "$work/palette.pane" "$work/whole.picture.pane" >"$work/palette.check" ||
+        fail "palette: not the nearest palette entries of the 24-bit picture: $(head -5 "$work/palette.check")"
+    tm send-keys -t palette F1
+else
+    fail "palette: the picture at the first key wait in 256 colours"
+fi
+code=$(finished palette)
+[ "$code" = 0 ] || fail "palette: exit code $code, not 0"
+restored palette
 
 # --- too small a pane: one line naming the size needed, nothing taken over
 start tiny 60 20

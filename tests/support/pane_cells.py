@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Reads a tmux pane captured with escapes (capture-pane -p -e -N) as a grid
-of cells (character, 24-bit foreground, 24-bit background) and compares it
-with the headless recorder's dump of the same moment (vram.bin, dac.bin).
+of cells (character, foreground, background; 24-bit values, or the xterm
+value of a 256-colour palette entry) and compares it with the headless
+recorder's dump of the same moment (vram.bin, dac.bin).
 
-  pane_cells.py picture PANE DUMPDIR COLUMN ROW COLUMNS ROWS
+  pane_cells.py picture PANE DUMPDIR COLUMN ROW COLUMNS ROWS [LEVELS]
       The mode-13h picture as half blocks in that area (0-based): only
       U+2580 and spaces there, black around it, and the mean colour of each
-      of 60 blocks of the picture within a few levels of the same block of
-      the 320x200 frame in the DAC's colours.
+      of 60 blocks of the picture within LEVELS (default 6) of the same
+      block of the 320x200 frame in the DAC's colours.
+  pane_cells.py palette PANE256 PANE24
+      The same screen in 256 colours and in 24-bit colours: the same
+      characters, and each colour of PANE256 the entry of the 256-colour
+      palette (its cube and greys) nearest to PANE24's.
   pane_cells.py text PANE DUMPDIR COLUMN ROW
       The text screen cell for cell from (COLUMN, ROW): the character as
       code page 437 (Python's own codec), the colours through the VGA's
@@ -27,6 +32,71 @@ TEXT_ATTRIBUTE_PALETTE = [0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
 # to the controls themselves.
 CP437_LOW = ("\u0020\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c"
              "\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc")
+
+
+class PaletteEntry(tuple):
+    """A colour sent as an entry of the 256-colour palette: its xterm value,
+    and the entry itself in .entry."""
+
+    CUBE = (0, 95, 135, 175, 215, 255)
+
+    def __new__(cls, index):
+        if 16 <= index < 232:
+            c = index - 16
+            value = (cls.CUBE[c // 36], cls.CUBE[c // 6 % 6], cls.CUBE[c % 6])
+        elif index >= 232:
+            value = (8 + 10 * (index - 232),) * 3
+        else:
+            value = (-1, -1, -1)  # a system colour: the terminal theme's
+        entry = super().__new__(cls, value)
+        entry.entry = index
+        return entry
+
+
+NEAREST = {}
+
+
+def nearest_entry(colour):
+    """The cube or grey entry nearest to a 24-bit colour (first of a tie)."""
+    if colour not in NEAREST:
+        def distance(i):
+            return sum((a - b) ** 2 for a, b in zip(colour, PaletteEntry(i)))
+        best = min(range(16, 256), key=distance)
+        # Ties between entries are either's to take.
+        NEAREST[colour] = {i for i in range(16, 256) if distance(i) == distance(best)}
+    return NEAREST[colour]
+
+
+def check_palette(pane256, pane24):
+    rows256, rows24 = read_pane(pane256), read_pane(pane24)
+    problems = []
+    checked = unknown = 0
+    for y in range(max(len(rows256), len(rows24))):
+        for x in range(max(len(rows256[y]) if y < len(rows256) else 0, len(rows24[y]) if y < len(rows24) else 0)):
+            ch, fg, bg = cell(rows256, x, y)
+            ch24, fg24, bg24 = cell(rows24, x, y)
+            if ch != ch24:
+                problems.append("cell %d,%d: %r in 256 colours, %r in 24-bit" % (x, y, ch, ch24))
+                continue
+            shown = [("background", bg, bg24)] + ([("foreground", fg, fg24)] if ch != " " else [])
+            for what, got, want in shown:
+                if want == DEFAULT_BG and got == DEFAULT_BG:
+                    continue  # black around the picture, in neither's colours
+                checked += 1
+                if what == "foreground" and got == DEFAULT_FG:
+                    # tmux's capture sometimes leaves out the foreground of
+                    # a run that begins with spaces; no palette entry is
+                    # this grey, so it is a gap in the capture, not a colour.
+                    unknown += 1
+                    continue
+                index = getattr(got, "entry", None)
+                if index is None or index not in nearest_entry(tuple(want)):
+                    problems.append("cell %d,%d: %s %s in 256 colours for %s, nearest is entry %s" %
+                                    (x, y, what, index if index is not None else got, want,
+                                     sorted(nearest_entry(tuple(want)))))
+    if checked == 0 or unknown * 20 > checked:
+        problems.append("%d of %d colours could not be read from the capture" % (unknown, checked))
+    return problems
 
 
 def read_pane(path):
@@ -55,6 +125,13 @@ def read_pane(path):
                         else:
                             bg = colour
                         j += 4
+                    elif p in (38, 48) and j + 2 < len(params) and params[j + 1] == 5:
+                        colour = PaletteEntry(params[j + 2])
+                        if p == 38:
+                            fg = colour
+                        else:
+                            bg = colour
+                        j += 2
                     elif p == 39:
                         fg = DEFAULT_FG
                     elif p == 49:
@@ -88,7 +165,7 @@ def dac_colours(dump):
     return [tuple(scale(dac[3 * i + k]) for k in range(3)) for i in range(256)]
 
 
-def check_picture(pane, dump, column, row, columns, rows_):
+def check_picture(pane, dump, column, row, columns, rows_, levels=6):
     rows = read_pane(pane)
     colours = dac_colours(dump)
     with open(dump + "/vram.bin", "rb") as f:
@@ -132,7 +209,7 @@ def check_picture(pane, dump, column, row, columns, rows_):
                         total[k] += colour[k]
                     n += 1
             wanted = [t / n for t in total]
-            if any(abs(a - b) > 6 for a, b in zip(seen, wanted)):
+            if any(abs(a - b) > levels for a, b in zip(seen, wanted)):
                 problems.append("block %d,%d: mean colour %s in the pane, %s in the frame" %
                                 (bx, by, [round(v) for v in seen], [round(v) for v in wanted]))
     return problems
@@ -168,9 +245,14 @@ def check_text(pane, dump, column, row):
 
 
 def main():
-    what, pane, dump = sys.argv[1], sys.argv[2], sys.argv[3]
+    what, pane, other = sys.argv[1], sys.argv[2], sys.argv[3]
     numbers = [int(a) for a in sys.argv[4:]]
-    problems = check_picture(pane, dump, *numbers) if what == "picture" else check_text(pane, dump, *numbers)
+    if what == "picture":
+        problems = check_picture(pane, other, *numbers)
+    elif what == "palette":
+        problems = check_palette(pane, other)
+    else:
+        problems = check_text(pane, other, *numbers)
     for p in problems[:20]:
         print(p)
     if len(problems) > 20:
