@@ -183,10 +183,11 @@ restored function
 # 256-colour palette, each cell's colours the entries nearest to the 24-bit
 # ones of the whole run's pane
 start palette 120 50 - --exit
+# (waited for until the fade-in has ended and every cell matches)
 if shows palette picture "$work/wait1" 0 2 120 45 24; then
     grep -q $'\e\\[38;2;' "$work/palette.pane" && fail "palette: 24-bit colours without COLORTERM"
-    python3 "$cells" palette "$work/palette.pane" "$work/whole.picture.pane" >"$work/palette.check" ||
-        fail "palette: not the nearest palette entries of the 24-bit picture: $(head -5 "$work/palette.check")"
+    shows palette palette "$work/whole.picture.pane" ||
+        fail "palette: not the nearest palette entries of the 24-bit picture"
     tm send-keys -t palette F1
 else
     fail "palette: the picture at the first key wait in 256 colours"
