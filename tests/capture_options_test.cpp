@@ -82,6 +82,43 @@ TEST(CaptureOptions, ParsesEveryOption) {
     EXPECT_EQ(options.failConsoleOp, 186u);
 }
 
+TEST(CaptureOptions, ValuesMayBeAttachedWithAnEqualsSign) {
+    capture::Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--keys=10:a,20:=", "--dump-at=wait2:d=1", "--gif=run.gif", "--rows=50", "--version"}, options,
+                      error))
+        << error;
+    ASSERT_EQ(options.keys.size(), 2u);
+    EXPECT_EQ(options.keys[1].keyWord & 0xFF, '=');
+    ASSERT_EQ(options.dumps.size(), 1u);
+    EXPECT_EQ(options.dumps[0].directory, "d=1");
+    EXPECT_EQ(options.gifPath, "run.gif");
+    EXPECT_EQ(options.typeRows, 50);
+    EXPECT_TRUE(options.version);
+}
+
+TEST(CaptureOptions, AGifWithoutKeysHoldsEachKeyWait) {
+    struct Case {
+        std::vector<const char*> args;
+        uint32_t holdMs;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{"--gif", "a.gif"}, capture::kGifKeyHoldMs},
+        {{"--keys", "10:a", "--gif", "a.gif"}, 0},
+        {{"--gif", "a.gif", "--keys", "10:a"}, 0},
+        {{"--trace", "t.txt"}, 0},
+    };
+    for (const Case& c : cases) {
+        capture::Options options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, options, error)) << error;
+        EXPECT_EQ(options.defaultKeyHoldMs, c.holdMs) << c.args.size() << " arguments";
+    }
+    EXPECT_GE(capture::kGifKeyHoldMs, 2500u);
+    EXPECT_LE(capture::kGifKeyHoldMs, 3500u);
+}
+
 TEST(CaptureOptions, RejectsBadOptionsWithOneLine) {
     const std::vector<std::vector<const char*>> bad = {
         {"--bogus"},
@@ -94,6 +131,8 @@ TEST(CaptureOptions, RejectsBadOptionsWithOneLine) {
         {"--fail-console", "0"},
         {"--fail-console", "x"},
         {"--ans"},
+        {"--realtime=yes"},
+        {"--keys="},
         {"positional"},
     };
     for (const auto& args : bad) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # intro-capture --gif read back by Debian's giflib tools: the screen size, the
 # looping, and frame delays that add up to the run's length on the simulated
-# clock, none shorter than the two hundredths a browser honours.
+# clock, none shorter than the two hundredths a browser honours; without
+# --keys, each key wait's screen held about 3 s.
 set -u
 capture="$1"
 command -v giftext >/dev/null && command -v gifbuild >/dev/null || { echo "giflib-tools not installed"; exit 77; }
@@ -31,5 +32,13 @@ gifbuild -d "$work/run.gif" >"$work/dump.txt"
 check "gifbuild dumps it" 0 $?
 check "it loops forever" 1 "$(grep -c "^netscape loop 0" "$work/dump.txt")"
 check "gifbuild sees as many images" "$frames" "$(grep -c "^image # " "$work/dump.txt")"
+
+# Without --keys the recording holds the picture and the credits for about
+# 3 s each at their key waits: two frames of 2.9-3.1 s.
+"$capture" --gif "$work/default.gif"
+check "a default recording exits 0" 0 $?
+giftext "$work/default.gif" >"$work/default.txt"
+check "a default recording holds two screens about 3 s" 2 \
+  "$(awk '/DelayTime:/ && $2 >= 290 && $2 <= 310' "$work/default.txt" | wc -l)"
 
 ((failures == 0)) || { echo "$failures failed"; exit 1; }
