@@ -63,6 +63,19 @@ if [[ -n $privileged ]]; then
     exit 1
 fi
 
+# The emulated DOS prompt's DIR lists INTRO.EXE at its real size, with the
+# thousands separator (platform/emulated/dos_prompt.cpp).
+"$capture" --dump-at "0:$work/prompt" >/dev/null
+listed=$(python3 -c 'import sys
+cells = open(sys.argv[1], "rb").read()
+rows = [cells[r * 160:(r + 1) * 160:2].decode("cp437") for r in range(25)]
+print(next((r[12:26].strip() for r in rows if r.startswith("INTRO    EXE")), "none"))' "$work/prompt/vram.bin")
+wanted=$(python3 -c 'import sys; print(format(int(sys.argv[1]), ","))' "$size")
+if [[ $listed != "$wanted" ]]; then
+    echo "FAIL: the DOS prompt lists INTRO.EXE as $listed bytes; the DOS build makes $wanted"
+    exit 1
+fi
+
 mkdir -p "$work/home"
 
 # A VGA, a 386, no sound; fixed cycles so the run takes the same time on
