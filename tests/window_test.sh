@@ -112,9 +112,10 @@ if start_intro; then
     # The prompt, the command being typed: all but a few pixels in exactly
     # its colours (a blank or fading screen is far off).
     wait_until_shows "the DOS prompt" "$work/start/screen.png" 100 0 || fail "no DOS prompt before the run"
-    # The picture, 320x200 shown at 4:3: almost every pixel right to the
-    # DAC's colour (the rest are where two rows blend on the way to 4:3).
-    if ! wait_until_shows "the picture" "$work/wait1/screen.png" 100 "6%"; then
+    # The picture, 320x200 shown at 4:3, faded in to full brightness: almost
+    # every pixel exactly its colour (the rest are where two rows blend on
+    # the way to 4:3).
+    if ! wait_until_shows "the picture" "$work/wait1/screen.png" 100 0; then
         fail "the picture at the first key wait"
     else
         xdotool key --window "$window" space

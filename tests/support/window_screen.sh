@@ -26,20 +26,19 @@ find_window() {
     return 1
 }
 
-# window_shows REFERENCE BASIS_POINTS FUZZ: grabs the window into
-# $work/shot.png and takes its 4:3 screen area back to the adapter's pixels
-# by point sampling (each sample inside its own pixel); true when at most
-# BASIS_POINTS in 10,000 pixels differ from the recorder's screen.png by
-# more than FUZZ. Those few are where the window's scaling blends two rows
-# or columns. The count is left in $last_bad.
-window_shows() {
-    local reference=$1 share=$2 fuzz=$3
+# shot_matches SHOT REFERENCE BASIS_POINTS FUZZ: takes the 4:3 screen area
+# of a grab of the window back to the adapter's pixels by point sampling
+# (each sample inside its own pixel); true when at most BASIS_POINTS in
+# 10,000 pixels differ from the recorder's screen.png by more than FUZZ.
+# Those few are where the window's scaling blends two rows or columns. The
+# count is left in $last_bad.
+shot_matches() {
+    local shot=$1 reference=$2 share=$3 fuzz=$4
     local size width height ww wh aw ah ax ay bad
     size=$(identify -format '%w %h' "$reference")
     width=${size% *}
     height=${size#* }
-    import -window "$window" "$work/shot.png" 2>/dev/null || return 1
-    read -r ww wh < <(identify -format '%w %h\n' "$work/shot.png")
+    read -r ww wh < <(identify -format '%w %h\n' "$shot")
     if [ $((ww * 3)) -gt $((wh * 4)) ]; then
         ah=$wh
         aw=$((wh * 4 / 3))
@@ -49,12 +48,19 @@ window_shows() {
     fi
     ax=$(((ww - aw) / 2))
     ay=$(((wh - ah) / 2))
-    convert "$work/shot.png" -crop "${aw}x${ah}+${ax}+${ay}" +repage -filter point -resize "${width}x${height}!" \
+    convert "$shot" -crop "${aw}x${ah}+${ax}+${ay}" +repage -filter point -resize "${width}x${height}!" \
         "$work/area.png" || return 1
     bad=$(compare -metric AE -fuzz "$fuzz" "$work/area.png" "$reference" null: 2>&1)
     bad=${bad%% *}
     last_bad=$bad
     [ "$bad" -le $((width * height * share / 10000)) ]
+}
+
+# window_shows REFERENCE BASIS_POINTS FUZZ: the window grabbed into
+# $work/shot.png matches (shot_matches).
+window_shows() {
+    import -window "$window" "$work/shot.png" 2>/dev/null || return 1
+    shot_matches "$work/shot.png" "$@"
 }
 
 # wait_until_shows WHAT REFERENCE BASIS_POINTS FUZZ: window_shows, tried for
