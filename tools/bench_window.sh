@@ -33,9 +33,9 @@ lookup=$((($(date +%s%N) - start) / 1000000))
 echo "start to first frame: ${best} ms, of which up to ${lookup} ms is one xdotool look-up (best of 5; goal < 60 ms)"
 
 # CPU during the first key wait, and peak memory over the run.
-"$intro" 2>/dev/null &
+"$intro" --exit 2>/dev/null &
 pid=$!
-sleep 3  # the DOS screen fades out, the picture fades in; then the wait
+sleep 3  # the command typed, the DOS screen fades out, the picture fades in; then the wait
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 before=$(cpu)
 sleep 10
