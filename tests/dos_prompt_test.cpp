@@ -75,7 +75,7 @@ TEST(DosPrompt, TypingTheCommandEndsOnTheHeadlessStartScreen) {
     pc::BootToCommandLine(*typed);
     EXPECT_EQ(Row(*typed, typed->text.cursorRow), "C:\\INTRO>");
     SessionHost host;
-    host.keys = {{300 * pc::kNsPerMs, pc::kKeySpace}, {1000 * pc::kNsPerMs, pc::kKeyEnter}};
+    host.keys = {{300 * pc::kNsPerMs, pc::kKeySpace}, {1000 * pc::kNsPerMs, 0x1C0D}};  // Space, Enter
     ASSERT_TRUE(pc::TypeCommand(*typed, host));
     EXPECT_EQ(memcmp(typed->text.cells, at_once->text.cells, sizeof typed->text.cells), 0);
     EXPECT_EQ(typed->text.cursorColumn, at_once->text.cursorColumn);
