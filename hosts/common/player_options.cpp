@@ -19,7 +19,7 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const char* 
         {"exit", no_argument, nullptr, kExit},
         {nullptr, 0, nullptr, 0},
     };
-    optind = 1;  // a fresh scan, also for a second call in one process
+    optind = 0;  // glibc: a full fresh scan, also for a second call in one process
     opterr = 1;
     auto bad = [&] {
         fprintf(stderr, "Try '%s --help' for more information.\n", program);
