@@ -75,11 +75,12 @@ bool TypeCommand(Machine& machine, Host& host) {
 }
 
 void ReturnToPrompt(Machine& machine, Host& host) {
+    // The program's runtime, with its kept scan code, is gone.
     FlushKeys(machine);
-    machine.dos.pendingScan = 0;
+    machine.dos.runtime.pendingScan = 0;
     machine.dos.breakPending = 0;
     Write(machine, kPromptAgain, sizeof kPromptAgain - 1);
-    while (!KeyAvailable(machine) && machine.dos.breakPending == 0) {
+    while (!KeyOrBreakPending(machine)) {
         if (!host.AwaitKey(machine)) {
             return;
         }
