@@ -72,7 +72,8 @@ rows = [cells[r * 160:(r + 1) * 160:2].decode("cp437") for r in range(25)]
 print(next((r[12:26].strip() for r in rows if r.startswith("INTRO    EXE")), "none"))' "$work/prompt/vram.bin")
 wanted=$(python3 -c 'import sys; print(format(int(sys.argv[1]), ","))' "$size")
 if [[ $listed != "$wanted" ]]; then
-    echo "FAIL: the DOS prompt lists INTRO.EXE as $listed bytes; the DOS build makes $wanted"
+    echo "FAIL: the DOS prompt lists INTRO.EXE as $listed bytes; the DOS build makes $wanted:" \
+        "update INTRO.EXE's line and the total in platform/emulated/dos_prompt.cpp"
     exit 1
 fi
 
