@@ -1,14 +1,15 @@
 #!/bin/bash
 # intro-term in detached tmux panes of known sizes, checked as a person in
-# a terminal would see it: the picture at the first key wait as half blocks
-# in the picture's colours at 4:3, the credits screen at the second cell for
-# cell as the headless recorder has it, the DOS prompt after the run until
-# a key, the exit code, and the terminal given back (normal screen, cursor
-# shown, the same stty settings). Further runs: Ctrl-C at the first wait
-# (255), SIGTERM (255), a function key at the first wait that also ends the
-# second (0, with --exit), the picture in the 256-colour palette without
-# COLORTERM, too small a pane (one message, a non-zero exit, nothing taken
-# over), and --help and --version.
+# a terminal would see it: the DOS prompt with the command being typed, the
+# picture at the first key wait as half blocks in the picture's colours at
+# 4:3, the credits screen at the second cell for cell as the headless
+# recorder has it, the DOS prompt after the run until a key, the exit code,
+# and the terminal given back (normal screen, cursor shown, the same stty
+# settings). Further runs: Ctrl-C at the first wait (255), SIGTERM (255), a
+# function key at the first wait that also ends the second (0, with
+# --exit), the picture in the 256-colour palette without COLORTERM, too
+# small a pane (one message, a non-zero exit, nothing taken over), and
+# --help and --version.
 # Usage: term_test.sh INTRO_TERM INTRO_CAPTURE. Exit 77 (skipped) without
 # tmux or python3.
 set -u
@@ -117,6 +118,13 @@ restored() {
 
 # --- a whole run in 120x50: the picture is 120 cells by 45 rows at row 2
 start whole 120 50
+# First the DOS prompt, with the command being typed at it.
+for _ in $(seq 30); do
+    capture_pane whole "$work/whole.pane"
+    grep -q 'C:\\INTRO>i' "$work/whole.pane" && grep -q 'Volume Serial Number' "$work/whole.pane" && break
+    sleep 0.1
+done
+grep -q 'C:\\INTRO>i' "$work/whole.pane" || fail "whole: no DOS prompt with the command typed before the run"
 if shows whole picture "$work/wait1" 0 2 120 45; then
     cp "$work/whole.pane" "$work/whole.picture.pane"
     [ "$(tm display -p -t whole '#{alternate_on}')" = 1 ] || fail "whole: the player is not on the alternate screen"
