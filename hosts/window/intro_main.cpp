@@ -3,8 +3,6 @@
 // window, returns to the prompt until a key, and exits with the program's
 // code: 0 after a normal run, 255 when the window is closed or a signal
 // ends the run; 1 when no window can be opened, 2 for a bad option.
-#include <stdio.h>
-
 #include "emulated/dos_prompt.h"
 #include "emulated/machine.h"
 #include "hosts/common/player_options.h"
