@@ -9,7 +9,9 @@ credits/credits_pieces.cpp, under the line convention of the console writer:
     the columns already passed on the row;
   - no cell is drawn twice, nothing goes into column 80, the background is
     black at every line end, and the last line ends with ESC[0m;
-  - the art lines use only the SGR forms listed in ART_FORMS.
+  - the 91 lines are 90 distinct pieces: only line 24 repeats line 23, so a
+    row that looks like an earlier one is split at other columns;
+  - the art lines use exactly the SGR forms listed in ART_FORMS.
 
 Usage:
   credits_art.py encode [--check]   write (or compare) credits_pieces.cpp
@@ -40,7 +42,7 @@ LINES_PER_ROW = ([2, 4, 2, 3, 1, 4, 3]            # rows 1-7: the credits box
 REPEATED_LINE = 24    # the same piece as line 23
 ART_FIRST_LINE = 20
 
-# SGR forms the art lines (20-91) may use.
+# SGR forms the art lines (20-91) use, every one of them.
 ART_FORMS = ["0", "0;31", "0;32", "0;33", "1", "1;30;41", "1;32", "1;32;42",
              "1;42", "31", "32", "33", "40", "42"]
 ECMA_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -219,7 +221,7 @@ def piece_bytes(piece):
     return len(piece.encode("cp437"))
 
 
-def encode_row(cells, row, count, attr):
+def encode_row(cells, row, count, attr, used):
     drawn = [c for c in range(COLUMNS) if (row, c) in cells]
     if count == 1:
         cuts_options = [()]
@@ -236,11 +238,13 @@ def encode_row(cells, row, count, attr):
             p, a = encode_span(cells, row, bounds[i], bounds[i + 1], a,
                                i == 0, i == count - 1)
             pieces.append(p)
+        if len(set(pieces)) < count or used.intersection(pieces):
+            continue
         worst = max(piece_bytes(p) for p in pieces)
         if best is None or worst < best[0]:
             best = (worst, pieces, a)
     if best is None or best[0] > MAX_BYTES:
-        raise ValueError(f"row {row + 1} does not fit {count} lines of {MAX_BYTES} bytes")
+        raise ValueError(f"row {row + 1} does not fit {count} new lines of {MAX_BYTES} bytes")
     return best[1], best[2]
 
 
@@ -260,7 +264,7 @@ def encode_all():
                         attr = apply_sgr(attr, [int(p) for p in t[1].split(";")])
         else:
             assert not any(n in fixed for n in numbers), f"row {row + 1} half fixed"
-            pieces, attr = encode_row(cells, row, count, attr)
+            pieces, attr = encode_row(cells, row, count, attr, set(lines))
             lines.extend(pieces)
     assert len(lines) == 91
     if attr != 0x07:
@@ -280,7 +284,12 @@ def check(lines, cells):
                     f"line {number}: SGR form {t[1]} not allowed in the art"
         screen.write_line(piece)
     assert screen.row == ROWS, "cursor does not end on row 49"
+    repeats = [n for n in range(2, len(lines) + 1) if lines[n - 1] in lines[:n - 1]]
+    assert repeats == [REPEATED_LINE] and lines[REPEATED_LINE - 1] == lines[REPEATED_LINE - 2], \
+        f"lines repeating an earlier one: {repeats}"
     assert lines[-1].endswith(f"{ESC}[0m")
+    used = {t[1] for piece in lines[ART_FIRST_LINE - 1:] for t in tokens(piece) if t[0] == "m"}
+    assert used == set(ART_FORMS), f"art lines leave unused: {sorted(set(ART_FORMS) - used)}"
     for key in set(cells) | set(screen.cells):
         assert screen.cells.get(key) == cells.get(key), \
             f"row {key[0] + 1} column {key[1] + 1}: lines draw " \
