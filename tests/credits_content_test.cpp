@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -99,10 +100,22 @@ TEST(CreditsContent, NinetyDistinctPiecesWithLine24RepeatingLine23) {
     std::set<const CreditsPiece*> distinct(creditsPieces, creditsPieces + kCreditsLineCount);
     EXPECT_EQ(distinct.size(), 90u);
     EXPECT_EQ(creditsPieces[23], creditsPieces[22]);
+    // Stored once is not enough: no two stored pieces may hold the same bytes.
+    std::map<std::string, int> first;
+    for (int line = 1; line <= kCreditsLineCount; ++line) {
+        auto [it, fresh] = first.emplace(PieceText(line), line);
+        if (line == 24) {
+            EXPECT_EQ(it->second, 23);
+        } else {
+            EXPECT_TRUE(fresh) << "line " << line << " repeats line " << it->second;
+        }
+    }
+    EXPECT_EQ(first.size(), 90u);
 }
 
 TEST(CreditsContent, EveryPieceUsesOnlyTheVocabularyWithinSixtyBytes) {
     int sixty = 0;
+    std::set<std::string> used, usedByArt;
     for (int line = 1; line <= kCreditsLineCount; ++line) {
         std::string piece = PieceText(line);
         EXPECT_LE(piece.size(), 60u) << "line " << line;
@@ -111,10 +124,19 @@ TEST(CreditsContent, EveryPieceUsesOnlyTheVocabularyWithinSixtyBytes) {
         for (const Token& t : Tokens(piece, line)) {
             if (t.kind == 'm') {
                 EXPECT_TRUE(forms.count(t.params)) << "SGR " << t.params << " in line " << line;
+                used.insert(t.params);
+                if (line >= 20) {
+                    usedByArt.insert(t.params);
+                }
+            } else if (t.kind == 'C') {
+                EXPECT_LE(t.count, 75) << "line " << line;
             }
         }
     }
     EXPECT_GT(sixty, 1);
+    // Every listed form is used, not only allowed.
+    EXPECT_EQ(used, kBoxForms);
+    EXPECT_EQ(usedByArt, kArtForms);
 }
 
 // Walks the pieces with a cursor model of its own: columns and rows 1-based,
@@ -469,6 +491,247 @@ TEST(CreditsContent, LightRedCellsAreBracketedByTheirColourChanges) {
     }
     EXPECT_FALSE(open);
     EXPECT_EQ(lit, 19);
+}
+
+
+// The art regions of rows 8-48, told apart by their colours.
+enum class Art { kNone, kLogo, kEmblem, kLand, kRoots };
+
+Art ArtOf(const Drawn& screen, int column, int row) {
+    if (row < 8 || screen.Blank(column, row)) {
+        return Art::kNone;
+    }
+    switch (screen.Attr(column, row)) {
+        case 0x48:
+        case 0x08: return Art::kLogo;
+        case 0x04:
+        case 0x0C: return Art::kEmblem;
+        case 0x02:
+        case 0x0A:
+        case 0x2A:
+        case 0x22: return Art::kLand;
+        case 0x06: return Art::kRoots;
+        default: return Art::kNone;
+    }
+}
+
+// Which rows each region draws on: every row of its span, and no other.
+TEST(CreditsContent, EachRegionDrawsOnEveryRowOfItsSpan) {
+    struct Span {
+        const char* name;
+        Art art;
+        std::set<int> rows;
+    };
+    auto range = [](int a, int b) {
+        std::set<int> r;
+        for (int i = a; i <= b; ++i) r.insert(i);
+        return r;
+    };
+    std::set<int> roots = range(19, 46);
+    roots.insert(48);  // row 47 draws only the emblem
+    const std::vector<Span> spans = {
+        {"title logo", Art::kLogo, {8}},
+        {"emblem", Art::kEmblem, range(8, 47)},
+        {"green landform", Art::kLand, range(12, 27)},
+        {"brown strokes", Art::kRoots, roots},
+    };
+    Drawn screen;
+    for (const Span& span : spans) {
+        for (int row = 8; row <= 50; ++row) {
+            bool present = false;
+            for (int column = 1; column <= 80; ++column) {
+                present |= ArtOf(screen, column, row) == span.art;
+            }
+            EXPECT_EQ(present, span.rows.count(row) == 1) << span.name << ", row " << row;
+        }
+    }
+}
+
+// The colour forms each region is drawn with: every SGR sequence of lines
+// 20-91 counts for the next cell drawn after it.
+TEST(CreditsContent, EachRegionUsesItsOwnColourForms) {
+    const std::map<Art, std::set<std::string>> forms = {
+        {Art::kLogo, {"1;30;41", "40"}},
+        {Art::kEmblem, {"0;31", "31", "1"}},
+        // The given line 38 lights the landform with "1" as well.
+        {Art::kLand, {"32", "0;32", "1;32", "1;42", "1;32;42", "40", "42", "1"}},
+        {Art::kRoots, {"33", "0;33"}},
+    };
+    // Replays lines 20-91 on top of lines 1-19 to know where each character lands.
+    Drawn screen;
+    int row = 8;
+    std::vector<std::string> pending;
+    for (int line = 20; line <= kCreditsLineCount; ++line) {
+        int column = 1;
+        for (const Token& t : Tokens(PieceText(line), line)) {
+            if (t.kind == 'C') {
+                column += t.count;
+            } else if (t.kind == 'A') {
+                --row;
+            } else if (t.kind == 'm') {
+                pending.push_back(t.params);
+            } else {
+                Art art = ArtOf(screen, column, row);
+                for (const std::string& form : pending) {
+                    EXPECT_TRUE(forms.count(art) && forms.at(art).count(form))
+                        << "\"" << form << "\" before row " << row << " column " << column;
+                }
+                pending.clear();
+                ++column;
+            }
+        }
+        ++row;
+    }
+    EXPECT_EQ(pending, std::vector<std::string>{"0"});  // the reset at the end of line 91
+}
+
+TEST(CreditsContent, LandformHalfBlocksAreLightGreenAndFullBlocksMostlyGreen) {
+    Drawn screen;
+    int green = 0, light = 0;
+    for (int row = 12; row <= 27; ++row) {
+        for (int column = 1; column <= 33; ++column) {
+            if (ArtOf(screen, column, row) != Art::kLand) {
+                continue;
+            }
+            uint8_t ch = screen.Char(column, row);
+            uint8_t fg = screen.Attr(column, row) & 0x0F;
+            if (ch == 0xDB) {
+                (fg == 0x02 ? green : light)++;
+            } else if (ch != ' ') {
+                EXPECT_EQ(fg, 0x0A) << "half block at row " << row << " column " << column;
+            }
+        }
+    }
+    EXPECT_GT(green, 4 * light);
+    EXPECT_GT(light, 0);
+}
+
+// Diagonal bands ▄▄▄▀▀▀ in light green on green run down to the left across
+// rows 15-20, 6 columns a row (the one through row 18's given line starts at
+// column 28 of row 15 and leaves the screen on row 20).
+TEST(CreditsContent, LandformBandsStepSixColumnsARow) {
+    Drawn screen;
+    for (int row = 15; row <= 20; ++row) {
+        int start = 28 - 6 * (row - 15);
+        for (int i = 0; i < 6; ++i) {
+            int column = start + i;
+            if (column < 1) {
+                continue;
+            }
+            EXPECT_EQ(screen.Char(column, row), i < 3 ? 0xDC : 0xDF) << "row " << row << " column " << column;
+            EXPECT_EQ(screen.Attr(column, row), 0x2A) << "row " << row << " column " << column;
+        }
+    }
+}
+
+// The strokes: at most two columns side by side, and shades only from row 36
+// down, each column turning ▓, then ▒, then ░ and never solid again below.
+TEST(CreditsContent, BrownStrokesAreThinAndFadeOnlyTowardsTheirEnds) {
+    const std::map<uint8_t, int> level = {{0xDB, 0}, {0xDD, 0}, {0xDE, 0}, {0xB2, 1}, {0xB1, 2}, {0xB0, 3}};
+    Drawn screen;
+    for (int column = 1; column <= 80; ++column) {
+        int lightest = 0;
+        for (int row = 8; row <= 48; ++row) {
+            if (ArtOf(screen, column, row) != Art::kRoots) {
+                continue;
+            }
+            ASSERT_TRUE(level.count(screen.Char(column, row))) << "row " << row << " column " << column;
+            int l = level.at(screen.Char(column, row));
+            if (l > 0) {
+                EXPECT_GE(row, 36) << "shade at row " << row << " column " << column;
+            }
+            EXPECT_GE(l, lightest) << "darker below a shade at row " << row << " column " << column;
+            lightest = std::max(lightest, l);
+        }
+    }
+    for (int row = 19; row <= 48; ++row) {
+        int run = 0;
+        for (int column = 1; column <= 80; ++column) {
+            run = ArtOf(screen, column, row) == Art::kRoots ? run + 1 : 0;
+            EXPECT_LE(run, 2) << "row " << row << " column " << column;
+        }
+    }
+}
+
+// The bars: three pillars hang from the first bar down to row 16 and stand
+// on the second, which repeats the first's solid rows.
+TEST(CreditsContent, EmblemBarsHaveThreePillars) {
+    Drawn screen;
+    auto runs = [&](int row) {
+        int count = 0;
+        for (int column = 36; column <= 80; ++column) {
+            bool on = ArtOf(screen, column, row) == Art::kEmblem;
+            bool before = column > 36 && ArtOf(screen, column - 1, row) == Art::kEmblem;
+            count += on && !before;
+        }
+        return count;
+    };
+    for (int row : {12, 13, 14, 15, 16, 39, 40, 41, 42, 43}) {
+        EXPECT_EQ(runs(row), 3) << "row " << row;
+    }
+    for (int row : {44, 45}) {
+        for (int column = 36; column <= 80; ++column) {
+            EXPECT_EQ(screen.Char(column, row), screen.Char(column, 10)) << "row " << row << " column " << column;
+            EXPECT_EQ(screen.Attr(column, row), screen.Attr(column, 10)) << "row " << row << " column " << column;
+        }
+    }
+}
+
+// Lines 1-19 alone draw the credits box of the mock-up and leave the cursor
+// at column 1 of row 8.
+TEST(CreditsContent, BoxLinesDrawTheMockUp) {
+    const char* const mockUp[7] = {
+        "   ┌────────────────────────────────────┐",
+        "   │    ─ VeLKoRiN Productions '93 ─    │",
+        "   │                                    │",
+        "   │           Coding: BraxoN           │",
+        "   │                                    │",
+        "   │   VGA: Tavik     ANSi: DuskWhirl   │",
+        "   └────────────────────────────────────┘",
+    };
+    pc::TextScreen text;
+    std::memset(&text, 0, sizeof text);
+    text.columns = 80;
+    text.rows = 50;
+    text.fontHeight = 8;
+    for (int i = 0; i < 80 * 50; ++i) {
+        text.cells[2 * i] = ' ';
+        text.cells[2 * i + 1] = 0x07;
+    }
+    pc::AnsiConsole console;
+    pc::AnsiReset(console);
+    for (int line = 1; line <= 19; ++line) {
+        for (char b : PieceText(line)) pc::AnsiPut(console, text, static_cast<uint8_t>(b));
+        pc::AnsiPut(console, text, '\r');
+        pc::AnsiPut(console, text, '\n');
+    }
+    EXPECT_EQ(text.cursorRow, 7);
+    EXPECT_EQ(text.cursorColumn, 0);
+    for (int row = 1; row <= 7; ++row) {
+        std::vector<uint8_t> want = ToCp437(mockUp[row - 1]);
+        ASSERT_EQ(want.size(), 41u);
+        for (int column = 1; column <= 41; ++column) {
+            EXPECT_EQ(text.cells[2 * ((row - 1) * 80 + column - 1)], want[column - 1])
+                << "row " << row << " column " << column;
+        }
+    }
+    // The frame's shading along its diagonal: light cyan, cyan, dark grey.
+    struct Shade {
+        int row, first, last;
+        uint8_t attr;
+    };
+    const Shade frame[] = {
+        {1, 4, 7, 0x0B},  {1, 8, 10, 0x03},  {1, 11, 41, 0x08}, {7, 4, 34, 0x08},
+        {7, 35, 37, 0x03}, {7, 38, 41, 0x0B}, {2, 4, 4, 0x0B},   {3, 4, 4, 0x0B},
+        {4, 4, 4, 0x03},  {5, 4, 4, 0x03},   {6, 4, 4, 0x08},   {2, 41, 41, 0x08},
+        {3, 41, 41, 0x03}, {4, 41, 41, 0x03}, {5, 41, 41, 0x0B}, {6, 41, 41, 0x0B},
+    };
+    for (const Shade& s : frame) {
+        for (int column = s.first; column <= s.last; ++column) {
+            EXPECT_EQ(text.cells[2 * ((s.row - 1) * 80 + column - 1) + 1], s.attr)
+                << "row " << s.row << " column " << column;
+        }
+    }
 }
 
 }  // namespace
