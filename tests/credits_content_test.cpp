@@ -356,7 +356,7 @@ struct Region {
 TEST(CreditsContent, ArtRowsKeepToTheirRegions) {
     const std::set<uint8_t> blocks = {0xDB, 0xDC, 0xDF, 0xDD, 0xDE, ' '};
     const std::vector<Region> regions = {
-        {"title logo, second word, row 8", 8, 8, 51, 67, {0xB2, 0xDC}, {0x48, 0x08}},
+        {"title logo, second word, row 8", 8, 8, 53, 67, {0xB2, 0xDC}, {0x48, 0x08}},
         {"emblem", 8, 47, 36, 79, blocks, {0x04, 0x0C}},
         {"green landform", 12, 27, 1, 33, blocks, {0x02, 0x0A, 0x2A, 0x22}},
         {"brown strokes", 19, 48, 7, 28, {0xDB, 0xDD, 0xDE, 0xB2, 0xB1, 0xB0}, {0x06}},
@@ -437,6 +437,19 @@ TEST(CreditsContent, LayoutFacts) {
         }
         EXPECT_EQ(left, 39) << "row " << row;
         EXPECT_EQ(right, 79) << "row " << row;
+    }
+
+    // No row of the bowl reaches out of columns 39-79.
+    for (int row = 19; row <= 27; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            bool red = !screen.Blank(column, row) && (screen.Attr(column, row) & 0x07) == 0x04;
+            EXPECT_FALSE(red && (column < 39 || column > 79)) << "row " << row << " column " << column;
+        }
+    }
+
+    // The landform fills the left edge from row 12 down to row 27.
+    for (int row = 12; row <= 27; ++row) {
+        EXPECT_EQ(screen.Attr(1, row) & 0x07, 0x02) << "row " << row;
     }
 
     // The landform's upper edge steps 10 columns a row on rows 12-14.
@@ -715,6 +728,28 @@ TEST(CreditsContent, BoxLinesDrawTheMockUp) {
                 << "row " << row << " column " << column;
         }
     }
+    // The text lines' colours, a letter per cell from the first column given:
+    // w light grey, k dark grey, c cyan, C light cyan, b blue, B light blue.
+    struct Colours {
+        int row, first;
+        const char* letters;
+    };
+    const Colours words[] = {
+        {2, 9, "w"},          {2, 11, "kccCCcck"}, {2, 20, "kkccCCCcckk"}, {2, 32, "kkk"},
+        {2, 36, "w"},         {4, 16, "BBbbkk"},   {4, 22, "w"},           {4, 24, "CCcckk"},
+        {6, 8, "Bbk"},        {6, 11, "w"},        {6, 13, "CCcck"},       {6, 23, "Bbbk"},
+        {6, 27, "w"},         {6, 29, "CCCccckkk"},
+    };
+    const std::map<char, uint8_t> attr = {{'w', 0x07}, {'k', 0x08}, {'c', 0x03},
+                                          {'C', 0x0B}, {'b', 0x01}, {'B', 0x09}};
+    for (const Colours& w : words) {
+        for (int i = 0; w.letters[i]; ++i) {
+            int column = w.first + i;
+            EXPECT_EQ(text.cells[2 * ((w.row - 1) * 80 + column - 1) + 1], attr.at(w.letters[i]))
+                << "row " << w.row << " column " << column;
+        }
+    }
+
     // The frame's shading along its diagonal: light cyan, cyan, dark grey.
     struct Shade {
         int row, first, last;
@@ -730,6 +765,37 @@ TEST(CreditsContent, BoxLinesDrawTheMockUp) {
         for (int column = s.first; column <= s.last; ++column) {
             EXPECT_EQ(text.cells[2 * ((s.row - 1) * 80 + column - 1) + 1], s.attr)
                 << "row " << s.row << " column " << column;
+        }
+    }
+
+    // Beside the box only the title logo's two words: block characters in
+    // the row's colours on black, shade characters dark grey on red.
+    struct LogoRow {
+        int row, left, right;
+        std::set<uint8_t> blocks, blockAttrs;
+    };
+    const std::set<uint8_t> firstWord = {0xDC, 0xDB, 0xDF}, shades = {0xB0, 0xB1, 0xB2};
+    const LogoRow logo[] = {
+        {1, 0, 0, {}, {}},
+        {2, 54, 64, firstWord, {0x08}},
+        {3, 54, 64, firstWord, {0x08, 0x04}},
+        {4, 54, 64, firstWord, {0x04}},
+        {5, 0, 0, {}, {}},
+        {6, 51, 67, firstWord, {0x04}},
+        {7, 51, 67, firstWord, {0x04}},
+    };
+    for (const LogoRow& l : logo) {
+        for (int column = 42; column <= 80; ++column) {
+            uint8_t ch = text.cells[2 * ((l.row - 1) * 80 + column - 1)];
+            uint8_t a = text.cells[2 * ((l.row - 1) * 80 + column - 1) + 1];
+            if (ch == ' ' && (a & 0x70) == 0) {
+                continue;
+            }
+            bool inside = column >= l.left && column <= l.right;
+            bool fits = inside && ((l.blocks.count(ch) && l.blockAttrs.count(a)) ||
+                                   (shades.count(ch) && a == 0x48));
+            EXPECT_TRUE(fits) << "row " << l.row << " column " << column << ": char " << int(ch)
+                              << " attr " << int(a);
         }
     }
 }
