@@ -2,7 +2,9 @@
 // (lengths, escape forms, continuation counts, cursor-ups, black background at
 // line ends, column 80 and rows 49-50 untouched), the row-to-line division, the
 // lines kept byte for byte, and the screen the pieces draw through the console
-// driver against the layout and against the editable grid in assets/credits/.
+// driver against the layout and against the editable grid in assets/credits/:
+// the rows each art region covers, its characters, colours and colour forms,
+// where the strokes may shade, the credits box and the title logo beside it.
 #include "credits/credits_pieces.h"
 
 #include <gtest/gtest.h>
