@@ -244,7 +244,8 @@ def encode_row(cells, row, count, attr, used):
         if best is None or worst < best[0]:
             best = (worst, pieces, a)
     if best is None or best[0] > MAX_BYTES:
-        raise ValueError(f"row {row + 1} does not fit {count} new lines of {MAX_BYTES} bytes")
+        raise ValueError(f"row {row + 1} does not fit {count} lines of {MAX_BYTES} bytes "
+                         "that repeat no earlier line")
     return best[1], best[2]
 
 
