@@ -202,9 +202,7 @@ void PauseMilliseconds(uint16_t milliseconds) {
         s.tracer->Decimal(milliseconds);
         s.tracer->End();
     }
-    if (milliseconds != 0) {
-        pc::session::RunUntil(s, s.host->NowNs() + milliseconds * pc::kNsPerMs);
-    }
+    pc::session::Pause(s, milliseconds);
 }
 
 void EndProgram(uint8_t exitCode) {

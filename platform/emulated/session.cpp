@@ -54,11 +54,27 @@ void RunUntil(Session& s, uint64_t deadlineNs) {
     }
 }
 
+void Pause(Session& s, uint16_t milliseconds) {
+    if (milliseconds == 0) {
+        return;
+    }
+    const uint64_t now = s.host->NowNs();
+    uint64_t start = now;
+    if (s.pauseScheduled && s.pauseKeyWaits == s.machine->dos.keyWaits && now >= s.pauseDueNs &&
+        now - s.pauseDueNs <= kMaxPauseLagNs) {
+        start = s.pauseDueNs;
+    }
+    s.pauseDueNs = start + milliseconds * kNsPerMs;
+    s.pauseKeyWaits = s.machine->dos.keyWaits;
+    s.pauseScheduled = true;
+    RunUntil(s, s.pauseDueNs);
+}
+
 }  // namespace session
 
 ScopedSession::ScopedSession(Machine& machine, Host& host, Tracer* tracer) {
     static thread_local session::Session bound;
-    bound = session::Session{&machine, &host, tracer, nullptr, RunEnd::Program};
+    bound = session::Session{&machine, &host, tracer, nullptr, RunEnd::Program, 0, 0, false};
     session::current = &bound;
 }
 
@@ -68,7 +84,7 @@ RunResult RunProgram(Machine& machine, Host& host, Tracer* tracer, void (*progra
     // Only trivially destructible objects live between here and the
     // longjmp in Finish: the program's frames and the services' own.
     jmp_buf finish;
-    session::Session s{&machine, &host, tracer, &finish, RunEnd::Program};
+    session::Session s{&machine, &host, tracer, &finish, RunEnd::Program, 0, 0, false};
     session::Session* const outer = session::current;
     session::current = &s;
     machine.exited = 0;

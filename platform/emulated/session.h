@@ -17,6 +17,11 @@ struct Session {
     Tracer* tracer;     // may be null
     jmp_buf* finish;    // set while RunProgram runs the program
     RunEnd end;
+    // The program's own schedule of pauses: when the last one was due to
+    // end, and the key waits begun by then.
+    uint64_t pauseDueNs;
+    uint32_t pauseKeyWaits;
+    bool pauseScheduled;
 };
 
 // The bound session; a service called with none bound is a programming
@@ -36,5 +41,14 @@ bool TraceBegin(Session& s, const char* event);
 
 // Waits on the host until `deadlineNs`, abandoning the run if it says so.
 void RunUntil(Session& s, uint64_t deadlineNs);
+
+// A pause that runs on the program's clock: it ends `milliseconds` after the
+// previous pause was due to end, so that time the host takes between two
+// pauses (drawing a frame, a slow terminal, writing a recording) is made up
+// by the pauses that follow instead of adding to the run. A key wait in
+// between, the first pause, or falling more than kMaxPauseLagNs behind
+// (a stalled or suspended host) starts a new schedule from now.
+void Pause(Session& s, uint16_t milliseconds);
+constexpr uint64_t kMaxPauseLagNs = 100 * kNsPerMs;
 
 }  // namespace pc::session
