@@ -1,0 +1,648 @@
+// window-pace-bench: plays the intro in real windows on the X server named
+// by DISPLAY and times what the screen shows, read back from the server
+// itself (MIT-SHM grabs of a few rows, polled about every half millisecond):
+//
+//  - at each window size: the DOS screen's fade-out, the picture's paced
+//    fade-in, the curtain wipe and the credits' fade-in, each as a straight
+//    line fitted through the moments its steps first appeared (a fade's
+//    step from the rows' brightness against its end, a wipe step from the
+//    column pair that went black), against the ideal: one 70 Hz refresh a
+//    step for the unpaced fades, 20 ms for the paced one, 7 ms for the
+//    wipe; and the intro's CPU time per refresh meanwhile;
+//  - the CPU the intro takes during each key wait, and its peak memory;
+//  - the time from start to the first non-black frame, the intro's and
+//    (with --dosbox) DOSBox's, started one after the other, medians.
+//
+// Usage: window-pace-bench [--sizes WxH,...] [--runs N] [--wait-seconds S]
+//                          [--dosbox CONF [--dos-program EXE]] INTRO
+// The X server must be at least as large as the largest size; no window
+// manager (the windows are placed at 0,0 and grabbed from the root).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr double kRefreshMs = 1000.0 / 70.0;
+
+double NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+void SleepMs(double ms) {
+    timespec ts{static_cast<time_t>(ms / 1e3), static_cast<long>(std::fmod(ms, 1e3) * 1e6)};
+    nanosleep(&ts, nullptr);
+}
+
+int ignoredErrors = 0;
+int IgnoreXError(Display*, XErrorEvent*) {
+    ++ignoredErrors;
+    return 0;
+}
+
+// CPU time of every thread of `pid` so far, in ms (the scheduler's own
+// nanosecond count, not the 10 ms ticks of /proc/PID/stat).
+double CpuMs(pid_t pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(dir.c_str());
+    if (tasks == nullptr) return 0;
+    double total = 0;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        FILE* f = fopen((dir + "/" + entry->d_name + "/schedstat").c_str(), "r");
+        if (f == nullptr) continue;
+        unsigned long long ns = 0;
+        if (fscanf(f, "%llu", &ns) == 1) total += ns / 1e6;
+        fclose(f);
+    }
+    closedir(tasks);
+    return total;
+}
+
+long PeakKb(pid_t pid) {
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    long kb = 0;
+    while (fgets(line, sizeof line, f) != nullptr) {
+        if (strncmp(line, "VmHWM:", 6) == 0) kb = atol(line + 6);
+    }
+    fclose(f);
+    return kb;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e != nullptr; ++e) envStore.push_back(*e);
+    for (const std::string& e : extraEnv) envStore.push_back(e);
+    std::vector<char*> env;
+    for (std::string& e : envStore) env.push_back(e.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void Stop(pid_t pid, int signal) {
+    kill(pid, signal);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        SleepMs(10);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// An XShm image of `width` x `height` pixels, 32 bits each.
+struct Grab {
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+};
+
+class XScreenReader {
+public:
+    bool Open() {
+        display_ = XOpenDisplay(nullptr);
+        if (display_ == nullptr) return false;
+        XSetErrorHandler(IgnoreXError);
+        root_ = DefaultRootWindow(display_);
+        XSelectInput(display_, root_, SubstructureNotifyMask);
+        XSync(display_, False);
+        return XShmQueryExtension(display_) == True && DefaultDepth(display_, DefaultScreen(display_)) >= 24;
+    }
+
+    bool MakeGrab(Grab& grab, int width, int height) {
+        FreeGrab(grab);
+        Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+        grab.image = XShmCreateImage(display_, visual, DefaultDepth(display_, DefaultScreen(display_)), ZPixmap,
+                                     nullptr, &grab.shm, width, height);
+        if (grab.image == nullptr) return false;
+        grab.shm.shmid = shmget(IPC_PRIVATE, grab.image->bytes_per_line * height, IPC_CREAT | 0600);
+        grab.shm.shmaddr = grab.image->data = static_cast<char*>(shmat(grab.shm.shmid, nullptr, 0));
+        grab.shm.readOnly = False;
+        XShmAttach(display_, &grab.shm);
+        XSync(display_, False);
+        shmctl(grab.shm.shmid, IPC_RMID, nullptr);
+        return true;
+    }
+
+    void FreeGrab(Grab& grab) {
+        if (grab.image == nullptr) return;
+        XShmDetach(display_, &grab.shm);
+        XDestroyImage(grab.image);
+        shmdt(grab.shm.shmaddr);
+        grab.image = nullptr;
+    }
+
+    // The screen's pixels at (x, y) into `grab`; false if the server refused.
+    bool Take(Grab& grab, int x, int y) {
+        const int before = ignoredErrors;
+        XShmGetImage(display_, root_, grab.image, x, y, AllPlanes);
+        return ignoredErrors == before;
+    }
+
+    // Drops the events queued so far.
+    void Drain() {
+        while (XPending(display_) > 0) {
+            XEvent e;
+            XNextEvent(display_, &e);
+        }
+    }
+
+    // The next top-level window mapped, at least 100x100; 0 on time-out.
+    Window AwaitMap(double untilMs) {
+        while (NowMs() < untilMs) {
+            while (XPending(display_) > 0) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                if (e.type != MapNotify || e.xmap.event != root_) continue;
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display_, e.xmap.window, &a) != 0 && a.c_class == InputOutput &&
+                    a.width >= 100 && a.height >= 100) {
+                    return e.xmap.window;
+                }
+            }
+            SleepMs(0.1);
+        }
+        return 0;
+    }
+
+    bool Geometry(Window w, int& x, int& y, int& width, int& height) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display_, w, &a) == 0) return false;
+        x = a.x;
+        y = a.y;
+        width = a.width;
+        height = a.height;
+        return true;
+    }
+
+    void Place(Window w, int width, int height) {
+        XMoveResizeWindow(display_, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display_, False);
+    }
+
+    void Key(Window w, KeySym sym) {
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.xkey.type = type;
+            e.xkey.display = display_;
+            e.xkey.window = w;
+            e.xkey.root = root_;
+            e.xkey.subwindow = None;
+            e.xkey.time = CurrentTime;
+            e.xkey.same_screen = True;
+            e.xkey.keycode = XKeysymToKeycode(display_, sym);
+            XSendEvent(display_, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+        }
+        XFlush(display_);
+    }
+
+private:
+    Display* display_ = nullptr;
+    Window root_ = 0;
+};
+
+bool AnyLit(const Grab& grab) {
+    const XImage* im = grab.image;
+    for (int y = 0; y < im->height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(im->data + y * im->bytes_per_line);
+        for (int x = 0; x < im->width; ++x) {
+            if ((row[x] & 0xFFFFFF) != 0) return true;
+        }
+    }
+    return false;
+}
+
+// Start to the first non-black pixel in the top third of the program's
+// window, in ms; negative when none came within 5 s.
+double FirstFrameMs(XScreenReader& screen, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    int stopSignal) {
+    screen.Drain();
+    const double start = NowMs();
+    const pid_t pid = Spawn(argv, env);
+    if (pid < 0) return -1;
+    double took = -1;
+    const Window w = screen.AwaitMap(start + 5000);
+    Grab grab;
+    int gw = 0, gh = 0;
+    while (w != 0 && NowMs() < start + 5000) {
+        int x, y, width, height;
+        if (!screen.Geometry(w, x, y, width, height)) break;
+        if (width != gw || height / 3 != gh) {
+            gw = width;
+            gh = height / 3;
+            screen.MakeGrab(grab, gw, gh);
+        }
+        if (screen.Take(grab, x, y) && AnyLit(grab)) {
+            took = NowMs() - start;
+            break;
+        }
+    }
+    screen.FreeGrab(grab);
+    Stop(pid, stopSignal);
+    return took;
+}
+
+// One grab of the watched rows, kept when it differs from the one before.
+struct Sample {
+    double ms;     // since the start
+    double cpuMs;  // the intro's CPU time by then
+    std::vector<uint32_t> pixels;
+};
+
+struct Fit {
+    double stepMs = 0;
+    int points = 0;
+};
+
+// Least-squares slope of t over step number.
+Fit FitSteps(const std::vector<std::pair<double, double>>& points) {
+    Fit fit;
+    fit.points = static_cast<int>(points.size());
+    if (points.size() < 2) return fit;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto& [x, y] : points) {
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double n = static_cast<double>(points.size());
+    fit.stepMs = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return fit;
+}
+
+uint64_t Brightness(const std::vector<uint32_t>& pixels) {
+    uint64_t sum = 0;
+    for (uint32_t p : pixels) sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+    return sum;
+}
+
+bool Dark(uint32_t p) { return (p >> 16 & 0xFF) <= 4 && (p >> 8 & 0xFF) <= 4 && (p & 0xFF) <= 4; }
+
+bool AllDark(const std::vector<uint32_t>& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(), Dark);
+}
+
+// The steps of a fade over samples [first, last]: step n of 24 from the
+// brightness against `reference` (the fade's lit end); the first sample of
+// each step is a point. Step 0 is left out (it looks like what came
+// before), so the fit runs over steps 1-24.
+Fit FadeSteps(const std::vector<Sample>& samples, size_t first, size_t last, const std::vector<uint32_t>& reference,
+              bool toBlack, int& seen) {
+    const double full = static_cast<double>(Brightness(reference));
+    std::vector<double> firstSeen(25, -1);
+    for (size_t i = first; i <= last && i < samples.size(); ++i) {
+        const double ratio = full > 0 ? Brightness(samples[i].pixels) / full : 0;
+        int n = static_cast<int>(std::lround(24 * (toBlack ? 1 - ratio : ratio)));
+        n = std::clamp(n, 0, 24);
+        if (firstSeen[n] < 0) firstSeen[n] = samples[i].ms;
+    }
+    std::vector<std::pair<double, double>> points;
+    for (int n = 1; n <= 24; ++n) {
+        if (firstSeen[n] >= 0) points.emplace_back(n, firstSeen[n]);
+    }
+    seen = static_cast<int>(points.size());
+    return FitSteps(points);
+}
+
+struct Phase {
+    const char* name;
+    double idealStepMs;
+    int steps;
+    Fit fit;
+    int seen;
+    int expected;
+    double cpuPerFrameMs;
+};
+
+void PrintPhase(const char* size, const Phase& p) {
+    const double measured = p.fit.stepMs * p.steps;
+    const double ideal = p.idealStepMs * p.steps;
+    printf("%-10s %-22s %8.1f ms %8.1f ms %+6.1f%%   %3d/%-3d %6.2f ms\n", size, p.name, measured, ideal,
+           ideal > 0 ? 100 * (measured - ideal) / ideal : 0, p.seen, p.expected, p.cpuPerFrameMs);
+}
+
+double CpuPerFrame(const std::vector<Sample>& s, size_t a, size_t b) {
+    if (b <= a || b >= s.size()) return 0;
+    const double frames = (s[b].ms - s[a].ms) / kRefreshMs;
+    return frames > 0 ? (s[b].cpuMs - s[a].cpuMs) / frames : 0;
+}
+
+struct RunResult {
+    bool ok = false;
+    std::vector<Phase> phases;
+    double wait1CpuPercent = -1, wait2CpuPercent = -1;
+    long peakKb = 0;
+    int width = 0, height = 0;
+};
+
+// One whole run in a window of width x height (0 x 0: the window's own
+// size), each key wait held `waitSeconds` past the moment it settles.
+RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, int height, double waitSeconds) {
+    RunResult result;
+    screen.Drain();
+    const double start = NowMs();
+    const pid_t pid = Spawn({intro}, {});
+    if (pid < 0) return result;
+    const Window w = screen.AwaitMap(start + 5000);
+    if (w == 0) {
+        Stop(pid, SIGKILL);
+        return result;
+    }
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    // The program may still be sizing its window when it maps it: ask
+    // again until the size holds.
+    for (int attempt = 0; width > 0 && attempt < 40; ++attempt) {
+        screen.Place(w, width, height);
+        SleepMs(25);
+        if (screen.Geometry(w, wx, wy, ww, wh) && ww == width && wh == height) break;
+    }
+    if (!screen.Geometry(w, wx, wy, ww, wh) || (width > 0 && (ww != width || wh != height))) {
+        fprintf(stderr, "the window is %dx%d, not %dx%d\n", ww, wh, width, height);
+        Stop(pid, SIGKILL);
+        return result;
+    }
+    // The 4:3 area the host draws into, and rows across it that pass
+    // through lines of text on the DOS screen, the picture and the credits.
+    int aw = ww, ah = ww * 3 / 4;
+    if (ww * 3 > wh * 4) {
+        ah = wh;
+        aw = wh * 4 / 3;
+    }
+    result.width = ww;
+    result.height = wh;
+    const int ax = wx + (ww - aw) / 2, ay = wy + (wh - ah) / 2;
+    constexpr int kRows = 6;
+    const double fractions[kRows] = {0.14, 0.26, 0.38, 0.5, 0.58, 0.7};
+    int rowsAt[kRows];
+    for (int r = 0; r < kRows; ++r) rowsAt[r] = ay + static_cast<int>(fractions[r] * ah);
+    Grab rows[kRows];
+    for (Grab& g : rows) screen.MakeGrab(g, aw, 1);
+
+    std::vector<Sample> samples;
+    std::vector<uint32_t> pixels(kRows * static_cast<size_t>(aw));
+    int phase = 0;  // 0 before the first key, 1 before the second, 2 done
+    bool sawBlack = false;
+    size_t key1 = 0, key2 = 0;
+    double key1Ms = 0, key1Cpu = 0;
+    double settledAt = -1, waitCpu0 = 0, waitT0 = 0;
+    while (NowMs() < start + 60000) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            result.ok = phase == 2;
+            break;
+        }
+        bool grabbed = true;
+        for (int r = 0; r < kRows; ++r) {
+            grabbed &= screen.Take(rows[r], ax, rowsAt[r]);
+            memcpy(&pixels[r * static_cast<size_t>(aw)], rows[r].image->data, 4 * static_cast<size_t>(aw));
+        }
+        const double t = NowMs() - start;
+        if (!grabbed) {
+            SleepMs(0.5);
+            continue;
+        }
+        for (uint32_t& p : pixels) p &= 0xFFFFFF;
+        if (samples.empty() || samples.back().pixels != pixels) {
+            samples.push_back(Sample{t, CpuMs(pid), pixels});
+            settledAt = -1;
+            if (AllDark(pixels)) sawBlack = true;
+        }
+        // A wait has settled once its screen has held still, lit, for 0.6 s
+        // after a black one.
+        const bool still = t - samples.back().ms > 600 && sawBlack && !AllDark(samples.back().pixels);
+        if (phase < 2 && still) {
+            if (settledAt < 0) {
+                settledAt = t;
+                waitCpu0 = CpuMs(pid);
+                waitT0 = NowMs();
+            } else if (t - settledAt >= waitSeconds * 1000) {
+                const double percent = 100 * (CpuMs(pid) - waitCpu0) / (NowMs() - waitT0);
+                if (waitSeconds > 0) (phase == 0 ? result.wait1CpuPercent : result.wait2CpuPercent) = percent;
+                if (phase == 1) result.peakKb = PeakKb(pid);
+                (phase == 0 ? key1 : key2) = samples.size() - 1;
+                if (phase == 0) {
+                    key1Ms = NowMs() - start;
+                    key1Cpu = CpuMs(pid);
+                }
+                screen.Key(w, XK_space);
+                sawBlack = false;
+                settledAt = -1;
+                ++phase;
+            }
+        }
+        SleepMs(0.4);
+    }
+    for (Grab& g : rows) screen.FreeGrab(g);
+    if (!result.ok) {
+        fprintf(stderr, "run at %dx%d: stopped at key %d after %zu screens (%d X errors)\n", ww, wh, phase + 1, samples.size(), ignoredErrors);
+        Stop(pid, SIGKILL);
+        return result;
+    }
+
+    // The DOS screen: the first lit sample (the window's first frame),
+    // faded out until the first black.
+    size_t firstLit = 0;
+    while (firstLit < key1 && AllDark(samples[firstLit].pixels)) ++firstLit;
+    size_t firstBlack = firstLit;
+    while (firstBlack < key1 && !AllDark(samples[firstBlack].pixels)) ++firstBlack;
+    int seen = 0;
+    Fit f = FadeSteps(samples, firstLit, firstBlack, samples[firstLit].pixels, true, seen);
+    if (width == 0) {
+        result.phases.push_back(
+        Phase{"DOS screen fade-out", kRefreshMs, 25, f, seen, 24, CpuPerFrame(samples, firstLit, firstBlack)});
+    }
+
+    // The picture's paced fade-in: from the last black before the first key
+    // to the screen that key answered.
+    size_t lastBlack = key1;
+    while (lastBlack > 0 && !AllDark(samples[lastBlack].pixels)) --lastBlack;
+    f = FadeSteps(samples, lastBlack, key1, samples[key1].pixels, false, seen);
+    result.phases.push_back(
+        Phase{"picture fade-in", 20.0, 25, f, seen, 24, CpuPerFrame(samples, lastBlack, key1)});
+
+    // The wipe: the moment each column pair of the picture went black.
+    size_t wipeEnd = key1 + 1;
+    while (wipeEnd < key2 && !AllDark(samples[wipeEnd].pixels)) ++wipeEnd;
+    std::vector<std::pair<double, double>> points;
+    const std::vector<uint32_t>& picture = samples[key1].pixels;
+    for (int c = 0; c < 160; ++c) {
+        double when = -1;
+        for (int side = 0; side < 2; ++side) {
+            const int column = side == 0 ? c : 319 - c;
+            const int x = static_cast<int>((column + 0.5) * aw / 320);
+            for (int r = 0; r < kRows; ++r) {
+                const size_t at = r * static_cast<size_t>(aw) + x;
+                if (Dark(picture[at])) continue;
+                for (size_t i = key1 + 1; i <= wipeEnd; ++i) {
+                    if (Dark(samples[i].pixels[at])) {
+                        if (when < 0 || samples[i].ms < when) when = samples[i].ms;
+                        break;
+                    }
+                }
+            }
+        }
+        if (when >= 0) points.emplace_back(c, when);
+    }
+    f = FitSteps(points);
+    const double wipeFrames = (samples[wipeEnd].ms - key1Ms) / kRefreshMs;
+    const double wipeCpu = wipeFrames > 0 ? (samples[wipeEnd].cpuMs - key1Cpu) / wipeFrames : 0;
+    result.phases.push_back(Phase{"curtain wipe", 7.0, 171, f, f.points, 160, wipeCpu});
+
+    // The credits' fade-in: after the wipe's black, up to the second key.
+    lastBlack = key2;
+    while (lastBlack > wipeEnd && !AllDark(samples[lastBlack].pixels)) --lastBlack;
+    f = FadeSteps(samples, lastBlack, key2, samples[key2].pixels, false, seen);
+    result.phases.push_back(
+        Phase{"credits fade-in", kRefreshMs, 25, f, seen, 24, CpuPerFrame(samples, lastBlack, key2)});
+    return result;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::pair<int, int>> sizes = {{320, 240}, {960, 720}, {1920, 1440}, {2560, 1920}};
+    int runs = 10;
+    double waitSeconds = 10;
+    std::string dosboxConf, dosProgram, intro;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--sizes" && i + 1 < argc) {
+            sizes.clear();
+            for (const char* p = argv[++i]; *p != 0;) {
+                char* end;
+                const int w = static_cast<int>(strtol(p, &end, 10));
+                const int h = *end == 'x' ? static_cast<int>(strtol(end + 1, &end, 10)) : 0;
+                sizes.emplace_back(w, h);
+                p = *end == ',' ? end + 1 : end;
+                if (*end != ',' && *end != 0) break;
+            }
+        } else if (a == "--runs" && i + 1 < argc) {
+            runs = atoi(argv[++i]);
+        } else if (a == "--wait-seconds" && i + 1 < argc) {
+            waitSeconds = atof(argv[++i]);
+        } else if (a == "--dosbox" && i + 1 < argc) {
+            dosboxConf = argv[++i];
+        } else if (a == "--dos-program" && i + 1 < argc) {
+            dosProgram = argv[++i];
+        } else if (a[0] != '-' && intro.empty()) {
+            intro = a;
+        } else {
+            fprintf(stderr, "usage: %s [--sizes WxH,...] [--runs N] [--wait-seconds S] [--dosbox CONF "
+                            "[--dos-program EXE]] INTRO\n", argv[0]);
+            return 2;
+        }
+    }
+    if (intro.empty()) {
+        fprintf(stderr, "%s: no intro program given\n", argv[0]);
+        return 2;
+    }
+    XScreenReader screen;
+    if (!screen.Open()) {
+        fprintf(stderr, "%s: no 24-bit X display with MIT-SHM (DISPLAY=%s)\n", argv[0],
+                getenv("DISPLAY") ? getenv("DISPLAY") : "");
+        return 1;
+    }
+    int failures = 0;
+
+    printf("%-10s %-22s %11s %11s %7s   %-7s %s\n", "window", "phase", "measured", "ideal", "error", "steps",
+           "CPU/refresh");
+    // First in the window's own size, holding each key wait: the DOS
+    // screen's fade-out starts as the window appears, before a resize could
+    // take hold, so it is timed only here.
+    {
+        const RunResult r = PlayRun(screen, intro, 0, 0, waitSeconds);
+        if (r.ok) {
+            char size[32];
+            snprintf(size, sizeof size, "%dx%d", r.width, r.height);
+            for (const Phase& p : r.phases) PrintPhase(size, p);
+        } else {
+            printf("own size   the run did not complete\n");
+            ++failures;
+        }
+        if (r.ok && waitSeconds > 0) {
+            printf("%-10s key waits of %.0f s: CPU %.2f%% at the picture, %.2f%% at the credits; peak memory %ld MB\n",
+                   "", waitSeconds, r.wait1CpuPercent, r.wait2CpuPercent, r.peakKb / 1024);
+        }
+    }
+    for (const auto& [w, h] : sizes) {
+        SleepMs(300);
+        const RunResult r = PlayRun(screen, intro, w, h, 0);
+        char size[32];
+        snprintf(size, sizeof size, "%dx%d", w, h);
+        if (!r.ok) {
+            printf("%-10s the run did not complete\n", size);
+            ++failures;
+            continue;
+        }
+        for (const Phase& p : r.phases) PrintPhase(size, p);
+    }
+
+    if (runs > 0) {
+        std::vector<double> ours, peer;
+        for (int i = 0; i < runs; ++i) {
+            SleepMs(300);
+            ours.push_back(FirstFrameMs(screen, {intro}, {}, SIGTERM));
+            if (!dosboxConf.empty()) {
+                SleepMs(300);
+                std::vector<std::string> args = {"dosbox", "-conf", dosboxConf};
+                if (!dosProgram.empty()) args.push_back(dosProgram);
+                // DOSBox writes its own configuration into $HOME: give it the
+                // folder of the one it is handed.
+                const std::string home = dosboxConf.substr(0, dosboxConf.find_last_of('/') + 1);
+                peer.push_back(FirstFrameMs(screen, args, {"SDL_AUDIODRIVER=dummy", "HOME=" + home}, SIGKILL));
+            }
+        }
+        printf("\nstart to first non-black frame, median of %d: intro %.1f ms", runs, Median(ours));
+        if (!peer.empty()) {
+            const double a = Median(ours), b = Median(peer);
+            printf(", DOSBox %.1f ms (intro %.2fx as fast)", b, a > 0 ? b / a : 0);
+        }
+        printf("\n  intro:");
+        for (double v : ours) printf(" %.1f", v);
+        if (!peer.empty()) {
+            printf("\n  DOSBox:");
+            for (double v : peer) printf(" %.1f", v);
+        }
+        printf("\n");
+    }
+    return failures == 0 ? 0 : 1;
+}
