@@ -1,15 +1,31 @@
-// The SDL2 window host. Time runs on the real clock; the window draws a
-// frame at the emulated 70 Hz refresh only when something visible changed
-// (the machine's generation, a blink phase, the window itself), and sleeps
-// in SDL_WaitEventTimeout in between, so a key wait costs no CPU. Keys go
-// into the BIOS buffer as the PC keyboard's words (sdl_keys.h, US layout);
-// Ctrl+Pause and Ctrl+ScrollLock are Ctrl-Break.
+// The SDL2 window host. Time runs on the real clock and belongs to the
+// program: the window draws a frame at the emulated 70 Hz refresh, at most
+// one a refresh and only when something visible changed (the machine's
+// generation, a blink phase of something that can blink, the window
+// itself), always of the newest state, and never makes the program wait
+// for it: a pause keeps its own schedule (the session counts each one from
+// where the last was due to end), so a frame drawn during a wipe step only
+// shifts that step, never the run. A DAC block write waits for the refresh
+// after the one before it; at that refresh the write comes first and the
+// frame right after it, so every step of an unpaced fade is on screen for
+// a frame and none waits a frame for a redraw of the one before. The
+// scaling is the sharp scaler's, on the CPU straight into the window's own
+// pixels (MIT-SHM on X11): a few milliseconds even at 2560x1920, where a GL
+// context alone would cost 100 ms at start-up.
+// Between frames the host sleeps in SDL_WaitEventTimeout, and in a key wait
+// with nothing that blinks in SDL_WaitEvent, so a key wait costs no CPU.
+// Keys go into the BIOS buffer as the PC keyboard's words (sdl_keys.h, US
+// layout); Ctrl+Pause and Ctrl+ScrollLock are Ctrl-Break.
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "emulated/keyboard.h"
 #include "hosts/window/screenshot.h"
@@ -46,14 +62,62 @@ bool StartVideo() {
     return false;
 }
 
+// What SDL would set up at start-up that this window never uses, each
+// costing the first frame milliseconds: the window's pixels through a GL
+// renderer (a context takes 100 ms and 80 MB; the native MIT-SHM buffer is
+// what the CPU scaler wants), a D-Bus call to hold off the screen saver
+// (nothing here needs it held off: a key wait may last for hours), the X
+// input method's compose table, which Xlib parses from a text file (about
+// 10 ms) for text input the PC keyboard's key words never take, and a
+// session bus launched only to be asked about an input method.
+void TrimStartUp() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    // SDL asks the session bus for an input method. Without a session
+    // (none announced), D-Bus would launch a bus daemon of its own for the
+    // question, and leave it running; an address nothing answers on makes
+    // the question fail at once instead.
+    const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || bus[0] == 0) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+}
+
+// The largest 4:3 area of a `width` x `height` surface, centred.
+SDL_Rect AreaOf(int width, int height) {
+    SDL_Rect area;
+    if (width * 3 > height * 4) {
+        area.h = height;
+        area.w = height * 4 / 3;
+    } else {
+        area.w = width;
+        area.h = width * 3 / 4;
+    }
+    area.x = (width - area.w) / 2;
+    area.y = (height - area.h) / 2;
+    return area;
+}
+
+// The cursor is shown, or some cell's character blinks (attribute bit 7,
+// with blinking on as the BIOS leaves it): only then does the picture
+// change with the blink phases.
+bool CanBlink(const pc::Machine& machine) {
+    if (machine.mode != pc::VideoMode::Text80) return false;
+    uint8_t first, last;
+    if (pc::CursorScanLines(machine.text, first, last)) return true;
+    const uint32_t cells = uint32_t{machine.text.columns} * machine.text.rows;
+    for (uint32_t i = 0; i < cells; ++i) {
+        if ((machine.text.cells[2 * i + 1] & 0x80) != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 WindowHost::WindowHost() : image_(new Image()) {}
 
 WindowHost::~WindowHost() {
-    if (stretch_ != nullptr) SDL_DestroyTexture(stretch_);
-    if (screen_ != nullptr) SDL_DestroyTexture(screen_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (window_ != nullptr || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
     delete image_;
@@ -62,6 +126,7 @@ WindowHost::~WindowHost() {
 bool WindowHost::Open(const pc::Machine& machine) {
     startTicks_ = SDL_GetPerformanceCounter();
     tickFrequency_ = SDL_GetPerformanceFrequency();
+    TrimStartUp();
     if (!StartVideo()) {
         const char* why = SDL_GetError();
         fprintf(stderr,
@@ -82,19 +147,20 @@ bool WindowHost::Open(const pc::Machine& machine) {
     window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, width * 3 / 4,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ != nullptr) {
-        // The scaling is drawn on the CPU into the window's own buffer: a
-        // frame is at most a few megapixels at 70 Hz, and only when something
-        // changed, while a GL context alone costs 80 MB and 100 ms to start.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        surface_ = SDL_GetWindowSurface(window_);
     }
-    if (renderer_ == nullptr) {
+    if (surface_ == nullptr) {
         fprintf(stderr, "intro: cannot open a window (%s); to record the run without one, use intro-capture\n",
                 SDL_GetError());
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, 320, 240);
+#ifdef __linux__
+    // Pauses are 7 and 20 ms: no need for the kernel's 50 us of slack on each.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+    // The first frame at once, while the window is being mapped.
     Present(machine);
+    SDL_SetWindowMinimumSize(window_, 320, 240);
     return true;
 }
 
@@ -108,68 +174,84 @@ uint32_t WindowHost::BlinkPhase(uint64_t nowNs) const {
     return static_cast<uint32_t>(display::BlinkPhase(nowNs, kCursorBlinkFrames));
 }
 
-void WindowHost::PresentIfChanged(const pc::Machine& machine) {
-    const uint32_t blink = machine.mode == pc::VideoMode::Text80 ? BlinkPhase(NowNs()) : 0;
-    if (mustRedraw_ || machine.generation != shownGeneration_ || blink != shownBlink_) {
+bool WindowHost::Dirty(const pc::Machine& machine, uint64_t nowNs) const {
+    return mustRedraw_ || machine.generation != shownGeneration_ ||
+           (shownBlinks_ && BlinkPhase(nowNs) != shownBlink_);
+}
+
+void WindowHost::PresentIfDue(const pc::Machine& machine) {
+    const uint64_t now = NowNs();
+    if (now >= nextFrameNs_ && Dirty(machine, now)) {
         Present(machine);
     }
 }
 
+uint64_t WindowHost::NextFrameWake(const pc::Machine& machine, uint64_t nowNs, uint64_t limitNs) const {
+    uint64_t wake = limitNs;
+    if (Dirty(machine, nowNs)) {
+        if (nextFrameNs_ < wake) wake = nextFrameNs_;
+    } else if (shownBlinks_) {
+        const uint64_t flip = NextBlinkFlipNs(nowNs, kCursorBlinkFrames);
+        if (flip < wake) wake = flip;
+    }
+    return wake;
+}
+
 void WindowHost::Present(const pc::Machine& machine) {
     const uint64_t now = NowNs();
+    nextFrameNs_ = pc::RefreshAfterNs(now);
     RenderScreen(machine, now, *image_);
     shownGeneration_ = machine.generation;
-    shownBlink_ = machine.mode == pc::VideoMode::Text80 ? BlinkPhase(now) : 0;
+    shownBlinks_ = CanBlink(machine);
+    shownBlink_ = shownBlinks_ ? BlinkPhase(now) : 0;
+
+    bool whole = mustRedraw_;
+    if (surface_ == nullptr) {
+        // After a resize: the window's new pixels, all to be drawn.
+        surface_ = SDL_GetWindowSurface(window_);
+        whole = true;
+        if (surface_ == nullptr) return;  // drawn at the next refresh
+    }
     mustRedraw_ = false;
-
-    if (screen_ == nullptr || screenWidth_ != image_->width || screenHeight_ != image_->height) {
-        if (screen_ != nullptr) SDL_DestroyTexture(screen_);
-        screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image_->width,
-                                    image_->height);
-        SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
-        screenWidth_ = image_->width;
-        screenHeight_ = image_->height;
-        stretchWidth_ = 0;
+    const SDL_Rect area = AreaOf(surface_->w, surface_->h);
+    if (area.w <= 0 || area.h <= 0) return;
+    if (whole) {
+        // Black around the area (the area itself is drawn over in full).
+        const Uint32 black = SDL_MapRGB(surface_->format, 0, 0, 0);
+        const SDL_Rect borders[4] = {{0, 0, surface_->w, area.y},
+                                     {0, area.y + area.h, surface_->w, surface_->h - area.y - area.h},
+                                     {0, area.y, area.x, area.h},
+                                     {area.x + area.w, area.y, surface_->w - area.x - area.w, area.h}};
+        for (const SDL_Rect& border : borders) {
+            if (border.w > 0 && border.h > 0) SDL_FillRect(surface_, &border, black);
+        }
     }
-    SDL_UpdateTexture(screen_, nullptr, image_->rgb, 3 * image_->width);
-
-    // The largest 4:3 area of the drawable (in real pixels on high-DPI
-    // screens), centred, black around it.
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    SDL_Rect area;
-    if (outW * 3 > outH * 4) {
-        area.h = outH;
-        area.w = outH * 4 / 3;
+    const uint32_t format = surface_->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        // The window's own 0x00RRGGBB words (as on every 24-bit X11 and
+        // Wayland screen): scaled straight into them.
+        SDL_LockSurface(surface_);
+        uint32_t* pixels = static_cast<uint32_t*>(surface_->pixels);
+        const size_t pitch = static_cast<size_t>(surface_->pitch) / 4;
+        scaler_.Scale(*image_, pixels + static_cast<size_t>(area.y) * pitch + area.x, pitch, area.w, area.h);
+        SDL_UnlockSurface(surface_);
     } else {
-        area.w = outW;
-        area.h = outW * 3 / 4;
+        // Any other layout: scaled into words of our own, converted by SDL.
+        converted_.resize(static_cast<size_t>(area.w) * static_cast<size_t>(area.h));
+        scaler_.Scale(*image_, converted_.data(), static_cast<size_t>(area.w), area.w, area.h);
+        SDL_Surface* words = SDL_CreateRGBSurfaceWithFormatFrom(converted_.data(), area.w, area.h, 32, 4 * area.w,
+                                                                SDL_PIXELFORMAT_RGB888);
+        if (words != nullptr) {
+            SDL_Rect to = area;
+            SDL_BlitSurface(words, nullptr, surface_, &to);
+            SDL_FreeSurface(words);
+        }
     }
-    area.x = (outW - area.w) / 2;
-    area.y = (outH - area.h) / 2;
-
-    // Sharp pixels at any size: blow the scan-out up by the smallest whole
-    // factors that reach the area, with every pixel the same size, then
-    // shrink that smoothly to the area. Only the last fraction of a pixel at
-    // each edge is blended; when the area is a whole multiple, nothing is.
-    const int factorX = (area.w + screenWidth_ - 1) / screenWidth_;
-    const int factorY = (area.h + screenHeight_ - 1) / screenHeight_;
-    const int wantW = screenWidth_ * (factorX > 0 ? factorX : 1);
-    const int wantH = screenHeight_ * (factorY > 0 ? factorY : 1);
-    if (stretch_ == nullptr || stretchWidth_ != wantW || stretchHeight_ != wantH) {
-        if (stretch_ != nullptr) SDL_DestroyTexture(stretch_);
-        stretch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, wantW, wantH);
-        SDL_SetTextureScaleMode(stretch_, SDL_ScaleModeLinear);
-        stretchWidth_ = wantW;
-        stretchHeight_ = wantH;
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     }
-    SDL_SetRenderTarget(renderer_, stretch_);
-    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, stretch_, nullptr, &area);
-    SDL_RenderPresent(renderer_);
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -189,6 +271,9 @@ bool WindowHost::Handle(pc::Machine& machine, const SDL_Event& event) {
         case SDL_QUIT:
             return false;
         case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
+                surface_ = nullptr;  // SDL gives the window new pixels
+            }
             mustRedraw_ = true;
             return true;
         case SDL_KEYDOWN: {
@@ -213,24 +298,25 @@ bool WindowHost::Handle(pc::Machine& machine, const SDL_Event& event) {
     }
 }
 
-bool WindowHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
-    for (;;) {
-        PresentIfChanged(machine);
+bool WindowHost::HandlePending(pc::Machine& machine) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (!Handle(machine, event)) return false;
+    }
+    return true;
+}
+
+bool WindowHost::WaitUntil(pc::Machine& machine, uint64_t wakeNs) {
+    SDL_Event event;
+    bool got;
+    if (wakeNs == UINT64_MAX) {
+        got = SDL_WaitEvent(&event) != 0;
+    } else {
         const uint64_t now = NowNs();
-        if (now >= deadlineNs) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                if (!Handle(machine, event)) return false;
-            }
-            return true;
-        }
-        // Wake for the next refresh, when a redraw may be due, or the deadline.
-        uint64_t wake = pc::RefreshAfterNs(now);
-        if (wake > deadlineNs) wake = deadlineNs;
-        const uint64_t waitNs = wake - now;
-        SDL_Event event;
-        bool got;
+        const uint64_t waitNs = wakeNs > now ? wakeNs - now : 0;
         if (waitNs >= pc::kNsPerMs) {
+            // Whole milliseconds in the event wait; the rest is slept off
+            // on the next round.
             got = SDL_WaitEventTimeout(&event, static_cast<int>(waitNs / pc::kNsPerMs)) != 0;
         } else {
             // Less than the event wait's 1 ms granularity: sleep it off.
@@ -238,31 +324,33 @@ bool WindowHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
             nanosleep(&pause, nullptr);
             got = SDL_PollEvent(&event) != 0;
         }
-        if (got && !Handle(machine, event)) return false;
+    }
+    return !got || Handle(machine, event);
+}
+
+bool WindowHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
+    for (;;) {
+        if (!HandlePending(machine)) return false;
+        // At the deadline the program goes first: at a display wait's end
+        // (a refresh) it writes the DAC, and the frame due at that refresh,
+        // drawn as the next wait begins, shows the write.
+        if (NowNs() >= deadlineNs) return true;
+        PresentIfDue(machine);
+        const uint64_t now = NowNs();
+        if (now >= deadlineNs) return true;
+        if (!WaitUntil(machine, NextFrameWake(machine, now, deadlineNs))) return false;
     }
 }
 
 bool WindowHost::AwaitKey(pc::Machine& machine) {
     for (;;) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (!Handle(machine, event)) return false;
-        }
+        if (!HandlePending(machine)) return false;
         if (pc::KeyOrBreakPending(machine)) {
             return true;
         }
-        PresentIfChanged(machine);
-        bool got;
-        if (machine.mode == pc::VideoMode::Text80 && !mustRedraw_) {
-            // Wake only when the cursor's or the characters' blink flips.
-            const uint64_t now = NowNs();
-            const uint64_t flip = NextBlinkFlipNs(now, kCursorBlinkFrames);
-            const uint64_t waitMs = (flip - now + pc::kNsPerMs - 1) / pc::kNsPerMs;
-            got = SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)) != 0;
-        } else {
-            got = SDL_WaitEvent(&event) != 0;
-        }
-        if (got && !Handle(machine, event)) return false;
+        PresentIfDue(machine);
+        // Nothing to draw and nothing that blinks: sleep until an event.
+        if (!WaitUntil(machine, NextFrameWake(machine, NowNs(), UINT64_MAX))) return false;
     }
 }
 

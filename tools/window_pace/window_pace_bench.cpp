@@ -14,7 +14,9 @@
 //    (with --dosbox) DOSBox's, started one after the other, medians.
 //
 // Usage: window-pace-bench [--sizes WxH,...] [--runs N] [--wait-seconds S]
-//                          [--dosbox CONF [--dos-program EXE]] INTRO
+//                          [--timeline] [--dosbox CONF [--dos-program EXE]] INTRO
+// --timeline lists every screen change seen (time, the intro's CPU time,
+// the rows' brightness) on stderr.
 // The X server must be at least as large as the largest size; no window
 // manager (the windows are placed at 0,0 and grabbed from the root).
 #include <X11/Xlib.h>
@@ -316,19 +318,31 @@ bool AllDark(const std::vector<uint32_t>& pixels) {
     return std::all_of(pixels.begin(), pixels.end(), Dark);
 }
 
-// The steps of a fade over samples [first, last]: step n of 24 from the
-// brightness against `reference` (the fade's lit end); the first sample of
-// each step is a point. Step 0 is left out (it looks like what came
-// before), so the fit runs over steps 1-24.
+// The steps of a fade over samples [first, last], from its black end
+// (step 0 of a fade-in, 24 of a fade-out) to its lit end `reference`. A
+// grab can catch the server half way through drawing a frame: such a
+// sample is replaced within a few milliseconds and is left out. When the
+// screens that stood are exactly the 25 steps, each is numbered by its
+// place; otherwise by its brightness against `reference`. The first sight
+// of each step is a point; the step that looks like what came before (0
+// of a fade-in: black; 0 of a fade-out: the screen itself) is left out.
 Fit FadeSteps(const std::vector<Sample>& samples, size_t first, size_t last, const std::vector<uint32_t>& reference,
               bool toBlack, int& seen) {
-    const double full = static_cast<double>(Brightness(reference));
-    std::vector<double> firstSeen(25, -1);
+    std::vector<size_t> stood;
     for (size_t i = first; i <= last && i < samples.size(); ++i) {
-        const double ratio = full > 0 ? Brightness(samples[i].pixels) / full : 0;
-        int n = static_cast<int>(std::lround(24 * (toBlack ? 1 - ratio : ratio)));
-        n = std::clamp(n, 0, 24);
-        if (firstSeen[n] < 0) firstSeen[n] = samples[i].ms;
+        const bool replaced = i + 1 < samples.size() && samples[i + 1].ms - samples[i].ms < 4;
+        if (!replaced || i == last) stood.push_back(i);
+    }
+    std::vector<double> firstSeen(25, -1);
+    if (stood.size() == 25) {
+        for (int n = 0; n < 25; ++n) firstSeen[n] = samples[stood[n]].ms;
+    } else {
+        const double full = static_cast<double>(Brightness(reference));
+        for (size_t i : stood) {
+            const double ratio = full > 0 ? Brightness(samples[i].pixels) / full : 0;
+            const int n = std::clamp(static_cast<int>(std::lround(24 * (toBlack ? 1 - ratio : ratio))), 0, 24);
+            if (firstSeen[n] < 0) firstSeen[n] = samples[i].ms;
+        }
     }
     std::vector<std::pair<double, double>> points;
     for (int n = 1; n <= 24; ++n) {
@@ -371,7 +385,8 @@ struct RunResult {
 
 // One whole run in a window of width x height (0 x 0: the window's own
 // size), each key wait held `waitSeconds` past the moment it settles.
-RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, int height, double waitSeconds) {
+RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, int height, double waitSeconds,
+                  bool timeline) {
     RunResult result;
     screen.Drain();
     const double start = NowMs();
@@ -472,14 +487,26 @@ RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, in
         return result;
     }
 
+    if (timeline) {
+        for (const Sample& sample : samples) {
+            fprintf(stderr, "%9.2f ms  cpu %8.2f  brightness %llu\n", sample.ms, sample.cpuMs,
+                    static_cast<unsigned long long>(Brightness(sample.pixels)));
+        }
+    }
     // The DOS screen: the first lit sample (the window's first frame),
     // faded out until the first black.
     size_t firstLit = 0;
     while (firstLit < key1 && AllDark(samples[firstLit].pixels)) ++firstLit;
     size_t firstBlack = firstLit;
     while (firstBlack < key1 && !AllDark(samples[firstBlack].pixels)) ++firstBlack;
+    // The brightest of them is the whole DOS screen (a grab can catch the
+    // first frame half drawn).
+    size_t brightest = firstLit;
+    for (size_t i = firstLit; i < firstBlack; ++i) {
+        if (Brightness(samples[i].pixels) > Brightness(samples[brightest].pixels)) brightest = i;
+    }
     int seen = 0;
-    Fit f = FadeSteps(samples, firstLit, firstBlack, samples[firstLit].pixels, true, seen);
+    Fit f = FadeSteps(samples, firstLit, firstBlack, samples[brightest].pixels, true, seen);
     if (width == 0) {
         result.phases.push_back(
         Phase{"DOS screen fade-out", kRefreshMs, 25, f, seen, 24, CpuPerFrame(samples, firstLit, firstBlack)});
@@ -543,6 +570,7 @@ int main(int argc, char** argv) {
     int runs = 10;
     double waitSeconds = 10;
     std::string dosboxConf, dosProgram, intro;
+    bool timeline = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--sizes" && i + 1 < argc) {
@@ -561,12 +589,14 @@ int main(int argc, char** argv) {
             waitSeconds = atof(argv[++i]);
         } else if (a == "--dosbox" && i + 1 < argc) {
             dosboxConf = argv[++i];
+        } else if (a == "--timeline") {
+            timeline = true;
         } else if (a == "--dos-program" && i + 1 < argc) {
             dosProgram = argv[++i];
         } else if (a[0] != '-' && intro.empty()) {
             intro = a;
         } else {
-            fprintf(stderr, "usage: %s [--sizes WxH,...] [--runs N] [--wait-seconds S] [--dosbox CONF "
+            fprintf(stderr, "usage: %s [--sizes WxH,...] [--runs N] [--wait-seconds S] [--timeline] [--dosbox CONF "
                             "[--dos-program EXE]] INTRO\n", argv[0]);
             return 2;
         }
@@ -583,13 +613,15 @@ int main(int argc, char** argv) {
     }
     int failures = 0;
 
-    printf("%-10s %-22s %11s %11s %7s   %-7s %s\n", "window", "phase", "measured", "ideal", "error", "steps",
-           "CPU/refresh");
-    // First in the window's own size, holding each key wait: the DOS
-    // screen's fade-out starts as the window appears, before a resize could
-    // take hold, so it is timed only here.
-    {
-        const RunResult r = PlayRun(screen, intro, 0, 0, waitSeconds);
+    if (waitSeconds > 0 || !sizes.empty()) {
+        printf("%-10s %-22s %11s %11s %7s   %-7s %s\n", "window", "phase", "measured", "ideal", "error", "steps",
+               "CPU/refresh");
+    }
+    // First in the window's own size, holding each key wait (when asked
+    // to time them): the DOS screen's fade-out starts as the window
+    // appears, before a resize could take hold, so it is timed only here.
+    if (waitSeconds > 0) {
+        const RunResult r = PlayRun(screen, intro, 0, 0, waitSeconds, timeline);
         if (r.ok) {
             char size[32];
             snprintf(size, sizeof size, "%dx%d", r.width, r.height);
@@ -598,14 +630,14 @@ int main(int argc, char** argv) {
             printf("own size   the run did not complete\n");
             ++failures;
         }
-        if (r.ok && waitSeconds > 0) {
+        if (r.ok) {
             printf("%-10s key waits of %.0f s: CPU %.2f%% at the picture, %.2f%% at the credits; peak memory %ld MB\n",
                    "", waitSeconds, r.wait1CpuPercent, r.wait2CpuPercent, r.peakKb / 1024);
         }
     }
     for (const auto& [w, h] : sizes) {
         SleepMs(300);
-        const RunResult r = PlayRun(screen, intro, w, h, 0);
+        const RunResult r = PlayRun(screen, intro, w, h, 0, timeline);
         char size[32];
         snprintf(size, sizeof size, "%dx%d", w, h);
         if (!r.ok) {
