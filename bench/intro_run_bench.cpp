@@ -57,15 +57,17 @@ BENCHMARK(BM_WholeRunSimulatedTraced)->Unit(benchmark::kMillisecond);
 constexpr int kPauses = 200;
 std::vector<double>* pauseErrors;
 void PauseProgram() {
+    const double start = WallSeconds();
     for (int i = 0; i < kPauses; ++i) {
-        const double start = WallSeconds();
         PauseMilliseconds(7);
-        pauseErrors->push_back(WallSeconds() - start - 0.007);
+        // Pauses keep a schedule: each is due 7 ms after the one before.
+        pauseErrors->push_back(WallSeconds() - start - 0.007 * (i + 1));
     }
 }
 
-// PauseMilliseconds on the real clock: the 99th percentile of its error
-// (target under 0.5 ms) and the CPU it costs (target a few percent).
+// PauseMilliseconds on the real clock: the 99th percentile of how late a
+// pause ends against its schedule (target under 0.5 ms) and the CPU it
+// costs (target a few percent).
 void BM_RealClockPause(benchmark::State& state) {
     auto machine = std::make_unique<pc::Machine>();
     capture::Options options;

@@ -398,8 +398,12 @@ uint64_t TermHost::NextWake(const pc::Machine& machine, uint64_t nowNs, uint64_t
 
 bool TermHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
     for (;;) {
-        if (!Attend(machine) || !DrawIfDue(machine, deadlineNs)) return false;
-        const uint64_t now = NowNs();
+        if (!Attend(machine)) return false;
+        // At the deadline the program goes first (a DAC block write due at
+        // this refresh), then the frame that shows it.
+        uint64_t now = NowNs();
+        if (now < deadlineNs && !DrawIfDue(machine, deadlineNs)) return false;
+        now = NowNs();
         if (now >= deadlineNs) {
             // Take what was typed meanwhile, without waiting.
             return Wait(machine, now) && Attend(machine);
