@@ -399,11 +399,15 @@ RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, in
     }
     int wx = 0, wy = 0, ww = 0, wh = 0;
     // The program may still be sizing its window when it maps it: ask
-    // again until the size holds.
-    for (int attempt = 0; width > 0 && attempt < 40; ++attempt) {
-        screen.Place(w, width, height);
+    // again until the size has held for 50 ms.
+    for (int attempt = 0, held = 0; width > 0 && attempt < 80 && held < 2; ++attempt) {
+        if (screen.Geometry(w, wx, wy, ww, wh) && ww == width && wh == height && wx == 0 && wy == 0) {
+            ++held;
+        } else {
+            held = 0;
+            screen.Place(w, width, height);
+        }
         SleepMs(25);
-        if (screen.Geometry(w, wx, wy, ww, wh) && ww == width && wh == height) break;
     }
     if (!screen.Geometry(w, wx, wy, ww, wh) || (width > 0 && (ww != width || wh != height))) {
         fprintf(stderr, "the window is %dx%d, not %dx%d\n", ww, wh, width, height);
@@ -467,6 +471,12 @@ RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, in
                 const double percent = 100 * (CpuMs(pid) - waitCpu0) / (NowMs() - waitT0);
                 if (waitSeconds > 0) (phase == 0 ? result.wait1CpuPercent : result.wait2CpuPercent) = percent;
                 if (phase == 1) result.peakKb = PeakKb(pid);
+                int nx = 0, ny = 0, nw = 0, nh = 0;
+                if (!screen.Geometry(w, nx, ny, nw, nh) || nx != wx || ny != wy || nw != ww || nh != wh) {
+                    fprintf(stderr, "the window moved or changed size during the run (%dx%d at %d,%d)\n", nw, nh,
+                            nx, ny);
+                    break;
+                }
                 (phase == 0 ? key1 : key2) = samples.size() - 1;
                 if (phase == 0) {
                     key1Ms = NowMs() - start;
