@@ -7,7 +7,8 @@
 # twice at the credits saves two exact 4:3 shots in the directory the
 # program was started from. Further runs: --exit ends with the run, closing
 # the window at the prompt after the run keeps the run's exit code 0,
-# closing it at the first key wait gives 255, as does SIGTERM; --help and
+# closing it at the first key wait gives 255, as does SIGTERM; the picture
+# shows on a 16-bit screen too (through SDL's conversion); --help and
 # --version print and exit 0 without a window; without any display the
 # program says so and fails.
 # Usage: window_test.sh INTRO INTRO_CAPTURE. Exit 77 (skipped) when the X
@@ -26,10 +27,12 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=
+xvfb16_pid=
 intro_pid=
 cleanup() {
     [ -n "$intro_pid" ] && kill "$intro_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$xvfb16_pid" ] && kill "$xvfb16_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -219,6 +222,31 @@ if start_intro; then
 else
     fail "no intro window appeared (third run)"
 fi
+
+# --- a 16-bit screen: the window's pixels are not 32-bit words there, so
+# the frame goes through SDL's conversion
+Xvfb -displayfd 3 -screen 0 1280x1024x16 -nolisten tcp 3>"$work/display16" >/dev/null 2>&1 &
+xvfb16_pid=$!
+for _ in $(seq 50); do
+    [ -s "$work/display16" ] && break
+    sleep 0.1
+done
+if [ -s "$work/display16" ]; then
+    export DISPLAY=":$(cat "$work/display16")"
+    if start_intro; then
+        # 5 and 6 bits a channel: within the colour fuzz of the first run.
+        wait_until_shows "the picture on a 16-bit screen" "$work/wait1/screen.png" 100 "6%" ||
+            fail "the picture on a 16-bit screen"
+        kill -TERM "$intro_pid"
+        wait_exit "$intro_pid"
+        intro_pid=
+    else
+        fail "no intro window appeared on the 16-bit screen"
+    fi
+else
+    fail "the 16-bit Xvfb did not start"
+fi
+kill "$xvfb16_pid" 2>/dev/null
 
 if [ "$failures" -ne 0 ]; then
     echo "window test: $failures failure(s)"
