@@ -390,7 +390,9 @@ RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, in
     RunResult result;
     screen.Drain();
     const double start = NowMs();
-    const pid_t pid = Spawn({intro}, {});
+    // --exit: the program ends with the run instead of waiting at the DOS
+    // prompt it returns to.
+    const pid_t pid = Spawn({intro, "--exit"}, {});
     if (pid < 0) return result;
     const Window w = screen.AwaitMap(start + 5000);
     if (w == 0) {
