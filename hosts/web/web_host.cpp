@@ -1,0 +1,151 @@
+// The web page's host. The program only ever runs inside an animation
+// frame: every wait returns in one, and what the host draws before it waits
+// again is what that frame paints. A pause that ended between two frames
+// ends at its own time on the machine's clock (PageClock), so between two
+// frames the run does everything that fell due, and the frame shows the
+// screen as it is at the frame's time; a DAC block write is held back until
+// a frame has shown the colours before it.
+#include "hosts/web/web_host.h"
+
+#include <string.h>
+
+#include "hosts/web/key_words.h"
+#include "hosts/web/web_imports.h"
+
+namespace web {
+
+namespace {
+
+display::Image image;                                       // the scan-out, 3 bytes a pixel
+uint8_t rgba[display::kMaxWidth * display::kMaxHeight * 4];  // as the canvas takes it
+
+uint64_t RealNs() { return static_cast<uint64_t>(web_real_ms() * 1e6); }
+
+double RealMs(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+// The start of 70 Hz frame `frame`.
+uint64_t FrameStartNs(uint64_t frame) {
+    return (frame * pc::kRefreshNumerator + pc::kRefreshRate - 1) / pc::kRefreshRate;
+}
+
+uint32_t BlinkPhase(const pc::Machine& machine, uint64_t displayNs) {
+    if (machine.mode != pc::VideoMode::Text80) return 0;
+    // The attributes blink on multiples of the cursor's phases.
+    return static_cast<uint32_t>(display::FrameAt(displayNs) / display::kCursorBlinkFrames);
+}
+
+// What the DOS shell prints when a program has ended: a line end and its
+// prompt, in the folder the session started the intro from.
+constexpr char kPrompt[] = "\r\nC:\\INTRO>";
+
+}  // namespace
+
+void WebHost::Begin(const pc::Machine& machine) {
+    web_next_frame();
+    clock_.Start(RealNs());
+    keyWait_ = reportedKeyWait_ = 0;
+    Present(machine, 0);
+    web_next_frame();
+    FramePainted();
+}
+
+void WebHost::TakeInput(pc::Machine& machine) {
+    for (int32_t input = web_take_input(); input >= 0; input = web_take_input()) {
+        if (input == kCtrlBreak) {
+            machine.dos.breakPending = 1;
+        } else if (input == kPlayAgain) {
+            playAgain_ = true;
+        } else if (input > 0 && input <= 0xFFFF) {
+            pc::PushKey(machine, static_cast<uint16_t>(input));  // a full buffer drops it, as the BIOS does
+        }
+    }
+}
+
+void WebHost::Present(const pc::Machine& machine, uint64_t displayNs) {
+    display::RenderScreen(machine, displayNs, image);
+    const uint32_t pixels = uint32_t{image.width} * image.height;
+    for (uint32_t i = 0; i < pixels; ++i) {
+        rgba[4 * i] = image.rgb[3 * i];
+        rgba[4 * i + 1] = image.rgb[3 * i + 1];
+        rgba[4 * i + 2] = image.rgb[3 * i + 2];
+        rgba[4 * i + 3] = 0xFF;
+    }
+    uint8_t scaleX = 1, scaleY = 1;
+    display::AspectFactors(image.width, image.height, scaleX, scaleY);
+    web_present(rgba, image.width, image.height, scaleX, scaleY);
+    memcpy(drawnDac_, machine.dac.entries, sizeof drawnDac_);
+    shownGeneration_ = machine.generation;
+    shownBlink_ = BlinkPhase(machine, displayNs);
+    drawn_ = true;
+}
+
+void WebHost::PresentIfChanged(const pc::Machine& machine, uint64_t displayNs) {
+    if (!drawn_ || machine.generation != shownGeneration_ || BlinkPhase(machine, displayNs) != shownBlink_ ||
+        memcmp(drawnDac_, machine.dac.entries, sizeof drawnDac_) != 0) {
+        Present(machine, displayNs);
+    }
+}
+
+void WebHost::FramePainted() { memcpy(shownDac_, drawnDac_, sizeof shownDac_); }
+
+bool WebHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
+    bool held = false;
+    for (;;) {
+        TakeInput(machine);
+        const uint64_t real = RealNs();
+        const bool coloursShown = memcmp(shownDac_, machine.dac.entries, sizeof shownDac_) == 0;
+        if (clock_.WaitOver(deadlineNs, real, coloursShown, held)) {
+            return true;
+        }
+        PresentIfChanged(machine, clock_.DisplayNs(real));
+        web_next_frame();
+        FramePainted();
+    }
+}
+
+void WebHost::KeyWaitBegins(pc::Machine&, uint32_t ordinal) { keyWait_ = ordinal; }
+
+void WebHost::AwaitInputOrBlink(const pc::Machine& machine) {
+    const uint64_t real = RealNs();
+    const uint64_t display = clock_.DisplayNs(real);
+    PresentIfChanged(machine, display);
+    double wakeAtMs = -1;
+    if (machine.mode == pc::VideoMode::Text80) {
+        // Wake only when the cursor's or the characters' blink flips.
+        const uint64_t flip = FrameStartNs((BlinkPhase(machine, display) + uint64_t{1}) * display::kCursorBlinkFrames);
+        wakeAtMs = RealMs(real + (flip - display));
+    }
+    web_await_input(wakeAtMs);
+    FramePainted();
+}
+
+bool WebHost::AwaitKey(pc::Machine& machine) {
+    for (;;) {
+        TakeInput(machine);
+        if (pc::KeyAvailable(machine) || machine.dos.breakPending != 0) {
+            clock_.KeyArrived(RealNs());
+            return true;
+        }
+        if (reportedKeyWait_ != keyWait_) {
+            // Drawn first, so the page says it waits once the screen shows it.
+            PresentIfChanged(machine, clock_.DisplayNs(RealNs()));
+            reportedKeyWait_ = keyWait_;
+            web_key_wait(static_cast<int32_t>(keyWait_));
+        }
+        AwaitInputOrBlink(machine);
+    }
+}
+
+void WebHost::AwaitPlayAgain(pc::Machine& machine, uint8_t exitCode) {
+    pc::ConsoleWrite(machine, reinterpret_cast<const uint8_t*>(kPrompt), sizeof kPrompt - 1);
+    PresentIfChanged(machine, clock_.DisplayNs(RealNs()));
+    web_run_ended(exitCode);
+    playAgain_ = false;
+    for (;;) {
+        TakeInput(machine);
+        if (playAgain_) return;
+        AwaitInputOrBlink(machine);
+    }
+}
+
+}  // namespace web

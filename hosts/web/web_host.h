@@ -1,0 +1,50 @@
+// The web page's host: a pc::Host whose waits hand the browser its event
+// loop and come back in an animation frame, where the machine is stepped to
+// the current time and drawn if anything visible changed.
+#pragma once
+
+#include <stdint.h>
+
+#include "display/render.h"
+#include "emulated/host.h"
+#include "emulated/machine.h"
+#include "hosts/web/page_clock.h"
+
+namespace web {
+
+class WebHost final : public pc::Host {
+public:
+    // Shows the machine as it is in an animation frame of its own and
+    // starts the clock; the run begins in the next frame.
+    void Begin(const pc::Machine& machine);
+
+    uint64_t NowNs() override { return clock_.NowNs(); }
+    bool RunUntil(pc::Machine& machine, uint64_t deadlineNs) override;
+    bool AwaitKey(pc::Machine& machine) override;
+    void KeyWaitBegins(pc::Machine& machine, uint32_t ordinal) override;
+
+    // After the run: the DOS prompt comes back, the page shows the exit
+    // code, and this returns when "Play again" is chosen.
+    void AwaitPlayAgain(pc::Machine& machine, uint8_t exitCode);
+
+private:
+    void TakeInput(pc::Machine& machine);
+    void PresentIfChanged(const pc::Machine& machine, uint64_t displayNs);
+    void Present(const pc::Machine& machine, uint64_t displayNs);
+    // Waits for input or the next blink of the text screen.
+    void AwaitInputOrBlink(const pc::Machine& machine);
+    // The frame that showed the last picture drawn has been painted.
+    void FramePainted();
+
+    PageClock clock_;
+    uint32_t shownGeneration_ = 0;
+    uint32_t shownBlink_ = 0;
+    bool drawn_ = false;
+    uint8_t drawnDac_[pc::kDacBytes] = {};  // the DAC of the last picture drawn
+    uint8_t shownDac_[pc::kDacBytes] = {};  // ... and of the last one painted
+    uint32_t keyWait_ = 0;                  // ordinal of the key wait under way
+    uint32_t reportedKeyWait_ = 0;
+    bool playAgain_ = false;
+};
+
+}  // namespace web

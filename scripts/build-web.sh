@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the web page with Debian's emscripten and gathers it in one folder:
+# index.html and intro.js (the module embedded), ready for any static web
+# host or to be opened from disk.
+# Usage: scripts/build-web.sh [OUT [TREE]]  (defaults: build-web, build/web;
+# TREE is the emscripten build tree). INTRO_WEB_CMAKE_ARGS adds configure
+# options (-DINTRO_WERROR=ON).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build-web}
+tree=${2:-build/web}
+
+for tool in emcmake emcc cmake ninja; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "build-web: $tool is missing (apt-get install emscripten node-acorn cmake ninja-build)" >&2
+    exit 1
+  fi
+done
+# Debian's emcc runs its JavaScript tools with the system's node, which
+# finds Debian's acorn only here.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+emcmake cmake -S hosts/web/page -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release ${INTRO_WEB_CMAKE_ARGS:-} >/dev/null
+cmake --build "$tree"
+
+mkdir -p "$out"
+rm -f "$out/index.html" "$out/intro.js"
+cp "$tree/page/index.html" "$tree/page/intro.js" "$out/"
+echo "build-web: $out/index.html ($(du -cb "$out/index.html" "$out/intro.js" | tail -1 | cut -f1) bytes with intro.js)"
