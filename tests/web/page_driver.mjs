@@ -1,0 +1,139 @@
+// What the page's browser test and its benchmark share: a static server for
+// the page on 127.0.0.1, Debian's chromium driven through puppeteer-core
+// (never a browser of its own), the canvas's pixels, and a screenshot of
+// the canvas shrunk back to the adapter's pixels.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { PNG } from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+// The page's files; the server gives nothing else.
+export const PAGE_FILES = { '/index.html': 'text/html; charset=utf-8', '/intro.js': 'text/javascript' };
+
+// Serves `dir`'s page files on an ephemeral port of 127.0.0.1.
+export async function servePage(dir) {
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://127.0.0.1').pathname;
+    const name = path === '/' ? '/index.html' : path;
+    const type = Object.hasOwn(PAGE_FILES, name) ? PAGE_FILES[name] : null;
+    if (request.method !== 'GET' || type === null) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    response.end(readFileSync(join(dir, name)));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/index.html`,
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
+}
+
+// Debian's chromium from PATH, headless, with a new empty profile.
+export async function launchChromium() {
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  const profile = mkdtempSync(join(tmpdir(), 'intro-web-profile-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${profile}`, '--hide-scrollbars', '--mute-audio',
+    // Screenshots in the canvas's own sRGB values, whatever the machine's display profile.
+    '--force-color-profile=srgb',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath, ignoreDefaultArgs: true, args, pipe: true,
+    defaultViewport: null, protocolTimeout: 60000,
+  });
+  const close = async () => {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+// A 4:3 screen of 1280x960 CSS pixels above the page's 48-pixel bar, at one
+// device pixel each: the canvas is blown up 4 x 4.8 (picture) or
+// 1.78 x 2.4 (text).
+export const VIEWPORT = { width: 1280, height: 1008, deviceScaleFactor: 1 };
+
+export async function waitForState(page, state, timeout = 30000) {
+  await page.waitForFunction((s) => document.documentElement.dataset.state === s, { timeout }, state);
+}
+
+// The canvas as drawn: width, height and RGB bytes.
+export async function canvasPixels(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 4) {
+      text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+    }
+    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+  });
+  return { width, height, rgb: Buffer.from(data, 'base64') };
+}
+
+// A screenshot of the canvas on the page, shrunk back to the canvas's own
+// pixels by reading the middle of each one's area: with the page's sharp
+// scaling each screen pixel shows the canvas pixel under its centre, so
+// the middle of a canvas pixel's area is that pixel at any factor >= 1.
+export async function screenshotPixels(page, savePath) {
+  const box = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const r = canvas.getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height, width: canvas.width, height: canvas.height };
+  });
+  const shot = PNG.sync.read(Buffer.from(await page.screenshot({ path: savePath, type: 'png' })));
+  const rgb = Buffer.alloc(box.width * box.height * 3);
+  for (let y = 0; y < box.height; ++y) {
+    const sy = Math.floor(box.y + (y + 0.5) * box.h / box.height);
+    for (let x = 0; x < box.width; ++x) {
+      const sx = Math.floor(box.x + (x + 0.5) * box.w / box.width);
+      const from = (sy * shot.width + sx) * 4;
+      const to = (y * box.width + x) * 3;
+      rgb[to] = shot.data[from];
+      rgb[to + 1] = shot.data[from + 1];
+      rgb[to + 2] = shot.data[from + 2];
+    }
+  }
+  return { width: box.width, height: box.height, rgb };
+}
+
+export function readPngRgb(path) {
+  const png = PNG.sync.read(readFileSync(path));
+  const rgb = Buffer.alloc(png.width * png.height * 3);
+  for (let i = 0; i < png.width * png.height; ++i) {
+    rgb[3 * i] = png.data[4 * i];
+    rgb[3 * i + 1] = png.data[4 * i + 1];
+    rgb[3 * i + 2] = png.data[4 * i + 2];
+  }
+  return { width: png.width, height: png.height, rgb };
+}
+
+// Empty when `got` is `want` pixel for pixel, else what differs.
+export function differences(got, want) {
+  if (got.width !== want.width || got.height !== want.height) {
+    return `${got.width}x${got.height}, want ${want.width}x${want.height}`;
+  }
+  let count = 0;
+  let first = '';
+  for (let i = 0; i < want.width * want.height; ++i) {
+    const g = got.rgb.subarray(3 * i, 3 * i + 3);
+    const w = want.rgb.subarray(3 * i, 3 * i + 3);
+    if (g[0] !== w[0] || g[1] !== w[1] || g[2] !== w[2]) {
+      if (count === 0) first = ` first at ${i % want.width},${Math.floor(i / want.width)}: ${[...g]} want ${[...w]}`;
+      ++count;
+    }
+  }
+  return count === 0 ? '' : `${count} pixels differ;${first}`;
+}

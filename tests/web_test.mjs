@@ -1,0 +1,128 @@
+// The intro's web page in Debian's chromium, as a person would use it: the
+// page served from 127.0.0.1, the first key wait's screen (the canvas, and a
+// screenshot of the page shrunk back to the adapter's pixels) held against
+// intro-capture's scan-out at wait1, a key, the credits against wait2, a
+// key, the DOS prompt with its blinking cursor and exit code 0; then "Play
+// again" and Ctrl+Pause at the first wait: 255. Opened from disk: a click
+// is the space bar, a double-click toggles fullscreen and types nothing, a
+// tap is a space. Keys the PC does not take stay the browser's.
+// Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR
+// (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at).
+import assert from 'node:assert/strict';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, before, test } from 'node:test';
+
+import {
+  PAGE_FILES, VIEWPORT, canvasPixels, differences, launchChromium, readPngRgb, screenshotPixels,
+  servePage, waitForState,
+} from './web/page_driver.mjs';
+
+const [pageDir, referenceDir, shotsDir] = process.argv.slice(2);
+const wait1 = readPngRgb(join(referenceDir, 'wait1', 'screen.png'));
+const wait2 = readPngRgb(join(referenceDir, 'wait2', 'screen.png'));
+
+let chromium;
+let server;
+before(async () => {
+  chromium = await launchChromium();
+  server = await servePage(pageDir);
+});
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+async function openPage(url) {
+  const page = await chromium.browser.newPage();
+  await page.setViewport(VIEWPORT);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  await page.goto(url);
+  return { page, errors };
+}
+
+const dataset = (page) => page.evaluate(() => ({ ...document.documentElement.dataset }));
+
+async function expectScreen(page, want, shot) {
+  assert.equal(differences(await canvasPixels(page), want), '', 'the canvas');
+  assert.equal(differences(await screenshotPixels(page, join(shotsDir, shot)), want), '', `the screenshot ${shot}`);
+}
+
+test('the page is small: its files under 400 KB in all', () => {
+  const bytes = Object.keys(PAGE_FILES).reduce((sum, name) => sum + statSync(join(pageDir, name)).size, 0);
+  assert.ok(bytes < 400 * 1024, `${bytes} bytes`);
+});
+
+test('two keys play the run to the DOS prompt, exit code 0; Ctrl+Pause after Play again, 255', async () => {
+  const { page, errors } = await openPage(server.url);
+  await waitForState(page, 'wait1');
+  await expectScreen(page, wait1, 'page-picture.png');
+
+  // Keys the PC does not take are the browser's; the PC's are not.
+  await page.evaluate(() => {
+    window.seenKeys = [];
+    window.addEventListener('keydown', (e) => window.seenKeys.push([e.code, e.defaultPrevented]));
+  });
+  await page.keyboard.press('F12');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.up('Control');
+  assert.deepEqual(await page.evaluate(() => window.seenKeys.filter(([code]) => code !== 'ControlLeft')),
+    [['F12', false], ['KeyL', false]]);
+  assert.equal((await dataset(page)).state, 'wait1', 'a browser key ended the wait');
+
+  await page.keyboard.press('Enter');
+  await waitForState(page, 'wait2');
+  await expectScreen(page, wait2, 'page-credits.png');
+  await page.keyboard.press('ArrowUp');  // character 0 and a scan code: one key
+  await waitForState(page, 'ended');
+  assert.equal((await dataset(page)).exitCode, '0');
+  assert.match(await page.$eval('#status', (e) => e.textContent), /exit code 0/);
+
+  // The DOS prompt, its cursor blinking (16 frames on, 16 off).
+  const first = await canvasPixels(page);
+  assert.equal(first.width, 720);
+  let blinked = false;
+  for (let i = 0; i < 8 && !blinked; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 80));
+    blinked = differences(await canvasPixels(page), first) !== '';
+  }
+  assert.ok(blinked, 'the cursor did not blink at the prompt');
+
+  await page.click('#again');
+  await waitForState(page, 'wait1');
+  await expectScreen(page, wait1, 'page-picture-again.png');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Pause');
+  await page.keyboard.up('Control');
+  await waitForState(page, 'ended');
+  assert.equal((await dataset(page)).exitCode, '255');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('opened from disk: a click is a space, a double-click is fullscreen only, a tap a space', async () => {
+  const { page, errors } = await openPage(pathToFileURL(join(pageDir, 'index.html')).href);
+  await waitForState(page, 'wait1');
+  await page.click('#canvas');
+  await waitForState(page, 'wait2');
+  await expectScreen(page, wait2, 'page-credits-file.png');
+
+  await page.click('#canvas', { count: 2 });
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+  await new Promise((resolve) => setTimeout(resolve, 600));  // past the click's delay
+  assert.equal((await dataset(page)).state, 'wait2', 'the double-click typed a key');
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+
+  await page.touchscreen.tap(640, 480);
+  await waitForState(page, 'ended');
+  assert.equal((await dataset(page)).exitCode, '0');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
