@@ -1,0 +1,108 @@
+// The web page's speed and size goals, measured in Debian's chromium: the
+// time from the start of loading to the first frame (goal < 150 ms), the
+// CPU time of the browser's renderer during a 10-second key wait at the
+// picture (goal: next to nothing), the curtain wipe's length read off the
+// canvas frame by frame (1113 ms from the first black column to the last),
+// and the size of the page's files (goal < 400 KB).
+// Usage: node tools/bench_web.mjs PAGE_DIR (tools/bench_web.sh builds it).
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+
+import {
+  PAGE_FILES, VIEWPORT, launchChromium, servePage, waitForState,
+} from '../tests/web/page_driver.mjs';
+
+const pageDir = process.argv[2];
+const ticksPerSecond = 100;  // /proc's clock ticks (USER_HZ) on Linux
+
+// The CPU time (ms) of the browser's renderer processes: the descendants
+// of `pid` started with --type=renderer.
+function rendererCpuMs(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push({ pid: Number(entry), cpu: Number(fields[11]) + Number(fields[12]) });
+    } catch { /* gone meanwhile */ }
+  }
+  let total = 0;
+  const walk = (p) => {
+    for (const child of children.get(p) ?? []) {
+      let command = '';
+      try { command = readFileSync(`/proc/${child.pid}/cmdline`, 'utf8'); } catch { /* gone */ }
+      if (command.includes('--type=renderer')) total += child.cpu;
+      walk(child.pid);
+    }
+  };
+  walk(pid);
+  return total * 1000 / ticksPerSecond;
+}
+
+const bytes = Object.keys(PAGE_FILES).map((name) => [name.slice(1), statSync(join(pageDir, name)).size]);
+const chromium = await launchChromium();
+const server = await servePage(pageDir);
+try {
+  let best = Infinity;
+  for (let i = 0; i < 5; ++i) {
+    const page = await chromium.browser.newPage();
+    await page.setViewport(VIEWPORT);
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.documentElement.dataset.firstFrameMs !== undefined);
+    best = Math.min(best, Number(await page.evaluate(() => document.documentElement.dataset.firstFrameMs)));
+    await page.close();
+  }
+  console.log(`first frame: ${best.toFixed(1)} ms after the page started loading (best of 5; goal < 150 ms)`);
+
+  const page = await chromium.browser.newPage();
+  await page.setViewport(VIEWPORT);
+  await page.goto(server.url);
+  await waitForState(page, 'wait1');
+  const browserPid = chromium.browser.process().pid;
+  const before = rendererCpuMs(browserPid);
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const cpu = rendererCpuMs(browserPid) - before;
+  console.log(`renderer CPU during a 10 s key wait: ${cpu.toFixed(0)} ms (${(cpu / 100).toFixed(2)}%)`);
+
+  // The wipe: from the first frame that differs from the picture to the
+  // first that is all black, grabbed from the canvas in every frame.
+  await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    const grab = () => context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const picture = grab();
+    window.wipe = { start: 0, end: 0 };
+    const look = (time) => {
+      const now = grab();
+      if (window.wipe.start === 0) {
+        for (let i = 0; i < now.length; ++i) {
+          if (now[i] !== picture[i]) { window.wipe.start = time; break; }
+        }
+      }
+      if (window.wipe.start !== 0 && now.every((v, i) => i % 4 === 3 || v === 0)) {
+        window.wipe.end = time;
+        return;
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.wipe.end !== 0, { timeout: 10000 });
+  const wipe = await page.evaluate(() => window.wipe.end - window.wipe.start);
+  // On the simulated clock of intro-capture --trace the first pixel goes
+  // black at 1221.285 ms and the last at 2334.285 ms: the last steps store
+  // into columns already black.
+  console.log(`curtain wipe: ${wipe.toFixed(0)} ms from its first frame to black (goal: 1113 ms, as on the ` +
+    'simulated clock, within a frame)');
+  await page.close();
+} finally {
+  await chromium.close();
+  await server.close();
+}
+const total = bytes.reduce((sum, [, size]) => sum + size, 0);
+console.log(`page files: ${bytes.map(([name, size]) => `${name} ${size}`).join(', ')} bytes; ` +
+  `${(total / 1024).toFixed(1)} KB in all (goal < 400 KB)`);
