@@ -28,12 +28,15 @@ packages=(
 # Testing: GoogleTest and Google Benchmark, the X server and tools that
 # drive the real window, tmux for the terminal player, giflib's and
 # ImageMagick's tools, DOSBox and nasm for the DOS build, ansilove for the
-# SAUCE file, help2man and desktop-file-utils for the installed files.
+# SAUCE file, help2man and desktop-file-utils for the installed files,
+# emscripten (with node-acorn, which its tools need) and chromium for the
+# web page and its browser test (which installs node and npm if missing).
 if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     giflib-tools xvfb xdotool x11-utils imagemagick tmux
     ansilove nasm dosbox help2man desktop-file-utils
+    emscripten node-acorn chromium
   )
 fi
 missing=()

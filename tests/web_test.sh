@@ -3,12 +3,11 @@
 # (scripts/build-web.sh), installs the test's npm packages from the
 # committed lockfile, records the reference screens with intro-capture and
 # runs web_test.mjs in Debian's chromium. What is missing is installed
-# first (apt-get, as root or through sudo); exit 77 (skipped) only when
-# chromium, emscripten or node cannot be had.
+# first (apt-get, as root or through sudo; scripts/setup.sh --test has
+# installed it for the suite); exit 77 (skipped) only when chromium,
+# emscripten or node cannot be had.
 # Usage: web_test.sh INTRO_CAPTURE BUILD_DIR
 set -u
-capture=$(realpath "$1")
-build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 
@@ -21,6 +20,7 @@ if ! have_all; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
     packages=(chromium emscripten node-acorn)
+    # node and npm may come from elsewhere than Debian: only when missing.
     command -v node >/dev/null 2>&1 || packages+=(nodejs)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     echo "Installing: ${packages[*]}"
@@ -31,6 +31,8 @@ if ! have_all; then
         exit 77
     fi
 fi
+capture=$(realpath "$1")
+build=$(realpath "$2")
 
 work="$build/web-test"
 rm -rf "$work"
