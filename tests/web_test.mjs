@@ -1,7 +1,8 @@
 // The intro's web page in Debian's chromium, as a person would use it: the
 // page served from 127.0.0.1, the first key wait's screen (the canvas, and a
 // screenshot of the page shrunk back to the adapter's pixels) held against
-// intro-capture's scan-out at wait1, a key, the credits against wait2, a
+// intro-capture's scan-out at wait1 (and so is the Screenshot button's PNG),
+// a key, the credits against wait2, a
 // key, the DOS prompt with its blinking cursor and exit code 0; then "Play
 // again" and Ctrl+Pause at the first wait: 255. Opened from disk: a click
 // is the space bar, a double-click toggles fullscreen and types nothing, a
@@ -9,7 +10,7 @@
 // Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR
 // (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at).
 import assert from 'node:assert/strict';
-import { statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
@@ -48,6 +49,19 @@ async function openPage(url) {
 
 const dataset = (page) => page.evaluate(() => ({ ...document.documentElement.dataset }));
 
+// Every `sx` x `sy` block's top left pixel.
+function shrink(image, sx, sy) {
+  const width = image.width / sx;
+  const height = image.height / sy;
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      image.rgb.copy(rgb, (y * width + x) * 3, ((y * sy) * image.width + x * sx) * 3, ((y * sy) * image.width + x * sx) * 3 + 3);
+    }
+  }
+  return { width, height, rgb };
+}
+
 async function expectScreen(page, want, shot) {
   assert.equal(differences(await canvasPixels(page), want), '', 'the canvas');
   assert.equal(differences(await screenshotPixels(page, join(shotsDir, shot)), want), '', `the screenshot ${shot}`);
@@ -75,6 +89,22 @@ test('two keys play the run to the DOS prompt, exit code 0; Ctrl+Pause after Pla
   assert.deepEqual(await page.evaluate(() => window.seenKeys.filter(([code]) => code !== 'ControlLeft')),
     [['F12', false], ['KeyL', false]]);
   assert.equal((await dataset(page)).state, 'wait1', 'a browser key ended the wait');
+
+  // The Screenshot button: the screen at 4:3 in whole pixels, 5x6 each.
+  const downloads = mkdtempSync(join(shotsDir, 'downloads-'));
+  const session = await chromium.browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#screenshot');
+  let saved = [];
+  for (let i = 0; i < 100 && saved.length === 0; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    saved = readdirSync(downloads).filter((name) => /^intro-\d{8}-\d{6}\.png$/.test(name));
+  }
+  assert.equal(saved.length, 1, `downloads: ${readdirSync(downloads)}`);
+  const shot = readPngRgb(join(downloads, saved[0]));
+  assert.deepEqual([shot.width, shot.height], [1600, 1200]);
+  assert.equal(differences(shrink(shot, 5, 6), wait1), '', 'the saved screenshot');
+  assert.equal((await dataset(page)).state, 'wait1', 'the button typed a key');
 
   await page.keyboard.press('Enter');
   await waitForState(page, 'wait2');

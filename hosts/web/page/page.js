@@ -180,13 +180,12 @@
     var t = new Date();
     var name = 'intro-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
       two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + '.png';
-    shot.toBlob(function (blob) {
-      var link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = name;
-      link.click();
-      setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
-    }, 'image/png');
+    // Encoded at once: the browser may put off toBlob's encoding for
+    // seconds while the page is idle.
+    var link = document.createElement('a');
+    link.href = shot.toDataURL('image/png');
+    link.download = name;
+    link.click();
   });
 
   againButton.addEventListener('click', function () {
