@@ -26,8 +26,7 @@ int main() {
 
 // For the page's key handler, which must know at once whether a key is the
 // PC's (and so not the browser's): the key's PC keyboard word, Ctrl-Break,
-// or 0.
-extern "C" __attribute__((used, visibility("default"))) int32_t web_key_word(const char* code, const char* key,
-                                                                             uint32_t modifiers) {
+// or 0. Exported by the link (EXPORTED_FUNCTIONS).
+extern "C" int32_t web_key_word(const char* code, const char* key, uint32_t modifiers) {
     return web::PcKeyFor(code, key, modifiers);
 }
