@@ -1,14 +1,15 @@
 // The web page's parts that need no browser. The browser's keys as PC
-// keyboard words: characters with their US scan codes, Shift and Caps Lock,
-// the cursor and function keys as 0 and the scan code, the keypad with Num
-// Lock, Ctrl-Break, the on-screen keyboards' characters, and the keys left
-// to the browser. The page's clock, driven as the host drives it by frames
+// keyboard words: the positions in the US layout with Shift and Caps Lock,
+// the grey and function keys, the keypad with Num Lock, Ctrl-Break, the
+// on-screen keyboards' characters, the keys left to the browser, and every
+// mapped position a distinct key of the table. The page's clock, driven as the host drives it by frames
 // of a given rate: an unpaced fade shows every step on a 60 Hz display and
 // keeps the VGA's 70 Hz on a faster one, the wipe and the paced fade keep
 // their pace, and a stalled page does not race to catch up.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "emulated/machine.h"
@@ -48,18 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"KeyA", "a", 0, 0x1E61}, KeyCase{"KeyA", "A", kShift, 0x1E41},
         KeyCase{"KeyZ", "z", kCapsLock, 0x2C5A}, KeyCase{"KeyZ", "z", kCapsLock | kShift, 0x2C7A},
         KeyCase{"KeyQ", "q", 0, 0x1071}, KeyCase{"KeyM", "m", 0, 0x326D},
-        // the main block, the physical key read in the US layout
-        KeyCase{"Digit1", "1", 0, 0x0231}, KeyCase{"Digit2", "@", kShift, 0x0340},
-        KeyCase{"Digit0", ")", kShift, 0x0B29}, KeyCase{"Space", " ", 0, 0x3920},
-        KeyCase{"Space", " ", kShift, 0x3920}, KeyCase{"Enter", "Enter", 0, 0x1C0D},
-        KeyCase{"NumpadEnter", "Enter", 0, 0x1C0D}, KeyCase{"Escape", "Escape", 0, 0x011B},
+        // the main block: the position read in the US layout, not what the layout typed
+        KeyCase{"KeyY", "z", 0, 0x1579}, KeyCase{"Digit1", "1", 0, 0x0231},
+        KeyCase{"Digit2", "@", kShift, 0x0340}, KeyCase{"Digit0", ")", kShift, 0x0B29},
+        KeyCase{"Space", " ", 0, 0x3920}, KeyCase{"Space", " ", kShift, 0x3920},
+        KeyCase{"Enter", "Enter", 0, 0x1C0D}, KeyCase{"Escape", "Escape", 0, 0x011B},
         KeyCase{"Backspace", "Backspace", 0, 0x0E08}, KeyCase{"Tab", "Tab", 0, 0x0F09},
         KeyCase{"Tab", "Tab", kShift, 0x0F00}, KeyCase{"Backslash", "|", kShift, 0x2B7C},
         KeyCase{"Quote", "'", 0, 0x2827}, KeyCase{"Slash", "?", kShift, 0x353F},
         KeyCase{"NumpadAdd", "+", 0, 0x4E2B},
-        // cursor, editing and function keys: character 0 and the scan code
-        KeyCase{"ArrowUp", "ArrowUp", 0, 0x4800}, KeyCase{"ArrowLeft", "ArrowLeft", kShift, 0x4B00},
-        KeyCase{"Home", "Home", 0, 0x4700}, KeyCase{"Delete", "Delete", 0, 0x5300},
+        // the grey keys, as the enhanced keyboard gives them (E0h, or 0 for
+        // F1-F10), which the intro's key read turns into 0 and the scan code
+        KeyCase{"ArrowUp", "ArrowUp", 0, 0x48E0}, KeyCase{"ArrowLeft", "ArrowLeft", kShift, 0x4BE0},
+        KeyCase{"Home", "Home", kNumLock, 0x47E0}, KeyCase{"Delete", "Delete", 0, 0x53E0},
+        KeyCase{"NumpadEnter", "Enter", 0, 0xE00D}, KeyCase{"NumpadDivide", "/", 0, 0xE02F},
         KeyCase{"F1", "F1", 0, 0x3B00}, KeyCase{"F5", "F5", 0, 0x3F00}, KeyCase{"F10", "F10", 0, 0x4400},
         KeyCase{"F1", "F1", kShift, 0x5400}, KeyCase{"F10", "F10", kShift, 0x5D00},
         // the keypad: digits with Num Lock, Shift inverts it
@@ -73,20 +76,44 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"KeyR", "r", kCtrl, kNotForThePc}, KeyCase{"KeyW", "w", kCtrl | kShift, kNotForThePc},
         KeyCase{"ArrowLeft", "ArrowLeft", kAlt, kNotForThePc}, KeyCase{"KeyC", "c", kMeta, kNotForThePc},
         KeyCase{"Pause", "Pause", 0, kNotForThePc}, KeyCase{"Pause", "Cancel", kCtrl | kAlt, kNotForThePc},
+        KeyCase{"Pause", "Cancel", kCtrl | kMeta, kNotForThePc}, KeyCase{"ScrollLock", "ScrollLock", 0, kNotForThePc},
         KeyCase{"F11", "F11", 0, kNotForThePc}, KeyCase{"F12", "F12", 0, kNotForThePc},
-        KeyCase{"F13", "F13", 0, kNotForThePc}, KeyCase{"F1x", "F1", 0, kNotForThePc},
-        KeyCase{"ShiftLeft", "Shift", kShift, kNotForThePc}, KeyCase{"CapsLock", "CapsLock", 0, kNotForThePc},
-        KeyCase{"MetaLeft", "Meta", kMeta, kNotForThePc}, KeyCase{"AudioVolumeUp", "AudioVolumeUp", 0, kNotForThePc},
-        KeyCase{"KeyAB", "a", 0, kNotForThePc}, KeyCase{"Key", "a", 0, kNotForThePc},
-        // an on-screen keyboard names no physical key: the character with the US key's scan code
+        KeyCase{"F13", "F13", 0, kNotForThePc}, KeyCase{"ShiftLeft", "Shift", kShift, kNotForThePc},
+        KeyCase{"CapsLock", "CapsLock", 0, kNotForThePc}, KeyCase{"MetaLeft", "Meta", kMeta, kNotForThePc},
+        KeyCase{"AudioVolumeUp", "AudioVolumeUp", 0, kNotForThePc}, KeyCase{"KeyAB", "a", 0, kNotForThePc},
+        // an on-screen keyboard names no position: the US key that types the character
         KeyCase{"", "k", 0, 0x256B}, KeyCase{"", "K", 0, 0x254B}, KeyCase{"Unidentified", "?", 0, 0x353F},
         KeyCase{"", " ", 0, 0x3920}, KeyCase{"", "~", 0, 0x297E},
         KeyCase{"", "Unidentified", 0, kNotForThePc}, KeyCase{"", "\xC3\xA9", 0, kNotForThePc},
         KeyCase{"", "", 0, kNotForThePc}, KeyCase{"", "k", kCtrl, kNotForThePc}));
 
+// Every position the page maps is a distinct PC key of the table: no two
+// give the same key, and each pressed alone buffers a word or is Ctrl-Break's.
+TEST(PcKeys, EveryMappedPositionIsADistinctKeyOfTheTable) {
+    const char* const codes[] = {
+        "Escape", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8", "Digit9",
+        "Digit0", "Minus", "Equal", "Backspace", "Tab", "KeyQ", "KeyW", "KeyE", "KeyR", "KeyT", "KeyY", "KeyU",
+        "KeyI", "KeyO", "KeyP", "BracketLeft", "BracketRight", "Enter", "KeyA", "KeyS", "KeyD", "KeyF", "KeyG",
+        "KeyH", "KeyJ", "KeyK", "KeyL", "Semicolon", "Quote", "Backquote", "Backslash", "KeyZ", "KeyX", "KeyC",
+        "KeyV", "KeyB", "KeyN", "KeyM", "Comma", "Period", "Slash", "NumpadMultiply", "Space", "F1", "F2", "F3",
+        "F4", "F5", "F6", "F7", "F8", "F9", "F10", "ScrollLock", "Numpad7", "Numpad8", "Numpad9",
+        "NumpadSubtract", "Numpad4", "Numpad5", "Numpad6", "NumpadAdd", "Numpad1", "Numpad2", "Numpad3",
+        "Numpad0", "NumpadDecimal", "IntlBackslash", "NumpadEnter", "NumpadDivide", "Home", "ArrowUp", "PageUp",
+        "ArrowLeft", "ArrowRight", "End", "ArrowDown", "PageDown", "Insert", "Delete", "Pause"};
+    std::set<std::pair<uint8_t, bool>> keys;
+    for (const char* code : codes) {
+        const pc::Key key = web::PcKeyOf(code);
+        EXPECT_NE(key.scan, 0) << code;
+        EXPECT_TRUE(keys.insert({key.scan, key.grey}).second) << code << " maps to a key already mapped";
+        const bool breakKey = key.scan == pc::scan::kScrollLock;
+        EXPECT_NE(web::PcKeyFor(code, "", breakKey ? uint32_t{kCtrl} : 0u), kNotForThePc) << code;
+    }
+}
+
 TEST(PcKeys, NullNamesAreNoKey) {
     EXPECT_EQ(web::PcKeyFor(nullptr, nullptr, 0), kNotForThePc);
     EXPECT_EQ(web::PcKeyFor(nullptr, "a", 0), 0x1E61);
+    EXPECT_EQ(web::PcKeyOf(nullptr).scan, 0);
 }
 
 // The host's loop, with a one-byte stand-in for the DAC: the program runs

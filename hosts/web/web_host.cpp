@@ -23,15 +23,17 @@ uint64_t RealNs() { return static_cast<uint64_t>(web_real_ms() * 1e6); }
 
 double RealMs(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
-// The start of 70 Hz frame `frame`.
-uint64_t FrameStartNs(uint64_t frame) {
-    return (frame * pc::kRefreshNumerator + pc::kRefreshRate - 1) / pc::kRefreshRate;
+// Whether the screen's look depends on the blink phase: a text screen with
+// the cursor shown or a blinking cell.
+bool Blinks(const pc::Machine& machine) {
+    uint8_t first = 0, last = 0;
+    return machine.mode == pc::VideoMode::Text80 &&
+           (pc::CursorScanLines(machine.text, first, last) || display::AnyCellBlinks(machine.text));
 }
 
-uint32_t BlinkPhase(const pc::Machine& machine, uint64_t displayNs) {
-    if (machine.mode != pc::VideoMode::Text80) return 0;
-    // The attributes blink on multiples of the cursor's phases.
-    return static_cast<uint32_t>(display::FrameAt(displayNs) / display::kCursorBlinkFrames);
+// The attributes blink on every other of the cursor's phases.
+uint64_t BlinkPhase(const pc::Machine& machine, uint64_t displayNs) {
+    return Blinks(machine) ? display::BlinkPhase(displayNs, display::kCursorBlinkFrames) : 0;
 }
 
 // What the DOS shell prints when a program has ended: a line end and its
@@ -52,7 +54,7 @@ void WebHost::Begin(const pc::Machine& machine) {
 void WebHost::TakeInput(pc::Machine& machine) {
     for (int32_t input = web_take_input(); input >= 0; input = web_take_input()) {
         if (input == kCtrlBreak) {
-            machine.dos.breakPending = 1;
+            pc::PressCtrlBreak(machine);
         } else if (input == kPlayAgain) {
             playAgain_ = true;
         } else if (input > 0 && input <= 0xFFFF) {
@@ -110,9 +112,9 @@ void WebHost::AwaitInputOrBlink(const pc::Machine& machine) {
     const uint64_t display = clock_.DisplayNs(real);
     PresentIfChanged(machine, display);
     double wakeAtMs = -1;
-    if (machine.mode == pc::VideoMode::Text80) {
+    if (Blinks(machine)) {
         // Wake only when the cursor's or the characters' blink flips.
-        const uint64_t flip = FrameStartNs((BlinkPhase(machine, display) + uint64_t{1}) * display::kCursorBlinkFrames);
+        const uint64_t flip = display::NextBlinkFlipNs(display, display::kCursorBlinkFrames);
         wakeAtMs = RealMs(real + (flip - display));
     }
     web_await_input(wakeAtMs);
@@ -122,7 +124,7 @@ void WebHost::AwaitInputOrBlink(const pc::Machine& machine) {
 bool WebHost::AwaitKey(pc::Machine& machine) {
     for (;;) {
         TakeInput(machine);
-        if (pc::KeyAvailable(machine) || machine.dos.breakPending != 0) {
+        if (pc::KeyOrBreakPending(machine)) {
             clock_.KeyArrived(RealNs());
             return true;
         }

@@ -38,7 +38,7 @@ private:
 
     PageClock clock_;
     uint32_t shownGeneration_ = 0;
-    uint32_t shownBlink_ = 0;
+    uint64_t shownBlink_ = 0;
     bool drawn_ = false;
     uint8_t drawnDac_[pc::kDacBytes] = {};  // the DAC of the last picture drawn
     uint8_t shownDac_[pc::kDacBytes] = {};  // ... and of the last one painted

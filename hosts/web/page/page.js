@@ -5,7 +5,6 @@
 (function () {
   'use strict';
 
-  var CTRL_BREAK = 0x10000;  // web::kCtrlBreak
   var PLAY_AGAIN = 0x20000;  // web::kPlayAgain
   var SPACE = 0x3920;        // the space bar's keyboard word
   var CLICK_DELAY_MS = 300;  // a second click within this is a double-click
