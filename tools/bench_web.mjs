@@ -2,17 +2,20 @@
 // time from the start of loading to the first frame (goal < 150 ms), the
 // CPU time of the browser's renderer during a 10-second key wait at the
 // picture (goal: next to nothing), the curtain wipe's length read off the
-// canvas frame by frame (1113 ms from the first black column to the last),
-// and the size of the page's files (goal < 400 KB).
-// Usage: node tools/bench_web.mjs PAGE_DIR (tools/bench_web.sh builds it).
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+// canvas frame by frame (goal: its length on intro-capture's simulated
+// clock), and the size of the page's files (goal < 400 KB).
+// Usage: node tools/bench_web.mjs PAGE_DIR INTRO_CAPTURE (tools/bench_web.sh
+// builds the page).
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import {
   PAGE_FILES, VIEWPORT, launchChromium, servePage, waitForState,
 } from '../tests/web/page_driver.mjs';
 
-const pageDir = process.argv[2];
+const [pageDir, capture] = process.argv.slice(2);
 const ticksPerSecond = 100;  // /proc's clock ticks (USER_HZ) on Linux
 
 // The CPU time (ms) of the browser's renderer processes: the descendants
@@ -40,6 +43,37 @@ function rendererCpuMs(pid) {
   };
   walk(pid);
   return total * 1000 / ticksPerSecond;
+}
+
+// The wipe on intro-capture's simulated clock: from the first store after
+// the first key wait that changes a pixel to the one that leaves the frame
+// all black (the last steps store into columns already black).
+function simulatedWipeMs(intro) {
+  const dir = mkdtempSync(join(tmpdir(), 'intro-web-bench-'));
+  try {
+    execFileSync(intro, ['--trace', join(dir, 'trace.txt')]);
+    const frame = new Uint8Array(64000);
+    let lit = 0;
+    let waits = 0;
+    let start = null;
+    for (const line of readFileSync(join(dir, 'trace.txt'), 'utf8').split('\n')) {
+      const [time, event, a, b] = line.split(' ');
+      if (event === 'wait-key' && ++waits === 2) break;
+      if (event !== 'store') continue;
+      const offset = parseInt(a, 16);
+      const value = parseInt(b, 16);
+      if (frame[offset] === value) continue;
+      lit += (value !== 0) - (frame[offset] !== 0);
+      frame[offset] = value;
+      if (waits === 1) {
+        start ??= Number(time);
+        if (lit === 0) return Number(time) - start;
+      }
+    }
+    throw new Error('the trace has no wipe to black');
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 const bytes = Object.keys(PAGE_FILES).map((name) => [name.slice(1), statSync(join(pageDir, name)).size]);
@@ -93,11 +127,9 @@ try {
   await page.keyboard.press('Space');
   await page.waitForFunction(() => window.wipe.end !== 0, { timeout: 10000 });
   const wipe = await page.evaluate(() => window.wipe.end - window.wipe.start);
-  // On the simulated clock of intro-capture --trace the first pixel goes
-  // black at 1221.285 ms and the last at 2334.285 ms: the last steps store
-  // into columns already black.
-  console.log(`curtain wipe: ${wipe.toFixed(0)} ms from its first frame to black (goal: 1113 ms, as on the ` +
-    'simulated clock, within a frame)');
+  const goal = simulatedWipeMs(capture);
+  console.log(`curtain wipe: ${wipe.toFixed(0)} ms from its first frame to black (goal: ${goal.toFixed(0)} ms, ` +
+    'as on the simulated clock, within a frame)');
   await page.close();
 } finally {
   await chromium.close();

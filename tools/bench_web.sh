@@ -9,4 +9,4 @@ build=$(realpath "$1")
 "$root/scripts/build-web.sh" "$build/web-bench" "$build/web" >/dev/null
 [ -d "$root/tests/web/node_modules" ] ||
     (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-PUPPETEER_SKIP_DOWNLOAD=1 node "$root/tools/bench_web.mjs" "$build/web-bench"
+PUPPETEER_SKIP_DOWNLOAD=1 node "$root/tools/bench_web.mjs" "$build/web-bench" "$build/apps/intro-capture"
