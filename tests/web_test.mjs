@@ -2,8 +2,8 @@
 // page served from 127.0.0.1, the first key wait's screen (the canvas, and a
 // screenshot of the page shrunk back to the adapter's pixels) held against
 // intro-capture's scan-out at wait1 (and so is the Screenshot button's PNG),
-// a key, the credits against wait2, a
-// key, the DOS prompt with its blinking cursor and exit code 0; then "Play
+// a key, every step of the credits' fade-in painted, the credits against
+// wait2, a key, the DOS prompt with its blinking cursor and exit code 0; then "Play
 // again" and Ctrl+Pause at the first wait: 255. Opened from disk: a click
 // is the space bar, a double-click toggles fullscreen and types nothing, a
 // tap is a space. Keys the PC does not take stay the browser's.
@@ -106,9 +106,35 @@ test('two keys play the run to the DOS prompt, exit code 0; Ctrl+Pause after Pla
   assert.equal(differences(shrink(shot, 5, 6), wait1), '', 'the saved screenshot');
   assert.equal((await dataset(page)).state, 'wait1', 'the button typed a key');
 
+  // Every frame from here to the credits is read off the canvas: the
+  // unpaced fade-in of the credits must show each of its steps, though the
+  // display refreshes more slowly than the VGA's 70 Hz.
+  await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    window.textFrames = [];
+    const look = () => {
+      if (canvas.width === 720) {
+        const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        let hash = 2166136261;
+        let lit = false;
+        for (let i = 0; i < pixels.length; i += 4) {
+          const v = pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16;
+          lit ||= v !== 0;
+          hash = Math.imul(hash ^ v, 16777619);
+        }
+        if (lit && window.textFrames.at(-1) !== hash) window.textFrames.push(hash);
+      }
+      if (document.documentElement.dataset.state !== 'wait2') requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
   await page.keyboard.press('Enter');
   await waitForState(page, 'wait2');
   await expectScreen(page, wait2, 'page-credits.png');
+  // The first of its 25 DAC writes is still all black.
+  assert.equal(await page.evaluate(() => new Set(window.textFrames).size), 24,
+    'the credits\' fade-in did not show each of its lit steps');
   await page.keyboard.press('ArrowUp');  // character 0 and a scan code: one key
   await waitForState(page, 'ended');
   assert.equal((await dataset(page)).exitCode, '0');
