@@ -67,4 +67,4 @@ if ! "$capture" --dump-at "wait1:$work/reference/wait1" --dump-at "wait2:$work/r
 fi
 
 mkdir -p "$work/shots"
-PUPPETEER_SKIP_DOWNLOAD=1 node --test-reporter=spec "$here/web_test.mjs" "$work/page" "$work/reference" "$work/shots"
+PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$work/page" "$work/reference" "$work/shots"
