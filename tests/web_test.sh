@@ -17,13 +17,9 @@ have_all() {
         [ -e /usr/share/nodejs/acorn ]
 }
 if ! have_all; then
-    # sudo may ask for a password when scripts/test.sh installs, never
-    # under ctest.
+    # Under ctest sudo must not ask for a password.
     sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo -n"
-        [ "${1:-}" = "--install" ] && sudo="sudo"
-    fi
+    [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
     packages=(chromium emscripten node-acorn)
     # node and npm may come from elsewhere than Debian: only when missing.
     command -v node >/dev/null 2>&1 || packages+=(nodejs)
