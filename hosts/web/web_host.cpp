@@ -36,9 +36,6 @@ uint64_t BlinkPhase(const pc::Machine& machine, uint64_t displayNs) {
     return Blinks(machine) ? display::BlinkPhase(displayNs, display::kCursorBlinkFrames) : 0;
 }
 
-// What the DOS shell prints when a program has ended: a line end and its
-// prompt, in the folder the session started the intro from.
-constexpr char kPrompt[] = "\r\nC:\\INTRO>";
 
 }  // namespace
 
@@ -122,6 +119,9 @@ void WebHost::AwaitInputOrBlink(const pc::Machine& machine) {
 }
 
 bool WebHost::AwaitKey(pc::Machine& machine) {
+    if (machine.exited != 0) {
+        return AwaitPlayAgain(machine);
+    }
     for (;;) {
         TakeInput(machine);
         if (pc::KeyOrBreakPending(machine)) {
@@ -138,14 +138,14 @@ bool WebHost::AwaitKey(pc::Machine& machine) {
     }
 }
 
-void WebHost::AwaitPlayAgain(pc::Machine& machine, uint8_t exitCode) {
-    pc::ConsoleWrite(machine, reinterpret_cast<const uint8_t*>(kPrompt), sizeof kPrompt - 1);
+bool WebHost::AwaitPlayAgain(pc::Machine& machine) {
+    // The page keeps the keys now; the prompt stays until "Play again".
     PresentIfChanged(machine, clock_.DisplayNs(RealNs()));
-    web_run_ended(exitCode);
+    web_run_ended(machine.exitCode);
     playAgain_ = false;
     for (;;) {
         TakeInput(machine);
-        if (playAgain_) return;
+        if (playAgain_) return false;
         AwaitInputOrBlink(machine);
     }
 }

@@ -1,6 +1,8 @@
 // The web page's host: a pc::Host whose waits hand the browser its event
 // loop and come back in an animation frame, where the machine is stepped to
-// the current time and drawn if anything visible changed.
+// the current time and drawn if anything visible changed. It plays the DOS
+// session as the window does (the command typed, the program, the prompt
+// it returns to), and a new one when the page asks.
 #pragma once
 
 #include <stdint.h>
@@ -23,11 +25,11 @@ public:
     bool AwaitKey(pc::Machine& machine) override;
     void KeyWaitBegins(pc::Machine& machine, uint32_t ordinal) override;
 
-    // After the run: the DOS prompt comes back, the page shows the exit
-    // code, and this returns when "Play again" is chosen.
-    void AwaitPlayAgain(pc::Machine& machine, uint8_t exitCode);
-
 private:
+    // The wait at the DOS prompt after the program: the page shows the
+    // exit code and keeps the keys; false (the session is let go) when
+    // "Play again" is chosen.
+    bool AwaitPlayAgain(pc::Machine& machine);
     void TakeInput(pc::Machine& machine);
     void PresentIfChanged(const pc::Machine& machine, uint64_t displayNs);
     void Present(const pc::Machine& machine, uint64_t displayNs);

@@ -1,7 +1,8 @@
 // The intro in a web page: the presentation on the emulated PC, shown on
-// the page's canvas. It starts at a DOS prompt, plays the run with the keys
-// typed (or the taps) on the page, shows the prompt and the exit code, and
-// plays again when asked.
+// the page's canvas. It starts at a DOS prompt where the command is typed,
+// plays the run with the keys typed (or the taps) on the page, shows the
+// prompt it returns to and the exit code, and plays again when asked.
+#include "emulated/dos_prompt.h"
 #include "emulated/host.h"
 #include "emulated/machine.h"
 #include "hosts/web/key_words.h"
@@ -17,10 +18,9 @@ web::WebHost host;
 
 int main() {
     for (;;) {
-        pc::BootToDosPrompt(machine);
+        pc::BootToCommandLine(machine);
         host.Begin(machine);
-        const pc::RunResult result = pc::RunProgram(machine, host, nullptr, RunIntro);
-        host.AwaitPlayAgain(machine, result.exitCode);
+        pc::RunFromPrompt(machine, host, RunIntro, false);
     }
 }
 
