@@ -189,7 +189,9 @@ std::unique_ptr<pc::Machine> GraphicsMachine() {
 // The capture host, also keeping the machine as it was at each key wait.
 class SnapshotHost final : public pc::Host {
 public:
-    explicit SnapshotHost(const capture::Options& options) : inner_(options, nullptr) {}
+    explicit SnapshotHost(const capture::Options& options) : inner_(options, nullptr) {
+        EXPECT_TRUE(inner_.StartRecording());
+    }
     uint64_t NowNs() override { return inner_.NowNs(); }
     bool RunUntil(pc::Machine& m, uint64_t deadline) override { return inner_.RunUntil(m, deadline); }
     bool AwaitKey(pc::Machine& m) override { return inner_.AwaitKey(m); }

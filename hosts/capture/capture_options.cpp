@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "credits/credits_pieces.h"
 #include "emulated/keyboard.h"
 
 namespace capture {
@@ -29,15 +30,18 @@ const char kUsage[] =
     "  --sauce                  end the --ans file with a SAUCE record (80x50, 8x8 font)\n"
     "  --type FILE              instead of the intro, write FILE through the console\n"
     "                           onto a blank text screen (stops at a Ctrl-Z)\n"
-    "  --rows N                 the --type screen's rows: 25 (default) or 50\n"
+    "  --rows N                 the --type screen's rows: 25 or 50 (default: as the\n"
+    "                           file's SAUCE record says, else 25)\n"
     "  --gif FILE               the run as an animated GIF (640x480, at its real pace)\n"
     "  --help                   display this help and exit\n"
     "  --version                output version information and exit\n"
-    "Options that take a value also accept it as --option=VALUE.\n"
+    "Options that take a value also accept it as --option=VALUE. A FILE of - is\n"
+    "standard output; a device, a pipe or a link is written straight to.\n"
     "\n"
     "Exit status: the intro's own (0 after a normal run, the DOS error number\n"
     "after a failed console operation, 255 after Ctrl-Break); 2 for bad options,\n"
-    "3 when a key wait can never end, 1 when an output could not be written.\n";
+    "3 when a key wait can never end, 1 when a file could not be written (or the\n"
+    "--type input read), 255 after SIGINT, SIGTERM or SIGHUP.\n";
 
 namespace {
 
@@ -50,6 +54,10 @@ bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
     }
     return value <= limit;
 }
+
+// The intro's console stream operations: the bind, the opens for reading and
+// for writing, a write and a line end per credits line, and the close.
+constexpr uint32_t kIntroConsoleOps = 3 + 2 * kCreditsLineCount + 1;
 
 }  // namespace
 
@@ -140,6 +148,7 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+    bool rowsGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         // --option=VALUE is --option VALUE.
@@ -162,6 +171,20 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             out = argv[++i];
+            return true;
+        };
+        // A file name: given once, and not empty (an empty one would read as
+        // the option left out).
+        auto path = [&](std::string& out) {
+            if (!out.empty()) {
+                error = arg + ": given twice";
+                return false;
+            }
+            if (!value(out)) return false;
+            if (out.empty()) {
+                error = arg + ": the file name is empty";
+                return false;
+            }
             return true;
         };
         std::string v;
@@ -200,23 +223,24 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             }
             options.dumps.push_back(dump);
         } else if (arg == "--ans") {
-            if (!value(options.ansPath)) return false;
+            if (!path(options.ansPath)) return false;
         } else if (arg == "--gif") {
-            if (!value(options.gifPath)) return false;
+            if (!path(options.gifPath)) return false;
         } else if (arg == "--trace") {
-            if (!value(options.tracePath)) return false;
+            if (!path(options.tracePath)) return false;
         } else if (arg == "--initial-dac") {
-            if (!value(options.initialDacPath)) return false;
+            if (!path(options.initialDacPath)) return false;
         } else if (arg == "--sauce") {
             options.sauce = true;
         } else if (arg == "--type") {
-            if (!value(options.typePath)) return false;
+            if (!path(options.typePath)) return false;
         } else if (arg == "--rows") {
             if (!value(v)) return false;
             if (v != "25" && v != "50") {
                 error = "--rows: must be 25 or 50, got \"" + v + "\"";
                 return false;
             }
+            rowsGiven = true;
             options.typeRows = static_cast<uint8_t>(v == "50" ? 50 : 25);
         } else if (arg == "--fail-console") {
             if (!value(v)) return false;
@@ -240,8 +264,53 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     if (!options.keysGiven && !options.gifPath.empty()) {
         options.defaultKeyHoldMs = kGifKeyHoldMs;
     }
+    options.typeRowsGiven = rowsGiven;
+    return CheckCombination(options, error);
+}
+
+bool CheckCombination(const Options& options, std::string& error) {
     if (options.sauce && options.ansPath.empty()) {
         error = "--sauce: needs --ans FILE";
+        return false;
+    }
+    const bool type = !options.typePath.empty();
+    if (options.typeRowsGiven && !type) {
+        error = "--rows: sets the --type screen; it needs --type FILE";
+        return false;
+    }
+    if (type) {
+        // --type never waits for a key, shows nothing over time and starts
+        // by setting a text mode, which loads the BIOS palette.
+        if (options.keysGiven) {
+            error = "--keys: --type waits for no key";
+            return false;
+        }
+        if (!options.gifPath.empty()) {
+            error = "--gif: --type shows one screen, not a run; use --dump-at end:DIR";
+            return false;
+        }
+        if (!options.initialDacPath.empty()) {
+            error = "--initial-dac: --type starts with a text mode set, which loads the BIOS colours";
+            return false;
+        }
+        for (const DumpRequest& dump : options.dumps) {
+            if (dump.when != DumpWhen::End) {
+                error = "--dump-at: --type has no key waits and no pauses; only end:DIR is reached";
+                return false;
+            }
+        }
+    } else if (options.failConsoleOp > kIntroConsoleOps) {
+        error = "--fail-console: the intro makes " + std::to_string(kIntroConsoleOps) +
+                " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
+                " never comes";
+        return false;
+    }
+    int toStandardOutput = 0;
+    for (const std::string* path : {&options.ansPath, &options.tracePath, &options.gifPath}) {
+        toStandardOutput += *path == "-";
+    }
+    if (toStandardOutput > 1) {
+        error = "-: only one of --ans, --trace and --gif can go to standard output";
         return false;
     }
     return true;
