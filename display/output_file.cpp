@@ -183,21 +183,23 @@ void OutputFile::Fail(int error) {
     ReportOutputFailure(labelled_ ? label_.c_str() : nullptr, path_, strerror(error));
 }
 
-void OutputFile::Flush() {
+bool OutputFile::Flush() {
     if (fd_ < 0 || failed_ || buffer_.empty()) {
         buffer_.clear();
-        return;
+        return !failed_;
     }
     if (truncateFirst_) {
         truncateFirst_ = false;
         if (ftruncate(fd_, 0) != 0) {
             Fail(errno);
-            return;
+            buffer_.clear();
+            return false;
         }
     }
     int error = 0;
     if (WriteAll(fd_, buffer_.data(), buffer_.size(), error) < 0) Fail(error);
     buffer_.clear();
+    return !failed_;
 }
 
 void OutputFile::Write(const void* bytes, size_t length) {

@@ -53,6 +53,10 @@ public:
     // Buffered; the first failure is reported and later writes are dropped.
     void Write(const void* bytes, size_t length);
 
+    // Pushes the buffered bytes out; false when any write so far failed.
+    // For a result of several files that are committed only together.
+    bool Flush();
+
     // Completes the result: the temporary file takes the path's name, or the
     // straight output is flushed and closed. False, reported, on failure,
     // with the temporary file removed.
@@ -73,7 +77,6 @@ public:
 
 private:
     void Fail(int error);
-    void Flush();
     void Close();
 
     std::string label_;

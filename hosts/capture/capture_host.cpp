@@ -124,7 +124,7 @@ bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& di
         text.cursorColumn + 1u, text.cursorRow + 1u, text.cursorStart, text.cursorEnd,
         static_cast<unsigned long long>(micros / 1000), static_cast<unsigned long long>(micros % 1000));
     files[3].Write(state, static_cast<size_t>(length));
-    for (const display::OutputFile& file : files) ok &= file.Ok();
+    for (display::OutputFile& file : files) ok &= file.Flush();
     if (!ok) return false;  // the destructors leave the folder as it was
     for (display::OutputFile& file : files) ok &= file.Commit();
     return ok;
