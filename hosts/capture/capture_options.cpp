@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "credits/credits_pieces.h"
+#include "display/output_file.h"
 #include "emulated/keyboard.h"
 
 namespace capture {
@@ -44,6 +45,10 @@ const char kUsage[] =
     "--type input read), 255 after SIGINT, SIGTERM or SIGHUP.\n";
 
 namespace {
+
+// A value as a message shows it: in double quotes, control bytes escaped,
+// so a message stays on one line.
+std::string Quoted(const std::string& value) { return "\"" + display::Printable(value) + "\""; }
 
 bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
     if (text.empty() || text.size() > 19) return false;
@@ -104,12 +109,12 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
     while (pos <= list.size()) {
         const size_t colon = list.find(':', pos);
         if (colon == std::string::npos) {
-            error = "--keys: expected MS:KEY at \"" + list.substr(pos) + "\"";
+            error = "--keys: expected MS:KEY at " + Quoted(list.substr(pos));
             return false;
         }
         uint64_t ms;
         if (!ParseUnsigned(list.substr(pos, colon - pos), 1000000000ull, ms)) {
-            error = "--keys: bad time \"" + list.substr(pos, colon - pos) + "\" (milliseconds, 0-1000000000)";
+            error = "--keys: bad time " + Quoted(list.substr(pos, colon - pos)) + " (milliseconds, 0-1000000000)";
             return false;
         }
         // A key is a name up to the next comma, or exactly one character
@@ -122,7 +127,7 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
             next = colon + 2;
             if (next < list.size()) {
                 if (list[next] != ',') {
-                    error = "--keys: expected a comma after \"" + list.substr(pos, next - pos) + "\"";
+                    error = "--keys: expected a comma after " + Quoted(list.substr(pos, next - pos));
                     return false;
                 }
                 ++next;
@@ -132,7 +137,7 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
         }
         KeyEvent event{ms, 0, false};
         if (!KeyWordFor(key, event.keyWord, event.ctrlBreak)) {
-            error = "--keys: unknown key \"" + key + "\"";
+            error = "--keys: unknown key " + Quoted(key);
             return false;
         }
         keys.push_back(event);
@@ -206,7 +211,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(v)) return false;
             const size_t colon = v.find(':');
             if (colon == std::string::npos || colon + 1 == v.size()) {
-                error = "--dump-at: expected WHEN:DIR, got \"" + v + "\"";
+                error = "--dump-at: expected WHEN:DIR, got " + Quoted(v);
                 return false;
             }
             DumpRequest dump{DumpWhen::AtTime, 0, v.substr(colon + 1)};
@@ -218,7 +223,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             } else if (when == "end") {
                 dump.when = DumpWhen::End;
             } else if (!ParseUnsigned(when, 1000000000ull, dump.atMs)) {
-                error = "--dump-at: WHEN must be milliseconds, wait1, wait2 or end, got \"" + when + "\"";
+                error = "--dump-at: WHEN must be milliseconds, wait1, wait2 or end, got " + Quoted(when);
                 return false;
             }
             options.dumps.push_back(dump);
@@ -237,7 +242,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         } else if (arg == "--rows") {
             if (!value(v)) return false;
             if (v != "25" && v != "50") {
-                error = "--rows: must be 25 or 50, got \"" + v + "\"";
+                error = "--rows: must be 25 or 50, got " + Quoted(v);
                 return false;
             }
             rowsGiven = true;
@@ -246,12 +251,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(v)) return false;
             uint64_t n;
             if (!ParseUnsigned(v, 1000000, n) || n == 0) {
-                error = "--fail-console: N must be a number from 1, got \"" + v + "\"";
+                error = "--fail-console: N must be a number from 1, got " + Quoted(v);
                 return false;
             }
             options.failConsoleOp = static_cast<uint32_t>(n);
         } else {
-            error = "unknown option \"" + arg + "\" (see --help)";
+            error = "unknown option " + Quoted(arg) + " (see --help)";
             return false;
         }
         if (hasAttached) {
