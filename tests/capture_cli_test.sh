@@ -41,6 +41,10 @@ check "--type at 25 rows" "rows 25" "$(grep rows "$work/odd/state.txt")"
 check "failed open exits 5" 5 $?
 check "report on standard output" "Runtime error 005 at 0003:" "$(head -c 26 "$work/out.txt")"
 
+"$capture" --fail-console 2 --gif - >"$work/report.gif" 2>"$work/err.txt"
+check "a report beside a result on standard output goes to standard error" "Runtime error 005 at 0003:" "$(head -c 26 "$work/err.txt")"
+check "the result on standard output stays whole" "GIF89a;" "$(head -c 6 "$work/report.gif")$(tail -c 1 "$work/report.gif")"
+
 "$capture" --keys 10:ctrl-break
 check "ctrl-break exits 255" 255 $?
 
