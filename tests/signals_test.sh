@@ -15,9 +15,11 @@ intro=${3:+$(realpath "$3")}
 work=$(mktemp -d)
 socket="$work/tmux.sock"
 xvfb_pid=
+writer_pid=
 cleanup() {
     tmux -S "$socket" kill-server >/dev/null 2>&1
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    [[ -n $writer_pid ]] && kill "$writer_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -78,7 +80,8 @@ fi
 check "--type /dev/zero: no .ANS, no dump folder" absent \
     "$([[ -e $d/zero.ans || -e $d/zero ]] && echo present || echo absent)"
 mkfifo "$d/pipe"
-(yes 'line of an endless pipe' >"$d/pipe" 2>/dev/null &)
+yes 'line of an endless pipe' >"$d/pipe" 2>/dev/null &
+writer_pid=$!
 env --default-signal=INT,TERM,HUP "$capture" --type /dev/stdin <"$d/pipe" &
 pid=$!
 sleep 2
