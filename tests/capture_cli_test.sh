@@ -64,7 +64,8 @@ check "--sauce without --ans exits 2" 2 $?
 for args in "--rows 30" "--type /nonexistent" "--keys 10:nokey" "--dump-at later:$work/x" "--fail-console 0" "--bogus" "--initial-dac /nonexistent" \
   "--fail-console 187" "--rows 50" "--type $work/odd.ans --dump-at wait1:$work/x" "--type $work/odd.ans --keys 10:a" \
   "--type $work/odd.ans --gif $work/x.gif" "--type $work/odd.ans --initial-dac $work/odd.ans" \
-  "--trace - --gif -" "--trace $work/missing/t.txt" "--dump-at end:$work/odd.ans/d"; do
+  "--trace - --gif -" "--trace $work/missing/t.txt" "--dump-at end:$work/odd.ans/d" \
+  "--trace $work/partial.ans" "--dump-at wait1:$work/twice --dump-at end:$work/twice"; do
   # shellcheck disable=SC2086
   "$capture" $args --ans "$work/partial.ans" 2>"$work/err.txt"
   check "bad input ($args) exits 2" 2 $?

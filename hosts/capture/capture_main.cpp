@@ -236,6 +236,24 @@ int main(int argc, char** argv) {
             return FailFile(file.option, file.path, error);
         }
     }
+    // Two results for one file: the later would replace the earlier. (One
+    // device or pipe may take several.)
+    for (size_t i = 0; i < 3; ++i) {
+        for (size_t j = i + 1; j < 3; ++j) {
+            struct stat st;
+            const std::string& path = files[j].path;
+            if (!path.empty() && path == files[i].path && (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))) {
+                return FailFile(files[j].option, path, std::string("also the ") + files[i].option + " file");
+            }
+        }
+    }
+    for (size_t i = 0; i < options.dumps.size(); ++i) {
+        for (size_t j = i + 1; j < options.dumps.size(); ++j) {
+            if (options.dumps[i].directory == options.dumps[j].directory) {
+                return FailFile("--dump-at", options.dumps[j].directory, "given for two dumps");
+            }
+        }
+    }
     for (const capture::DumpRequest& dump : options.dumps) {
         std::string path;
         if (!capture::CheckDumpFolder(dump.directory, path, error)) {
