@@ -85,15 +85,15 @@ TEST(CaptureOptions, ParsesEveryOption) {
 TEST(CaptureOptions, ValuesMayBeAttachedWithAnEqualsSign) {
     capture::Options options;
     std::string error;
-    ASSERT_TRUE(Parse({"--keys=10:a,20:=", "--dump-at=wait2:d=1", "--gif=run.gif", "--rows=50", "--version"}, options,
-                      error))
+    ASSERT_TRUE(Parse({"--keys=10:a,20:=", "--dump-at=wait2:d=1", "--gif=run.gif", "--fail-console=50", "--version"},
+                      options, error))
         << error;
     ASSERT_EQ(options.keys.size(), 2u);
     EXPECT_EQ(options.keys[1].keyWord & 0xFF, '=');
     ASSERT_EQ(options.dumps.size(), 1u);
     EXPECT_EQ(options.dumps[0].directory, "d=1");
     EXPECT_EQ(options.gifPath, "run.gif");
-    EXPECT_EQ(options.typeRows, 50);
+    EXPECT_EQ(options.failConsoleOp, 50u);
     EXPECT_TRUE(options.version);
 }
 
