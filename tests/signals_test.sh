@@ -62,6 +62,15 @@ for sig in "${signals[@]}"; do
     check "intro-capture: SIG$sig says nothing" "" "$(cat "$d/err")"
 done
 
+# A signal ignored from the start (a background job's SIGINT, nohup's
+# SIGHUP) stays ignored: the run goes on to its end.
+(trap '' INT && exec "$capture" --realtime --keys 300:space,600:space) &
+pid=$!
+sleep 0.1
+kill -INT "$pid"
+wait "$pid"
+check "intro-capture: an ignored SIGINT stays ignored" 0 $?
+
 # --- --type on endless input: bounded memory, then 255
 d="$work/type"
 mkdir -p "$d"

@@ -47,7 +47,13 @@ void HandleStopSignals() {
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocking open, read or sleep returns
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored from the start stays ignored (a background job's
+        // SIGINT, nohup's SIGHUP).
+        struct sigaction inherited{};
+        if (sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+        sigaction(s, &action, nullptr);
+    }
     // A reader that goes away is a write error with its reason, not a
     // silent death.
     signal(SIGPIPE, SIG_IGN);

@@ -22,6 +22,8 @@ void HangUpAsTerminate(int) { raise(SIGTERM); }
 
 void EndOnHangUp() {
     struct sigaction action{};
+    if (sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;  // nohup
+    action = {};
     action.sa_handler = HangUpAsTerminate;
     sigemptyset(&action.sa_mask);
     sigaction(SIGHUP, &action, nullptr);
