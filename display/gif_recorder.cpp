@@ -10,16 +10,14 @@
 // 400 scan lines twice.
 #include "display/gif_recorder.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "display/output_file.h"
 #include "display/render.h"
 
 namespace display {
@@ -82,8 +80,10 @@ SampleKey KeyOf(const pc::Machine& machine, uint64_t refreshNs) {
 
 struct GifRecorder::State {
     GifFileType* gif = nullptr;
+    OutputFile out;
     std::string path;
-    std::string temporary;
+    std::string label;
+    bool labelled = false;
     bool ok = true;
 
     std::unique_ptr<Image> image = std::make_unique<Image>();
@@ -105,10 +105,11 @@ struct GifRecorder::State {
     bool anyWritten = false;
     std::vector<GifPixelType> line = std::vector<GifPixelType>(kGifWidth);
 
+    // A write the file refused has been reported by the file itself.
     void Fail(const char* what) {
         if (!ok) return;
         ok = false;
-        fprintf(stderr, "%s: %s\n", path.c_str(), what);
+        if (out.Ok()) ReportOutputFailure(labelled ? label.c_str() : nullptr, path, what);
     }
     void FailGif() { Fail(GifErrorString(gif != nullptr ? gif->Error : E_GIF_ERR_WRITE_FAILED)); }
 
@@ -345,29 +346,34 @@ GifRecorder::~GifRecorder() {
     if (s.gif != nullptr) {
         int error;
         EGifCloseFile(s.gif, &error);
-        remove(s.temporary.c_str());
     }
+    // The file's own destructor removes what was never finished.
 }
 
-bool GifRecorder::Open(const std::string& path) {
+namespace {
+
+int WriteToOutput(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto& out = *static_cast<OutputFile*>(gif->UserData);
+    out.Write(bytes, static_cast<size_t>(length));
+    return out.Ok() ? length : 0;
+}
+
+}  // namespace
+
+bool GifRecorder::Open(const std::string& path, const char* label) {
     State& s = *state_;
     s.path = path;
-    s.temporary = path + ".part";
-    // Opened here rather than by giflib, which would make it readable by
-    // its owner only: a recording is made to be shared.
-    const int file = open(s.temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (file < 0) {
+    s.labelled = label != nullptr;
+    s.label = s.labelled ? label : "";
+    if (!s.out.Open(label, path)) {
         s.ok = false;
-        fprintf(stderr, "%s: %s\n", s.temporary.c_str(), strerror(errno));
         return false;
     }
     int error = 0;
-    s.gif = EGifOpenFileHandle(file, &error);
+    s.gif = EGifOpen(&s.out, WriteToOutput, &error);
     if (s.gif == nullptr) {
-        close(file);
-        remove(s.temporary.c_str());
-        s.ok = false;
-        fprintf(stderr, "%s: %s\n", s.temporary.c_str(), GifErrorString(error));
+        s.out.Discard();
+        s.Fail(GifErrorString(error));
         return false;
     }
     EGifSetGifVersion(s.gif, true);  // 89a: delays, transparency, looping
@@ -415,10 +421,11 @@ bool GifRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     const bool closed = EGifCloseFile(s.gif, &error) == GIF_OK;  // frees the handle either way
     s.gif = nullptr;
     if (!closed) s.Fail(GifErrorString(error));
-    if (s.ok && rename(s.temporary.c_str(), s.path.c_str()) != 0) {
-        s.Fail(strerror(errno));
+    if (!s.ok) {
+        s.out.Discard();
+        return false;
     }
-    if (!s.ok) remove(s.temporary.c_str());
+    s.ok = s.out.Commit();
     return s.ok;
 }
 

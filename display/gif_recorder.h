@@ -34,9 +34,11 @@ public:
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
 
-    // Starts the file. It is written as PATH.part and takes its name only
-    // when Finish succeeds. False, with the reason on stderr, on failure.
-    bool Open(const std::string& path);
+    // Starts the file. A regular file is written under a temporary name
+    // and takes its name only when Finish succeeds; a device, pipe, link or
+    // "-" (standard output) is written straight to. False, with the reason
+    // on stderr (naming `label`, an option, when given), on failure.
+    bool Open(const std::string& path, const char* label = nullptr);
 
     // The refresh starting at `refreshNs` scans out `machine`. Calls come in
     // time order; a refresh showing what the one before showed costs only a
@@ -50,8 +52,9 @@ public:
     // The run ended at `endNs`: the last frames are written so that the
     // delays add up to the run's length in hundredths (rounded to nearest),
     // and the file is closed. A run that never let a refresh pass is one
-    // frame of `machine` as it is. False, with the reason on stderr and no
-    // file left behind, when anything failed since Open.
+    // frame of `machine` as it is. False, with the reason on stderr and the
+    // path left as it was, when anything failed since Open. A recorder
+    // destroyed unfinished leaves the path as it was, too.
     bool Finish(const pc::Machine& machine, uint64_t endNs);
 
 private:

@@ -1,17 +1,16 @@
 // PNG files of the scan-out through libpng: 8-bit RGB, optionally stretched
 // (by whole factors, or to any size by nearest pixels) so that a viewer with
 // square pixels sees the 4:3 screen.
-// The file is written under a temporary name and renamed into place, so a
-// failed write leaves nothing behind.
-#include <errno.h>
+// WritePng's file goes out through an OutputFile: a failed write leaves
+// whatever was at the path as it was.
 #include <png.h>
 #include <setjmp.h>
 #include <stdio.h>
 #include <string.h>
 
-#include <string>
 #include <vector>
 
+#include "display/output_file.h"
 #include "display/png_file.h"
 
 namespace display {
@@ -74,32 +73,22 @@ bool EncodePng(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHe
     return Encode(file, image, outWidth, outHeight, columns.data(), row.data());
 }
 
-bool WritePng(const char* path, const Image& image, uint8_t scaleX, uint8_t scaleY) {
+bool WritePng(const char* path, const Image& image, uint8_t scaleX, uint8_t scaleY, const char* label) {
     if (image.width == 0 || image.height == 0 || image.width > kMaxWidth || image.height > kMaxHeight ||
         scaleX == 0 || scaleY == 0) {
         fprintf(stderr, "%s: no picture to write (%ux%u, stretch %ux%u)\n", path, image.width, image.height,
                 scaleX, scaleY);
         return false;
     }
-    const std::string temporary = std::string(path) + ".part";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        fprintf(stderr, "%s: %s\n", temporary.c_str(), strerror(errno));
+    OutputFile file;
+    if (!file.Open(label, path)) return false;
+    FILE* stream = file.Stream();
+    if (stream == nullptr ||
+        !EncodePng(stream, image, uint32_t{image.width} * scaleX, uint32_t{image.height} * scaleY)) {
+        file.Discard();
         return false;
     }
-    bool written = EncodePng(file, image, uint32_t{image.width} * scaleX, uint32_t{image.height} * scaleY);
-    if (fclose(file) != 0 && written) {
-        fprintf(stderr, "%s: %s\n", temporary.c_str(), strerror(errno));
-        written = false;
-    }
-    if (written && rename(temporary.c_str(), path) != 0) {
-        fprintf(stderr, "%s: %s\n", path, strerror(errno));
-        written = false;
-    }
-    if (!written) {
-        remove(temporary.c_str());
-    }
-    return written;
+    return file.Commit();
 }
 
 }  // namespace display

@@ -11,8 +11,10 @@ namespace display {
 
 // Writes `image` as an 8-bit RGB PNG, stretched by whole factors `scaleX`
 // and `scaleY` (1, 1 for the adapter's own pixels). False, with the reason
-// on stderr, on failure; no partial file is left behind.
-bool WritePng(const char* path, const Image& image, uint8_t scaleX = 1, uint8_t scaleY = 1);
+// on stderr (naming `label`, an option, when given), on failure; what was
+// at the path is then left as it was.
+bool WritePng(const char* path, const Image& image, uint8_t scaleX = 1, uint8_t scaleY = 1,
+              const char* label = nullptr);
 
 // Writes `image` into the open `file` as an 8-bit RGB PNG of `outWidth` by
 // `outHeight` (at most kMaxPngSide each): each pixel is the image's pixel

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # intro-capture as a person runs it: exit codes, the files it writes, and
-# that bad input stops it before anything is written.
+# that bad input stops it before anything is written. The outputs table runs
+# every option that writes against every kind of path (new, existing,
+# symbolic link, FIFO, standard output, a full device, a missing folder, a
+# character device); devices are made with mknod inside the test's own
+# folder, never the system's.
 set -u
 capture="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 check() {  # description, expected, actual
-  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
+  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $(head -c 200 <<<"$3" | cat -v))"; failures=$((failures + 1)); fi
 }
 
 "$capture" --dump-at wait1:"$work/w1" --dump-at wait2:"$work/w2" --dump-at end:"$work/end" \
@@ -37,25 +41,156 @@ check "--type at 25 rows" "rows 25" "$(grep rows "$work/odd/state.txt")"
 check "failed open exits 5" 5 $?
 check "report on standard output" "Runtime error 005 at 0003:" "$(head -c 26 "$work/out.txt")"
 
+"$capture" --fail-console 2 --gif - >"$work/report.gif" 2>"$work/err.txt"
+check "a report beside a result on standard output goes to standard error" "Runtime error 005 at 0003:" "$(head -c 26 "$work/err.txt")"
+check "the result on standard output stays whole" "GIF89a;" "$(head -c 6 "$work/report.gif")$(tail -c 1 "$work/report.gif")"
+
 "$capture" --keys 10:ctrl-break
 check "ctrl-break exits 255" 255 $?
 
 "$capture" --keys 10:a 2>"$work/err.txt"
 check "a wait that can never end exits 3" 3 $?
 
-"$capture" --gif /nonexistent/dir/run.gif --ans "$work/gifless.ans" 2>/dev/null
+echo KEEP >"$work/gifless.ans"
+"$capture" --gif /nonexistent/dir/run.gif --ans "$work/gifless.ans" 2>"$work/err.txt"
 check "an uncreatable --gif exits 2" 2 $?
-check "an uncreatable --gif runs nothing" 0 "$(stat -c %s "$work/gifless.ans")"
+check "an uncreatable --gif leaves an existing file its bytes" KEEP "$(cat "$work/gifless.ans")"
+check "an uncreatable --gif says why in one line" \
+  "intro-capture: --gif: /nonexistent/dir/run.gif: No such file or directory" "$(cat "$work/err.txt")"
 
 "$capture" --sauce 2>"$work/err.txt"
 check "--sauce without --ans exits 2" 2 $?
 
-for args in "--rows 30" "--type /nonexistent" "--keys 10:nokey" "--dump-at later:$work/x" "--fail-console 0" "--bogus" "--initial-dac /nonexistent"; do
+for args in "--rows 30" "--type /nonexistent" "--keys 10:nokey" "--dump-at later:$work/x" "--fail-console 0" "--bogus" "--initial-dac /nonexistent" \
+  "--fail-console 187" "--rows 50" "--type $work/odd.ans --dump-at wait1:$work/x" "--type $work/odd.ans --keys 10:a" \
+  "--type $work/odd.ans --gif $work/x.gif" "--type $work/odd.ans --initial-dac $work/odd.ans" \
+  "--trace - --gif -" "--trace $work/missing/t.txt" "--dump-at end:$work/odd.ans/d" \
+  "--trace $work/partial.ans" "--dump-at wait1:$work/twice --dump-at end:$work/twice"; do
   # shellcheck disable=SC2086
   "$capture" $args --ans "$work/partial.ans" 2>"$work/err.txt"
   check "bad input ($args) exits 2" 2 $?
   check "bad input ($args) says one line" 1 "$(wc -l <"$work/err.txt")"
   check "bad input ($args) runs nothing" "absent" "$([[ -e "$work/partial.ans" ]] && echo present || echo absent)"
+done
+
+# An empty file name reads as a mistake, not as the option left out.
+for option in --type --ans --trace --gif --initial-dac; do
+  "$capture" "$option" "" --trace "$work/partial.txt" 2>"$work/err.txt"
+  check "an empty $option exits 2" 2 $?
+  check "an empty $option says one line" 1 "$(wc -l <"$work/err.txt")"
+  check "an empty $option runs nothing" absent "$([[ -e "$work/partial.txt" ]] && echo present || echo absent)"
+done
+
+# A rejected run leaves every existing output its bytes.
+for option in --ans --trace --gif; do
+  echo KEEP >"$work/kept"
+  "$capture" "$option" "$work/kept" --dump-at end:"$work/odd.ans/d" 2>/dev/null
+  check "a rejected run leaves $option's file its bytes" KEEP "$(cat "$work/kept")"
+done
+
+# Messages show control bytes escaped, never raw.
+"$capture" --ans "$work/"$'\e[31m'"/x.ans" 2>"$work/err.txt"
+check "a control byte in a file name is shown escaped" \
+  "intro-capture: --ans: $work/\\x1B[31m/x.ans: No such file or directory" "$(cat "$work/err.txt")"
+
+# The SAUCE record on a pipe counts the bytes written.
+"$capture" --ans - --sauce | tail -c 128 >"$work/record.bin"
+check "the SAUCE size on a pipe is the console bytes" "$(stat -c %s "$work/credits.ans")" \
+  "$(od -An -tu4 -j90 -N4 "$work/record.bin" | tr -d ' ')"
+
+# --type takes the row count from the file's SAUCE record.
+"$capture" --type "$work/sauced.ans" --dump-at end:"$work/typed-sauce"
+check "--type honours the SAUCE record's 50 rows" "rows 50" "$(grep rows "$work/typed-sauce/state.txt")"
+"$capture" --type "$work/sauced.ans" --rows 25 --dump-at end:"$work/typed-25"
+check "--rows overrides the SAUCE record" "rows 25" "$(grep rows "$work/typed-25/state.txt")"
+
+# A read-only dump folder is refused before the run, as an uncreatable one is.
+if command -v setpriv >/dev/null && [[ $(id -u) -eq 0 ]]; then
+  as_other() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+else
+  as_other() { "$@"; }
+fi
+mkdir -p "$work/shared/readonly" && chmod 755 "$work/shared/readonly" && chmod 1777 "$work/shared"
+chmod o+x "$work"
+if as_other test -x "$capture" && ! as_other test -w "$work/shared/readonly"; then
+  as_other "$capture" --dump-at end:"$work/shared/readonly" --ans "$work/shared/ro.ans" 2>"$work/err.txt"
+  check "a read-only dump folder exits 2" 2 $?
+  check "a read-only dump folder says why" \
+    "intro-capture: --dump-at: $work/shared/readonly: Permission denied" "$(cat "$work/err.txt")"
+  check "a read-only dump folder runs nothing" absent "$([[ -e "$work/shared/ro.ans" ]] && echo present || echo absent)"
+else
+  echo "skip: no other user to hold a read-only folder against"
+fi
+
+# --- the outputs table: OPTION x KIND
+# target OPTION PATH: the arguments that send OPTION's result to PATH (for
+# --dump-at the folder's screen.png is the path).
+args_for() {
+  case $1 in
+    --dump-at) echo "--dump-at end:$(dirname "$2")" ;;
+    *) echo "$1 $2" ;;
+  esac
+}
+# result_ok OPTION FILE: FILE holds what OPTION writes.
+result_ok() {
+  case $1 in
+    --ans) [[ $(grep -c $'\r$' "$2") == 91 ]] ;;
+    --trace) [[ $(tail -1 "$2" | cut -d' ' -f2-) == "exit 0" ]] ;;
+    --gif) [[ $(head -c 6 "$2") == GIF89a ]] ;;
+    --dump-at) [[ $(head -c 4 "$2" | tail -c 3) == PNG ]] ;;
+  esac
+}
+root=0; [[ $(id -u) -eq 0 ]] && root=1
+for option in --ans --trace --gif --dump-at; do
+  for kind in new existing symlink fifo stdout full missing device; do
+    case_dir="$work/table/${option#--}-$kind"
+    mkdir -p "$case_dir"
+    path="$case_dir/out"; [[ $option == --dump-at ]] && path="$case_dir/d/screen.png" && mkdir -p "$case_dir/d"
+    name="$option onto a $kind path"
+    case $kind in
+      new) ;;
+      existing) echo OLD >"$path" ;;
+      symlink) echo OLD >"$case_dir/target"; ln -s "$case_dir/target" "$path" ;;
+      fifo) mkfifo "$path"; cat "$path" >"$case_dir/read" & reader=$! ;;
+      stdout) [[ $option == --dump-at ]] && continue; path=- ;;
+      full) ((root)) || { echo "skip: $name (mknod needs root)"; continue; }; mknod "$path" c 1 7 ;;
+      missing) path="$case_dir/missing/out"; [[ $option == --dump-at ]] && path="$case_dir/file/d/screen.png" && echo x >"$case_dir/file" ;;
+      device) ((root)) || { echo "skip: $name (mknod needs root)"; continue; }; mknod "$path" c 1 3 ;;
+    esac
+    # shellcheck disable=SC2046
+    "$capture" $(args_for "$option" "$path") >"$case_dir/stdout" 2>"$case_dir/err"
+    rc=$?
+    parts=$(find "$case_dir" -name '*.part' | wc -l)
+    check "$name leaves no temporary file" 0 "$parts"
+    case $kind in
+      new|existing)
+        check "$name exits 0" 0 $rc
+        check "$name is a regular file with the result" yes "$([[ -f $path && ! -L $path ]] && result_ok "$option" "$path" && echo yes)" ;;
+      symlink)
+        check "$name exits 0" 0 $rc
+        check "$name stays a link" yes "$([[ -L $path ]] && echo yes)"
+        check "$name writes the link's file" yes "$(result_ok "$option" "$case_dir/target" && echo yes)" ;;
+      fifo)
+        wait "$reader"
+        check "$name exits 0" 0 $rc
+        check "$name stays a FIFO" yes "$([[ -p $path ]] && echo yes)"
+        check "$name reaches the reader" yes "$(result_ok "$option" "$case_dir/read" && echo yes)" ;;
+      stdout)
+        check "$name exits 0" 0 $rc
+        check "$name writes standard output" yes "$(result_ok "$option" "$case_dir/stdout" && echo yes)" ;;
+      full)
+        check "$name exits 1" 1 $rc
+        check "$name says why in one line" "intro-capture: $option: $path: No space left on device" "$(cat "$case_dir/err")"
+        check "$name stays a device" yes "$([[ -c $path ]] && echo yes)"
+        [[ $option == --dump-at ]] && check "$name leaves none of the dump's files" 0 "$(ls "$case_dir/d" | grep -vc screen.png)" ;;
+      missing)
+        check "$name exits 2" 2 $rc
+        check "$name says one line" 1 "$(wc -l <"$case_dir/err")" ;;
+      device)
+        check "$name exits 0" 0 $rc
+        check "$name stays a character device" yes "$([[ -c $path ]] && echo yes)" ;;
+    esac
+  done
 done
 
 head -c 768 /dev/zero | tr '\0' '\100' >"$work/bright.bin"

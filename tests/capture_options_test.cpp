@@ -85,15 +85,15 @@ TEST(CaptureOptions, ParsesEveryOption) {
 TEST(CaptureOptions, ValuesMayBeAttachedWithAnEqualsSign) {
     capture::Options options;
     std::string error;
-    ASSERT_TRUE(Parse({"--keys=10:a,20:=", "--dump-at=wait2:d=1", "--gif=run.gif", "--rows=50", "--version"}, options,
-                      error))
+    ASSERT_TRUE(Parse({"--keys=10:a,20:=", "--dump-at=wait2:d=1", "--gif=run.gif", "--fail-console=50", "--version"},
+                      options, error))
         << error;
     ASSERT_EQ(options.keys.size(), 2u);
     EXPECT_EQ(options.keys[1].keyWord & 0xFF, '=');
     ASSERT_EQ(options.dumps.size(), 1u);
     EXPECT_EQ(options.dumps[0].directory, "d=1");
     EXPECT_EQ(options.gifPath, "run.gif");
-    EXPECT_EQ(options.typeRows, 50);
+    EXPECT_EQ(options.failConsoleOp, 50u);
     EXPECT_TRUE(options.version);
 }
 
@@ -134,6 +134,22 @@ TEST(CaptureOptions, RejectsBadOptionsWithOneLine) {
         {"--realtime=yes"},
         {"--keys="},
         {"positional"},
+        // Empty file names would read as the option left out.
+        {"--type", ""},
+        {"--ans", ""},
+        {"--trace", ""},
+        {"--gif", ""},
+        {"--initial-dac", ""},
+        {"--ans", "a", "--ans", "b"},
+        // Requests that could never take effect.
+        {"--rows", "50"},
+        {"--type", "f", "--dump-at", "wait1:d"},
+        {"--type", "f", "--dump-at", "100:d"},
+        {"--type", "f", "--keys", "10:a"},
+        {"--type", "f", "--gif", "g.gif"},
+        {"--type", "f", "--initial-dac", "d.bin"},
+        {"--fail-console", "187"},
+        {"--trace", "-", "--ans", "-"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0]);
@@ -142,5 +158,26 @@ TEST(CaptureOptions, RejectsBadOptionsWithOneLine) {
         EXPECT_FALSE(Parse(args, options, error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CaptureOptions, TypeTakesItsRowsAndEndDumps) {
+    struct Case {
+        std::vector<const char*> args;
+        uint8_t rows;
+        bool rowsGiven;
+    };
+    const Case cases[] = {
+        {{"--type", "f"}, 25, false},
+        {{"--type", "f", "--rows", "50", "--dump-at", "end:d"}, 50, true},
+        {{"--type", "f", "--rows", "25", "--ans", "-", "--sauce", "--fail-console", "400"}, 25, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        capture::Options options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, options, error)) << error;
+        EXPECT_EQ(options.typeRows, c.rows);
+        EXPECT_EQ(options.typeRowsGiven, c.rowsGiven);
     }
 }

@@ -2,10 +2,11 @@
 // with giflib and compositing the frames as a viewer does: the size and the
 // looping, the colour tables against the DAC, the 640x480 stretch of both
 // screen kinds, the changed rectangles, the frame delays against the
-// display's 70 Hz timeline, and the file's life from .part to its name.
+// display's 70 Hz timeline, and the file's life from a temporary name to its own.
 #include "display/gif_recorder.h"
 
 #include <gif_lib.h>
+#include <glob.h>
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -44,6 +45,14 @@ std::string TempPath(const std::string& name) {
 bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// The temporary files a recording to `path` keeps beside it until finished.
+size_t PartFiles(const std::string& path) {
+    glob_t found{};
+    const size_t count = glob((path + ".*.part").c_str(), 0, nullptr, &found) == 0 ? found.gl_pathc : 0;
+    globfree(&found);
+    return count;
 }
 
 long FileSize(const std::string& path) {
@@ -180,7 +189,9 @@ std::unique_ptr<pc::Machine> GraphicsMachine() {
 // The capture host, also keeping the machine as it was at each key wait.
 class SnapshotHost final : public pc::Host {
 public:
-    explicit SnapshotHost(const capture::Options& options) : inner_(options, nullptr) {}
+    explicit SnapshotHost(const capture::Options& options) : inner_(options, nullptr) {
+        EXPECT_TRUE(inner_.StartRecording());
+    }
     uint64_t NowNs() override { return inner_.NowNs(); }
     bool RunUntil(pc::Machine& m, uint64_t deadline) override { return inner_.RunUntil(m, deadline); }
     bool AwaitKey(pc::Machine& m) override { return inner_.AwaitKey(m); }
@@ -599,19 +610,19 @@ TEST(GifRecorder, DelaysAddUpAndEveryFrameShowsWhatTheDisplayShowedThen) {
 // ---------------------------------------------------------------------------
 // The file.
 
-TEST(GifRecorder, WritesAPartFileAndNamesItOnlyWhenFinished) {
+TEST(GifRecorder, WritesATemporaryFileAndNamesItOnlyWhenFinished) {
     const std::string path = TempPath("named.gif");
     auto m = GraphicsMachine();
     {
         display::GifRecorder recorder;
         ASSERT_TRUE(recorder.Open(path));
         recorder.PassTime(*m, 100 * kMs);
-        EXPECT_TRUE(Exists(path + ".part"));
+        EXPECT_EQ(PartFiles(path), 1u);
         EXPECT_FALSE(Exists(path));
         ASSERT_TRUE(recorder.Finish(*m, 100 * kMs));
     }
     EXPECT_TRUE(Exists(path));
-    EXPECT_FALSE(Exists(path + ".part"));
+    EXPECT_EQ(PartFiles(path), 0u);
     remove(path.c_str());
 
     // A recording never finished leaves nothing behind.
@@ -621,7 +632,7 @@ TEST(GifRecorder, WritesAPartFileAndNamesItOnlyWhenFinished) {
         recorder.PassTime(*m, 100 * kMs);
     }
     EXPECT_FALSE(Exists(path));
-    EXPECT_FALSE(Exists(path + ".part"));
+    EXPECT_EQ(PartFiles(path), 0u);
 }
 
 TEST(GifRecorder, RefusesAFileItCannotCreate) {
@@ -631,7 +642,7 @@ TEST(GifRecorder, RefusesAFileItCannotCreate) {
     EXPECT_FALSE(recorder.Open(path));
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
-    EXPECT_FALSE(Exists(path + ".part"));
+    EXPECT_EQ(PartFiles(path), 0u);
 }
 
 TEST(GifOption, NeedsAFileName) {

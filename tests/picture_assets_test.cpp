@@ -4,8 +4,10 @@
 // built from it agree, that redrawing gives the same file, and that the
 // build step refuses files the DAC could not show exactly.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <stdint.h>
+#include <sys/resource.h>
 
 #include <stddef.h>
 
@@ -634,6 +636,64 @@ TEST(PictureAssetStep, RefusesFilesThatAreNotWholePngs) {
     error.clear();
     EXPECT_FALSE(picture::DecodeIndexedPng(notPng, image, error));
     EXPECT_EQ(error, "not a PNG file");
+}
+
+// A PNG made chunk by chunk, for headers and chunks no encoder would write.
+std::vector<uint8_t> HandMadePng(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& chunks) {
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto put32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    for (const auto& [type, data] : chunks) {
+        put32(static_cast<uint32_t>(data.size()));
+        const size_t start = file.size();
+        file.insert(file.end(), type.begin(), type.end());
+        file.insert(file.end(), data.begin(), data.end());
+        put32(static_cast<uint32_t>(crc32(0, file.data() + start, static_cast<uInt>(file.size() - start))));
+    }
+    return file;
+}
+
+std::vector<uint8_t> Header(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> h;
+    for (uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) h.push_back(static_cast<uint8_t>(v >> shift));
+    }
+    h.insert(h.end(), {8, 3, 0, 0, 0});  // 8-bit palette, deflate, no filter method, not interlaced
+    return h;
+}
+
+// Hostile files are refused with a message before libpng or the decoder
+// allocates what they declare: a header of 1,000,000 x 1,000,000 (which
+// would ask for a terabyte of pixels) or a text chunk declaring almost
+// 2 GB.
+TEST(PictureAssetStep, RefusesFilesThatDeclareMoreThanThePicture) {
+    const std::vector<uint8_t> palette(3 * 256, 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    std::vector<uint8_t> hugeText = HandMadePng({{"IHDR", Header(320, 200)}, {"PLTE", palette}});
+    hugeText.insert(hugeText.end(), {0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't', 'k', 0});
+    const Case cases[] = {
+        {"a million by a million",
+         HandMadePng({{"IHDR", Header(1000000, 1000000)}, {"PLTE", palette}, {"IDAT", {0x78, 0x9C, 0x03, 0, 0, 0, 0, 1}}, {"IEND", {}}})},
+        {"321 wide", HandMadePng({{"IHDR", Header(321, 200)}, {"PLTE", palette}, {"IEND", {}}})},
+        {"201 high", HandMadePng({{"IHDR", Header(320, 201)}, {"PLTE", palette}, {"IEND", {}}})},
+        {"a 2 GB text chunk", hugeText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        picture::IndexedImage image;
+        std::string error;
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        EXPECT_FALSE(picture::DecodeIndexedPng(c.file, image, error));
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(image.pixels.empty());
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory more";
+    }
 }
 
 }  // namespace

@@ -35,3 +35,33 @@ TEST(Sauce, LongFieldsAreCutToTheirWidth) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data()) + 7, 35), std::string(35, 'x'));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data()) + 62, 20), "VeLKoRiN Productions");
 }
+
+// The row count --type reads back: only from a SAUCE 00 record of a text
+// type that keeps its line count in TInfo2.
+TEST(Sauce, RowsAreReadFromTextRecordsOnly) {
+    struct Case {
+        const char* what;
+        void (*edit)(uint8_t* r);
+        bool found;
+        uint16_t rows;
+    };
+    const Case cases[] = {
+        {"the credits' own record", [](uint8_t*) {}, true, 50},
+        {"a 300-line ASCII file", [](uint8_t* r) { r[95] = 0; r[98] = 300 & 0xFF; r[99] = 300 >> 8; }, true, 300},
+        {"no record", [](uint8_t* r) { r[0] = 'X'; }, false, 0},
+        {"another version", [](uint8_t* r) { r[6] = '1'; }, false, 0},
+        {"a bitmap", [](uint8_t* r) { r[94] = 2; }, false, 0},
+        {"RIP: a pixel height", [](uint8_t* r) { r[95] = 3; }, false, 0},
+        {"HTML", [](uint8_t* r) { r[95] = 6; }, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = capture::MakeSauceRecord(capture::CreditsSauce(100));
+        c.edit(r.data());
+        uint16_t rows = 0;
+        EXPECT_EQ(capture::SauceRows(r.data(), rows), c.found);
+        if (c.found) {
+            EXPECT_EQ(rows, c.rows);
+        }
+    }
+}

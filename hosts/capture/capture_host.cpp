@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -23,15 +24,32 @@ uint64_t MonotonicNs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-bool WriteFile(const std::string& path, const void* bytes, size_t length) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        fprintf(stderr, "intro-capture: cannot write %s: %s\n", path.c_str(), strerror(errno));
+constexpr const char* kDumpLabel = "--dump-at";
+constexpr const char* kDumpFiles[] = {"vram.bin", "dac.bin", "screen.png", "state.txt"};
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WritableFolder(const std::string& folder, std::string& reason) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) {
+        reason = strerror(errno);
         return false;
     }
-    const bool ok = fwrite(bytes, 1, length, f) == length;
-    if (fclose(f) != 0 || !ok) {
-        fprintf(stderr, "intro-capture: writing %s failed\n", path.c_str());
+    if (!S_ISDIR(st.st_mode)) {
+        reason = strerror(ENOTDIR);
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        reason = strerror(errno);
         return false;
     }
     return true;
@@ -39,20 +57,64 @@ bool WriteFile(const std::string& path, const void* bytes, size_t length) {
 
 }  // namespace
 
+bool CheckDumpFolder(const std::string& directory, std::string& path, std::string& reason) {
+    std::string folder = WithoutTrailingSlashes(directory);
+    path = directory;
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0) {
+        if (!WritableFolder(folder, reason)) return false;
+        for (const char* name : kDumpFiles) {
+            path = folder + "/" + name;
+            if (!display::CheckOutput(path, reason)) return false;
+        }
+        path = directory;
+        return true;
+    }
+    if (errno != ENOENT) {
+        reason = strerror(errno);
+        return false;
+    }
+    // To be made: the nearest folder that exists must take new folders.
+    do {
+        folder = ParentOf(folder);
+    } while (stat(folder.c_str(), &st) != 0 && errno == ENOENT && folder != "." && folder != "/");
+    return WritableFolder(folder, reason);
+}
+
+bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made, std::string& reason) {
+    const std::string path = WithoutTrailingSlashes(directory);
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i != path.size() && path[i] != '/') continue;
+        const std::string partial = path.substr(0, i);
+        if (mkdir(partial.c_str(), 0777) == 0) {
+            made.push_back(partial);
+        } else if (errno != EEXIST) {
+            reason = strerror(errno);
+            return false;
+        }
+    }
+    return WritableFolder(path, reason);
+}
+
 bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& directory) {
-    bool ok = true;
+    const std::string folder = WithoutTrailingSlashes(directory);
+    display::OutputFile files[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!files[i].Open(kDumpLabel, folder + "/" + kDumpFiles[i])) return false;
+    }
     const bool graphics = machine.mode == pc::VideoMode::Graphics320;
     const pc::TextScreen& text = machine.text;
     if (graphics) {
-        ok &= WriteFile(directory + "/vram.bin", machine.video, pc::kFramePixels);
+        files[0].Write(machine.video, pc::kFramePixels);
     } else {
-        ok &= WriteFile(directory + "/vram.bin", text.cells, 2u * text.columns * text.rows);
+        files[0].Write(text.cells, 2u * text.columns * text.rows);
     }
-    ok &= WriteFile(directory + "/dac.bin", machine.dac.entries, pc::kDacBytes);
+    files[1].Write(machine.dac.entries, pc::kDacBytes);
 
     static display::Image image;  // 860 KB: not on the stack
     display::RenderScreen(machine, nowNs, image);
-    ok &= display::WritePng((directory + "/screen.png").c_str(), image);
+    FILE* png = files[2].Stream();
+    bool ok = png != nullptr && display::EncodePng(png, image, image.width, image.height);
 
     char state[256];
     const uint64_t micros = nowNs / 1000;
@@ -62,19 +124,16 @@ bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& di
         static_cast<unsigned>(machine.mode), graphics ? 320u : text.columns, graphics ? 200u : text.rows,
         text.cursorColumn + 1u, text.cursorRow + 1u, text.cursorStart, text.cursorEnd,
         static_cast<unsigned long long>(micros / 1000), static_cast<unsigned long long>(micros % 1000));
-    ok &= WriteFile(directory + "/state.txt", state, static_cast<size_t>(length));
+    files[3].Write(state, static_cast<size_t>(length));
+    for (display::OutputFile& file : files) ok &= file.Flush();
+    if (!ok) return false;  // the destructors leave the folder as it was
+    for (display::OutputFile& file : files) ok &= file.Commit();
     return ok;
 }
 
-CaptureHost::CaptureHost(const Options& options, FILE* ans)
-    : options_(options), ans_(ans), realtime_(options.realtime) {
-    if (!options.gifPath.empty()) {
-        gif_ = std::make_unique<display::GifRecorder>();
-        if (!gif_->Open(options.gifPath)) {
-            gif_.reset();
-            ok_ = false;
-        }
-    }
+CaptureHost::CaptureHost(const Options& options, display::OutputFile* ans, const volatile sig_atomic_t* stop,
+                         FILE* standardOutput)
+    : options_(options), ans_(ans), stop_(stop), standardOutput_(standardOutput), realtime_(options.realtime) {
     for (const DumpRequest& dump : options.dumps) {
         if (dump.when == DumpWhen::AtTime) {
             timed_.push_back(TimedDump{dump.atMs * pc::kNsPerMs, dump.directory});
@@ -90,24 +149,36 @@ CaptureHost::CaptureHost(const Options& options, FILE* ans)
     }
 }
 
+bool CaptureHost::StartRecording() {
+    if (options_.gifPath.empty()) return true;
+    gif_ = std::make_unique<display::GifRecorder>();
+    if (!gif_->Open(options_.gifPath, "--gif")) {
+        gif_.reset();
+        return false;
+    }
+    return true;
+}
+
 uint64_t CaptureHost::NowNs() {
     return realtime_ ? MonotonicNs() - startNs_ : simulatedNs_;
 }
 
-void CaptureHost::SleepUntil(uint64_t ns) {
+// False when a signal asked the run to end meanwhile.
+bool CaptureHost::SleepUntil(uint64_t ns) {
     if (!realtime_) {
         simulatedNs_ = std::max(simulatedNs_, ns);
-        return;
+        return !Stopped();
     }
     const uint64_t wake = startNs_ + ns;
     timespec ts{static_cast<time_t>(wake / 1000000000ull), static_cast<long>(wake % 1000000000ull)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    while (!Stopped() && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
+    return !Stopped();
 }
 
 // Lets time pass up to `toNs`, typing keys and writing timed dumps at their
-// moments on the way.
-void CaptureHost::Advance(pc::Machine& machine, uint64_t toNs) {
+// moments on the way. False when a signal ended the run.
+bool CaptureHost::Advance(pc::Machine& machine, uint64_t toNs) {
     for (;;) {
         const uint64_t keyAt = nextKey_ < options_.keys.size() ? options_.keys[nextKey_].atMs * pc::kNsPerMs : UINT64_MAX;
         const uint64_t dumpAt = nextDump_ < timed_.size() ? timed_[nextDump_].atNs : UINT64_MAX;
@@ -115,7 +186,7 @@ void CaptureHost::Advance(pc::Machine& machine, uint64_t toNs) {
         if (eventAt > toNs) {
             break;
         }
-        SleepUntil(eventAt);
+        if (!SleepUntil(eventAt)) return false;
         if (dumpAt <= keyAt) {
             ok_ &= WriteDump(machine, NowNs(), timed_[nextDump_].directory);
             ++nextDump_;
@@ -132,18 +203,16 @@ void CaptureHost::Advance(pc::Machine& machine, uint64_t toNs) {
     // Every refresh on the way shows the machine as it is: keys and dumps
     // change nothing on screen.
     if (gif_ != nullptr) gif_->PassTime(machine, toNs);
-    SleepUntil(toNs);
+    return SleepUntil(toNs);
 }
 
 bool CaptureHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
-    Advance(machine, deadlineNs);
-    return true;
+    return Advance(machine, deadlineNs);
 }
 
 bool CaptureHost::AwaitKey(pc::Machine& machine) {
     if (nextKey_ < options_.keys.size()) {
-        Advance(machine, options_.keys[nextKey_].atMs * pc::kNsPerMs);
-        return true;
+        return Advance(machine, options_.keys[nextKey_].atMs * pc::kNsPerMs);
     }
     // Without --keys this is never reached: KeyWaitBegins has typed a space.
     // No key can ever come: the picture would stay up for good. Let the
@@ -176,14 +245,12 @@ void CaptureHost::DumpAll(const pc::Machine& machine, DumpWhen when) {
 }
 
 void CaptureHost::ConsoleBytes(const uint8_t* bytes, uint16_t length) {
-    if (ans_ != nullptr && fwrite(bytes, 1, length, ans_) != length) {
-        ok_ = false;
-    }
+    if (ans_ != nullptr) ans_->Write(bytes, length);
 }
 
 void CaptureHost::StandardOutput(const uint8_t* bytes, uint16_t length) {
-    fwrite(bytes, 1, length, stdout);
-    fflush(stdout);
+    fwrite(bytes, 1, length, standardOutput_);
+    fflush(standardOutput_);
 }
 
 bool CaptureHost::Finish(const pc::Machine& machine) {

@@ -3,6 +3,7 @@
 // console byte record.
 #pragma once
 
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -12,19 +13,36 @@
 
 #include "hosts/capture/capture_options.h"
 #include "display/gif_recorder.h"
+#include "display/output_file.h"
 #include "emulated/host.h"
 
 namespace capture {
 
 // Writes DIR/vram.bin, dac.bin, screen.png and state.txt for the machine's
-// state at `nowNs`. False with a message on stderr when a file can't be
-// written.
+// state at `nowNs`, the four together: when one cannot be written, none
+// replaces what the folder held. False with a message on stderr.
 bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& directory);
+
+// Whether --dump-at could write into `directory`, touching nothing: it is a
+// folder that may be written, or can be made in the nearest one that
+// exists, and the dump's files could take their results. False with the
+// system's reason and the path it concerns.
+bool CheckDumpFolder(const std::string& directory, std::string& path, std::string& reason);
+
+// mkdir -p; the folders it made are added to `made`, outermost first.
+bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made, std::string& reason);
 
 class CaptureHost final : public pc::Host {
 public:
     // `ans` may be null. The options' keys and dumps are taken as given.
-    CaptureHost(const Options& options, FILE* ans);
+    // Once `*stop` is set (a signal), the run is abandoned at the next
+    // moment time would pass; a null `stop` never is. The program's
+    // standard output goes to `standardOutput`.
+    CaptureHost(const Options& options, display::OutputFile* ans, const volatile sig_atomic_t* stop = nullptr,
+                FILE* standardOutput = stdout);
+
+    // Starts the --gif file, if asked for. False, reported, when it cannot.
+    bool StartRecording();
 
     uint64_t NowNs() override;
     bool RunUntil(pc::Machine& machine, uint64_t deadlineNs) override;
@@ -33,12 +51,12 @@ public:
     void ConsoleBytes(const uint8_t* bytes, uint16_t length) override;
     void StandardOutput(const uint8_t* bytes, uint16_t length) override;
 
-    // After the run: the end dumps; timed dumps the run never reached are
-    // reported. False if any output failed.
+    // After the run: the end dumps, the GIF completed; timed dumps the run
+    // never reached are reported. False if any output failed.
     bool Finish(const pc::Machine& machine);
 
-    // False when --gif was given and its file could not be created.
-    bool RecordingReady() const { return options_.gifPath.empty() || gif_ != nullptr; }
+    // The run ends unfinished: the GIF is dropped, its path left as it was.
+    void Abandon() { gif_.reset(); }
 
     // True when the run was abandoned because a key wait could never end.
     bool Stuck() const { return stuck_; }
@@ -49,12 +67,15 @@ private:
         uint64_t atNs;
         std::string directory;
     };
-    void Advance(pc::Machine& machine, uint64_t toNs);
-    void SleepUntil(uint64_t ns);
+    bool Advance(pc::Machine& machine, uint64_t toNs);
+    bool SleepUntil(uint64_t ns);
+    bool Stopped() const { return stop_ != nullptr && *stop_ != 0; }
     void DumpAll(const pc::Machine& machine, DumpWhen when);
 
     const Options& options_;
-    FILE* ans_;
+    display::OutputFile* ans_;
+    const volatile sig_atomic_t* stop_;
+    FILE* standardOutput_;
     bool realtime_;
     uint64_t startNs_ = 0;  // real clock at power-on, for --realtime
     uint64_t simulatedNs_ = 0;

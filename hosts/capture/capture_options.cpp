@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "credits/credits_pieces.h"
+#include "display/output_file.h"
 #include "emulated/keyboard.h"
 
 namespace capture {
@@ -29,17 +31,24 @@ const char kUsage[] =
     "  --sauce                  end the --ans file with a SAUCE record (80x50, 8x8 font)\n"
     "  --type FILE              instead of the intro, write FILE through the console\n"
     "                           onto a blank text screen (stops at a Ctrl-Z)\n"
-    "  --rows N                 the --type screen's rows: 25 (default) or 50\n"
+    "  --rows N                 the --type screen's rows: 25 or 50 (default: as the\n"
+    "                           file's SAUCE record says, else 25)\n"
     "  --gif FILE               the run as an animated GIF (640x480, at its real pace)\n"
     "  --help                   display this help and exit\n"
     "  --version                output version information and exit\n"
-    "Options that take a value also accept it as --option=VALUE.\n"
+    "Options that take a value also accept it as --option=VALUE. A FILE of - is\n"
+    "standard output; a device, a pipe or a link is written straight to.\n"
     "\n"
     "Exit status: the intro's own (0 after a normal run, the DOS error number\n"
     "after a failed console operation, 255 after Ctrl-Break); 2 for bad options,\n"
-    "3 when a key wait can never end, 1 when an output could not be written.\n";
+    "3 when a key wait can never end, 1 when a file could not be written (or the\n"
+    "--type input read), 255 after SIGINT, SIGTERM or SIGHUP.\n";
 
 namespace {
+
+// A value as a message shows it: in double quotes, control bytes escaped,
+// so a message stays on one line.
+std::string Quoted(const std::string& value) { return "\"" + display::Printable(value) + "\""; }
 
 bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
     if (text.empty() || text.size() > 19) return false;
@@ -50,6 +59,10 @@ bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
     }
     return value <= limit;
 }
+
+// The intro's console stream operations: the bind, the opens for reading and
+// for writing, a write and a line end per credits line, and the close.
+constexpr uint32_t kIntroConsoleOps = 3 + 2 * kCreditsLineCount + 1;
 
 }  // namespace
 
@@ -96,12 +109,12 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
     while (pos <= list.size()) {
         const size_t colon = list.find(':', pos);
         if (colon == std::string::npos) {
-            error = "--keys: expected MS:KEY at \"" + list.substr(pos) + "\"";
+            error = "--keys: expected MS:KEY at " + Quoted(list.substr(pos));
             return false;
         }
         uint64_t ms;
         if (!ParseUnsigned(list.substr(pos, colon - pos), 1000000000ull, ms)) {
-            error = "--keys: bad time \"" + list.substr(pos, colon - pos) + "\" (milliseconds, 0-1000000000)";
+            error = "--keys: bad time " + Quoted(list.substr(pos, colon - pos)) + " (milliseconds, 0-1000000000)";
             return false;
         }
         // A key is a name up to the next comma, or exactly one character
@@ -114,7 +127,7 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
             next = colon + 2;
             if (next < list.size()) {
                 if (list[next] != ',') {
-                    error = "--keys: expected a comma after \"" + list.substr(pos, next - pos) + "\"";
+                    error = "--keys: expected a comma after " + Quoted(list.substr(pos, next - pos));
                     return false;
                 }
                 ++next;
@@ -124,7 +137,7 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
         }
         KeyEvent event{ms, 0, false};
         if (!KeyWordFor(key, event.keyWord, event.ctrlBreak)) {
-            error = "--keys: unknown key \"" + key + "\"";
+            error = "--keys: unknown key " + Quoted(key);
             return false;
         }
         keys.push_back(event);
@@ -140,6 +153,7 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+    bool rowsGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         // --option=VALUE is --option VALUE.
@@ -164,6 +178,20 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             out = argv[++i];
             return true;
         };
+        // A file name: given once, and not empty (an empty one would read as
+        // the option left out).
+        auto path = [&](std::string& out) {
+            if (!out.empty()) {
+                error = arg + ": given twice";
+                return false;
+            }
+            if (!value(out)) return false;
+            if (out.empty()) {
+                error = arg + ": the file name is empty";
+                return false;
+            }
+            return true;
+        };
         std::string v;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
@@ -183,7 +211,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(v)) return false;
             const size_t colon = v.find(':');
             if (colon == std::string::npos || colon + 1 == v.size()) {
-                error = "--dump-at: expected WHEN:DIR, got \"" + v + "\"";
+                error = "--dump-at: expected WHEN:DIR, got " + Quoted(v);
                 return false;
             }
             DumpRequest dump{DumpWhen::AtTime, 0, v.substr(colon + 1)};
@@ -195,39 +223,40 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             } else if (when == "end") {
                 dump.when = DumpWhen::End;
             } else if (!ParseUnsigned(when, 1000000000ull, dump.atMs)) {
-                error = "--dump-at: WHEN must be milliseconds, wait1, wait2 or end, got \"" + when + "\"";
+                error = "--dump-at: WHEN must be milliseconds, wait1, wait2 or end, got " + Quoted(when);
                 return false;
             }
             options.dumps.push_back(dump);
         } else if (arg == "--ans") {
-            if (!value(options.ansPath)) return false;
+            if (!path(options.ansPath)) return false;
         } else if (arg == "--gif") {
-            if (!value(options.gifPath)) return false;
+            if (!path(options.gifPath)) return false;
         } else if (arg == "--trace") {
-            if (!value(options.tracePath)) return false;
+            if (!path(options.tracePath)) return false;
         } else if (arg == "--initial-dac") {
-            if (!value(options.initialDacPath)) return false;
+            if (!path(options.initialDacPath)) return false;
         } else if (arg == "--sauce") {
             options.sauce = true;
         } else if (arg == "--type") {
-            if (!value(options.typePath)) return false;
+            if (!path(options.typePath)) return false;
         } else if (arg == "--rows") {
             if (!value(v)) return false;
             if (v != "25" && v != "50") {
-                error = "--rows: must be 25 or 50, got \"" + v + "\"";
+                error = "--rows: must be 25 or 50, got " + Quoted(v);
                 return false;
             }
+            rowsGiven = true;
             options.typeRows = static_cast<uint8_t>(v == "50" ? 50 : 25);
         } else if (arg == "--fail-console") {
             if (!value(v)) return false;
             uint64_t n;
             if (!ParseUnsigned(v, 1000000, n) || n == 0) {
-                error = "--fail-console: N must be a number from 1, got \"" + v + "\"";
+                error = "--fail-console: N must be a number from 1, got " + Quoted(v);
                 return false;
             }
             options.failConsoleOp = static_cast<uint32_t>(n);
         } else {
-            error = "unknown option \"" + arg + "\" (see --help)";
+            error = "unknown option " + Quoted(arg) + " (see --help)";
             return false;
         }
         if (hasAttached) {
@@ -240,8 +269,53 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     if (!options.keysGiven && !options.gifPath.empty()) {
         options.defaultKeyHoldMs = kGifKeyHoldMs;
     }
+    options.typeRowsGiven = rowsGiven;
+    return CheckCombination(options, error);
+}
+
+bool CheckCombination(const Options& options, std::string& error) {
     if (options.sauce && options.ansPath.empty()) {
         error = "--sauce: needs --ans FILE";
+        return false;
+    }
+    const bool type = !options.typePath.empty();
+    if (options.typeRowsGiven && !type) {
+        error = "--rows: sets the --type screen; it needs --type FILE";
+        return false;
+    }
+    if (type) {
+        // --type never waits for a key, shows nothing over time and starts
+        // by setting a text mode, which loads the BIOS palette.
+        if (options.keysGiven) {
+            error = "--keys: --type waits for no key";
+            return false;
+        }
+        if (!options.gifPath.empty()) {
+            error = "--gif: --type shows one screen, not a run; use --dump-at end:DIR";
+            return false;
+        }
+        if (!options.initialDacPath.empty()) {
+            error = "--initial-dac: --type starts with a text mode set, which loads the BIOS colours";
+            return false;
+        }
+        for (const DumpRequest& dump : options.dumps) {
+            if (dump.when != DumpWhen::End) {
+                error = "--dump-at: --type has no key waits and no pauses; only end:DIR is reached";
+                return false;
+            }
+        }
+    } else if (options.failConsoleOp > kIntroConsoleOps) {
+        error = "--fail-console: the intro makes " + std::to_string(kIntroConsoleOps) +
+                " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
+                " never comes";
+        return false;
+    }
+    int toStandardOutput = 0;
+    for (const std::string* path : {&options.ansPath, &options.tracePath, &options.gifPath}) {
+        toStandardOutput += *path == "-";
+    }
+    if (toStandardOutput > 1) {
+        error = "-: only one of --ans, --trace and --gif can go to standard output";
         return false;
     }
     return true;

@@ -37,6 +37,7 @@ struct Options {
     bool sauce = false;          // append a SAUCE record to the --ans file
     std::string typePath;        // --type: this file instead of the intro
     uint8_t typeRows = 25;       // 25 or 50
+    bool typeRowsGiven = false;  // --rows given; otherwise a SAUCE record may say
     std::string gifPath;         // --gif: the run as an animated GIF
     // Without --keys: how long a key wait shows its screen before the
     // space is typed (0: at once; kGifKeyHoldMs when recording a GIF).
@@ -48,6 +49,12 @@ constexpr uint32_t kGifKeyHoldMs = 3000;
 // Parses argv. On a bad option or value returns false with one line in
 // `error` (no trailing newline).
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// The options taken together: false, with one line in `error`, for a
+// request that could never take effect (a --type run with keys, a GIF, an
+// initial DAC or a dump before its end; --rows without --type; a console
+// operation the intro never makes) or two outputs on standard output.
+bool CheckCombination(const Options& options, std::string& error);
 
 // "MS:KEY,MS:KEY,...": KEY is one printable character or a key name.
 bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::string& error);

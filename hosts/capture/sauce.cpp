@@ -47,6 +47,19 @@ std::array<uint8_t, kSauceRecordBytes> MakeSauceRecord(const SauceInfo& info) {
     return r;
 }
 
+bool SauceRows(const uint8_t* record, uint16_t& rows) {
+    if (memcmp(record, "SAUCE00", 7) != 0 || record[94] != kDataTypeCharacter) return false;
+    // Of the character types, ASCII, ANSi, ANSiMation, PCBoard, Avatar and
+    // TundraDraw keep the line count in TInfo2; RIP keeps a pixel height.
+    switch (record[95]) {
+        case 0: case 1: case 2: case 4: case 5: case 8:
+            rows = static_cast<uint16_t>(record[98] | record[99] << 8);
+            return true;
+        default:
+            return false;
+    }
+}
+
 SauceInfo CreditsSauce(uint32_t fileSize) {
     return SauceInfo{"On the Tide", "DuskWhirl", "VeLKoRiN Productions", "19931222",
                      fileSize, 80, 50, "IBM VGA50"};

@@ -25,6 +25,11 @@ struct SauceInfo {
 // The record itself (without the preceding Ctrl-Z end-of-file mark).
 std::array<uint8_t, kSauceRecordBytes> MakeSauceRecord(const SauceInfo& info);
 
+// The number of lines the record at `record` (its 128 bytes) gives a text
+// file: false when it is no SAUCE 00 record, or one whose type carries no
+// line count (pictures, HTML, source code).
+bool SauceRows(const uint8_t* record, uint16_t& rows);
+
 // What the credits screen's record says.
 SauceInfo CreditsSauce(uint32_t fileSize);
 

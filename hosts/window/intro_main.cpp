@@ -3,6 +3,8 @@
 // window, returns to the prompt until a key, and exits with the program's
 // code: 0 after a normal run, 255 when the window is closed or a signal
 // ends the run; 1 when no window can be opened, 2 for a bad option.
+#include <signal.h>
+
 #include "emulated/dos_prompt.h"
 #include "emulated/machine.h"
 #include "hosts/common/player_options.h"
@@ -12,6 +14,20 @@
 namespace {
 
 pc::Machine machine;  // the emulated PC, static like the PC itself
+
+// SDL turns SIGINT and SIGTERM into a quit event, which ends the run with
+// 255; a hang-up of the terminal the window was started from is passed on
+// as SIGTERM so that it ends the same way instead of killing the process.
+void HangUpAsTerminate(int) { raise(SIGTERM); }
+
+void EndOnHangUp() {
+    struct sigaction action{};
+    if (sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;  // nohup
+    action = {};
+    action.sa_handler = HangUpAsTerminate;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
 
 const char kUsage[] =
     "Usage: intro [OPTION]...\n"
@@ -46,5 +62,6 @@ int main(int argc, char** argv) {
     if (!host.Open(machine)) {
         return 1;
     }
+    EndOnHangUp();
     return pc::RunFromPrompt(machine, host, RunIntro, options.exitAtEnd);
 }

@@ -41,16 +41,20 @@ struct RecordedRun {
     }
 };
 
-// The headless host, also keeping what the program wrote to standard output.
+// The headless host, also keeping what reached the console device and what
+// the program wrote to standard output.
 class RecordingHost final : public pc::Host {
 public:
-    RecordingHost(const capture::Options& options, FILE* ans, std::string& standardOutput)
-        : inner_(options, ans), standardOutput_(standardOutput) {}
+    RecordingHost(const capture::Options& options, std::string& console, std::string& standardOutput)
+        : inner_(options, nullptr), console_(console), standardOutput_(standardOutput) {}
     uint64_t NowNs() override { return inner_.NowNs(); }
     bool RunUntil(pc::Machine& m, uint64_t deadline) override { return inner_.RunUntil(m, deadline); }
     bool AwaitKey(pc::Machine& m) override { return inner_.AwaitKey(m); }
     void KeyWaitBegins(pc::Machine& m, uint32_t n) override { inner_.KeyWaitBegins(m, n); }
-    void ConsoleBytes(const uint8_t* b, uint16_t n) override { inner_.ConsoleBytes(b, n); }
+    void ConsoleBytes(const uint8_t* b, uint16_t n) override {
+        inner_.ConsoleBytes(b, n);
+        console_.append(reinterpret_cast<const char*>(b), n);
+    }
     void StandardOutput(const uint8_t* b, uint16_t n) override {
         standardOutput_.append(reinterpret_cast<const char*>(b), n);
     }
@@ -58,6 +62,7 @@ public:
 
 private:
     capture::CaptureHost inner_;
+    std::string& console_;
     std::string& standardOutput_;
 };
 
@@ -87,22 +92,16 @@ RecordedRun Record(void (*program)(), const capture::Options& options, Prepare p
     char* traceText = nullptr;
     size_t traceSize = 0;
     FILE* traceFile = open_memstream(&traceText, &traceSize);
-    char* ansText = nullptr;
-    size_t ansSize = 0;
-    FILE* ansFile = open_memstream(&ansText, &ansSize);
     {
-        RecordingHost host(options, ansFile, run.standardOutput);
+        RecordingHost host(options, run.console, run.standardOutput);
         pc::Tracer tracer(traceFile);
         run.result = pc::RunProgram(*run.machine, host, &tracer, program);
         tracer.Flush();
         run.stuck = host.Stuck();
     }
     fclose(traceFile);
-    fclose(ansFile);
     run.trace = ParseTrace(std::string(traceText, traceSize));
-    run.console.assign(ansText, ansSize);
     free(traceText);
-    free(ansText);
     return run;
 }
 

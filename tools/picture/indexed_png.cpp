@@ -23,6 +23,11 @@ bool Scale8To6(uint8_t value, uint8_t& out) {
 
 namespace {
 
+constexpr png_uint_32 kMaxPictureWidth = 320;
+constexpr png_uint_32 kMaxPictureHeight = 200;
+constexpr png_uint_32 kMaxCachedChunks = 16;
+constexpr png_alloc_size_t kMaxChunkBytes = 64 * 1024;
+
 struct ReadCursor {
     const std::vector<uint8_t>* bytes;
     size_t offset;
@@ -65,6 +70,16 @@ bool DecodeIndexedPng(const std::vector<uint8_t>& file, IndexedImage& image, std
         error = "libpng could not start";
         return false;
     }
+    // Before any chunk is read: the picture is 320x200, so a header that
+    // declares more is refused before its rows are allocated, and no
+    // ancillary chunk is held in memory beyond these bounds. The picture
+    // needs none of them, so all but the palette's transparency are
+    // skipped unread: this libpng's text reader allocates (and clears) a
+    // text chunk's declared length, up to 2 GB, whatever the bounds say.
+    png_set_user_limits(png, kMaxPictureWidth, kMaxPictureHeight);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);

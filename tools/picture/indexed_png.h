@@ -25,7 +25,9 @@ uint8_t Scale6To8(uint8_t value);
 // scales to it (the palette was edited to a colour the DAC cannot show).
 bool Scale8To6(uint8_t value, uint8_t& out);
 
-// Decodes a PNG held in memory; it must be 8-bit palette-indexed.
+// Decodes a PNG held in memory; it must be 8-bit palette-indexed and at most
+// 320x200 (a larger header is refused before anything is allocated for it),
+// with no ancillary chunk above 64 KB.
 bool DecodeIndexedPng(const std::vector<uint8_t>& file, IndexedImage& image, std::string& error);
 
 // Encodes with fixed settings (no filtering, zlib level 9, no time stamp),

@@ -1,0 +1,267 @@
+// Result files: a temporary file renamed into place for regular files and
+// new paths, straight writes for devices, pipes, standard output and links.
+#include "display/output_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace display {
+namespace {
+
+constexpr size_t kBufferBytes = 1 << 16;
+
+const volatile sig_atomic_t* stopFlag = nullptr;
+
+bool Stopped() { return stopFlag != nullptr && *stopFlag != 0; }
+
+// The folder a new file at `path` would be made in.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool Refuse(int error, std::string& reason) {
+    reason = strerror(error);
+    return false;
+}
+
+bool FolderTakesNewFile(const std::string& path, std::string& reason) {
+    const std::string folder = FolderOf(path);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return Refuse(errno, reason);
+    if (!S_ISDIR(st.st_mode)) return Refuse(ENOTDIR, reason);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return Refuse(errno, reason);
+    return true;
+}
+
+// The permissions a new file gets: those of the file it replaces, so a
+// private file stays private, or what the umask leaves of rw-rw-rw-.
+mode_t NewFileMode(const struct stat* replaced) {
+    if (replaced != nullptr) return replaced->st_mode & 0777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+ssize_t WriteAll(int fd, const uint8_t* bytes, size_t length, int& error) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(fd, bytes + done, length - done);
+        if (n < 0) {
+            if (errno == EINTR && !Stopped()) continue;
+            error = errno;
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t StreamWrite(void* cookie, const char* bytes, size_t length) {
+    static_cast<OutputFile*>(cookie)->Write(bytes, length);
+    return static_cast<ssize_t>(length);  // a failure is the OutputFile's to report
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void ReportOutputFailure(const char* label, const std::string& path, const char* reason) {
+    const std::string shown = Printable(path == "-" ? "standard output" : path);
+    if (label != nullptr) {
+        fprintf(stderr, "%s: %s: %s: %s\n", program_invocation_short_name, label, shown.c_str(),
+                Printable(reason).c_str());
+    } else {
+        fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, shown.c_str(), Printable(reason).c_str());
+    }
+}
+
+bool CheckOutput(const std::string& path, std::string& reason) {
+    struct stat st;
+    if (path == "-") {
+        return fstat(STDOUT_FILENO, &st) == 0 || Refuse(errno, reason);
+    }
+    if (path.empty()) return Refuse(ENOENT, reason);
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return Refuse(errno, reason);
+        return FolderTakesNewFile(path, reason);
+    }
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && stat(path.c_str(), &st) != 0) return Refuse(errno, reason);  // a link to nothing
+    if (S_ISDIR(st.st_mode)) return Refuse(EISDIR, reason);
+    if (access(path.c_str(), W_OK) != 0) return Refuse(errno, reason);
+    if (!link && S_ISREG(st.st_mode)) return FolderTakesNewFile(path, reason);
+    return true;
+}
+
+void StopOutputsWhen(const volatile sig_atomic_t* flag) { stopFlag = flag; }
+
+OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::Open(const char* label, const std::string& path) {
+    Discard();
+    labelled_ = label != nullptr;
+    label_ = labelled_ ? label : "";
+    path_ = path;
+    failed_ = false;
+    written_ = 0;
+    truncateFirst_ = false;
+    standardOutput_ = false;
+    temporary_.clear();
+    buffer_.clear();
+    buffer_.reserve(kBufferBytes);
+
+    if (path == "-") {
+        standardOutput_ = true;
+        fd_ = STDOUT_FILENO;
+        return true;
+    }
+    struct stat st;
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) {
+        Fail(errno);
+        return false;
+    }
+    if (!exists || S_ISREG(st.st_mode)) {
+        // Beside the file, so the rename stays on its file system; a name
+        // of its own, so no other run's file and no planted link is used.
+        std::string name = path + ".XXXXXX.part";
+        const int fd = mkostemps(name.data(), 5, O_CLOEXEC);
+        if (fd < 0) {
+            Fail(errno);
+            return false;
+        }
+        fd_ = fd;
+        temporary_ = name;
+        if (fchmod(fd_, NewFileMode(exists ? &st : nullptr)) != 0) {
+            Fail(errno);
+            Discard();
+            return false;
+        }
+        return true;
+    }
+    for (;;) {
+        // Not emptied here: the link's file keeps its bytes until the
+        // result's first byte, in case the run never starts.
+        fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ >= 0 || errno != EINTR || Stopped()) break;
+    }
+    if (fd_ < 0) {
+        if (!Stopped()) Fail(errno);
+        failed_ = true;
+        return false;
+    }
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) truncateFirst_ = true;
+    return true;
+}
+
+void OutputFile::Fail(int error) {
+    if (failed_) return;
+    failed_ = true;
+    if (error == EINTR && Stopped()) return;  // the program is ending on a signal
+    ReportOutputFailure(labelled_ ? label_.c_str() : nullptr, path_, strerror(error));
+}
+
+bool OutputFile::Flush() {
+    if (fd_ < 0 || failed_ || buffer_.empty()) {
+        buffer_.clear();
+        return !failed_;
+    }
+    if (truncateFirst_) {
+        truncateFirst_ = false;
+        if (ftruncate(fd_, 0) != 0) {
+            Fail(errno);
+            buffer_.clear();
+            return false;
+        }
+    }
+    int error = 0;
+    if (WriteAll(fd_, buffer_.data(), buffer_.size(), error) < 0) Fail(error);
+    buffer_.clear();
+    return !failed_;
+}
+
+void OutputFile::Write(const void* bytes, size_t length) {
+    if (fd_ < 0 || failed_) return;
+    written_ += length;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    while (length > 0 && !failed_) {
+        const size_t room = kBufferBytes - buffer_.size();
+        const size_t part = length < room ? length : room;
+        buffer_.insert(buffer_.end(), p, p + part);
+        p += part;
+        length -= part;
+        if (buffer_.size() == kBufferBytes) Flush();
+    }
+}
+
+FILE* OutputFile::Stream() {
+    if (stream_ == nullptr && fd_ >= 0) {
+        cookie_io_functions_t functions{};
+        functions.write = StreamWrite;
+        stream_ = fopencookie(this, "w", functions);
+        // Unbuffered: the bytes go to this object's own buffer at once.
+        if (stream_ != nullptr) setvbuf(stream_, nullptr, _IONBF, 0);
+    }
+    return stream_;
+}
+
+void OutputFile::Close() {
+    if (stream_ != nullptr) {
+        fclose(stream_);
+        stream_ = nullptr;
+    }
+    if (fd_ >= 0 && !standardOutput_ && close(fd_) != 0 && errno != EINTR) Fail(errno);
+    fd_ = -1;
+}
+
+bool OutputFile::Commit() {
+    if (fd_ < 0) return false;
+    if (stream_ != nullptr) fflush(stream_);
+    Flush();
+    if (truncateFirst_ && !failed_ && ftruncate(fd_, 0) != 0) Fail(errno);  // an empty result
+    truncateFirst_ = false;
+    Close();
+    if (!temporary_.empty()) {
+        if (!failed_ && rename(temporary_.c_str(), path_.c_str()) != 0) Fail(errno);
+        if (failed_) unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+    return !failed_;
+}
+
+void OutputFile::Discard() {
+    buffer_.clear();
+    truncateFirst_ = false;
+    const bool wasFailed = failed_;
+    failed_ = true;  // nothing is reported while closing what is abandoned
+    Close();
+    failed_ = wasFailed;
+    if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+}  // namespace display

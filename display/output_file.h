@@ -1,0 +1,95 @@
+// Result files of the host programs (recordings, traces, dumps, screen
+// shots): how a result reaches the path the user named without destroying
+// what is there when the result cannot be finished.
+//
+// A regular file, or a path where nothing is yet, is written under a
+// temporary name beside it and renamed over it only when the result is
+// complete, so a failed or interrupted write leaves the old file as it was.
+// Anything else (a device, a pipe, "-" for standard output, a symbolic link)
+// is written straight to, following the link, so /dev/null stays a device and
+// `--gif - | viewer` works.
+#pragma once
+
+#include <signal.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace display {
+
+// `text` with every control byte (00h-1Fh, 7Fh) written as \xHH,
+// so a message never carries a raw escape or line break to a terminal.
+std::string Printable(std::string_view text);
+
+// One line on standard error: "PROGRAM: LABEL: PATH: REASON", the label left
+// out when null, the path and the reason made printable.
+void ReportOutputFailure(const char* label, const std::string& path, const char* reason);
+
+// Whether `path` could take a result, touching nothing: its folder exists
+// and may be written (for a regular file or a new one), or the device, pipe
+// or link target it names may be written. False with the system's reason.
+bool CheckOutput(const std::string& path, std::string& reason);
+
+// Blocking opens and writes (a pipe nobody reads) give up, silently, once
+// `*flag` is non-zero after a signal interrupted them.
+void StopOutputsWhen(const volatile sig_atomic_t* flag);
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Starts the result for `path`; `label` (an option name, or null) goes
+    // into messages. Nothing at `path` changes yet. False, reported, when it
+    // cannot be started.
+    bool Open(const char* label, const std::string& path);
+
+    // Buffered; the first failure is reported and later writes are dropped.
+    void Write(const void* bytes, size_t length);
+
+    // Pushes the buffered bytes out; false when any write so far failed.
+    // For a result of several files that are committed only together.
+    bool Flush();
+
+    // Completes the result: the temporary file takes the path's name, or the
+    // straight output is flushed and closed. False, reported, on failure,
+    // with the temporary file removed.
+    bool Commit();
+
+    // Abandons the result: the temporary file is removed, the path keeps
+    // what it held.
+    void Discard();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Ok() const { return !failed_; }
+    // Bytes handed to Write so far.
+    uint64_t Written() const { return written_; }
+
+    // A stdio stream whose bytes go to Write, for code that writes through
+    // one. Closed by Commit and Discard.
+    FILE* Stream();
+
+private:
+    void Fail(int error);
+    void Close();
+
+    std::string label_;
+    bool labelled_ = false;
+    std::string path_;
+    std::string temporary_;  // empty: written straight to the path
+    int fd_ = -1;
+    bool standardOutput_ = false;
+    bool truncateFirst_ = false;  // a regular file behind a link: emptied at the first byte
+    bool failed_ = false;
+    uint64_t written_ = 0;
+    std::vector<uint8_t> buffer_;
+    FILE* stream_ = nullptr;
+};
+
+}  // namespace display

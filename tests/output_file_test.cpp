@@ -1,0 +1,123 @@
+// Result files: what a path holds after a result is committed or abandoned,
+// for a new path, a regular file (replaced whole, keeping its permissions)
+// and a symbolic link (written through, the link kept), and that nothing
+// temporary is left beside it.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "display/output_file.h"
+
+namespace {
+
+class OutputFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/output_file_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override {
+        DIR* dir = opendir(folder_.c_str());
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') unlink((folder_ + "/" + entry->d_name).c_str());
+        }
+        closedir(dir);
+        rmdir(folder_.c_str());
+    }
+    std::string Path(const char* name) const { return folder_ + "/" + name; }
+    static void Put(const std::string& path, const std::string& text) {
+        FILE* f = fopen(path.c_str(), "wb");
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+    static std::string Get(const std::string& path) {
+        FILE* f = fopen(path.c_str(), "rb");
+        if (f == nullptr) return "(none)";
+        std::string text;
+        for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
+        fclose(f);
+        return text;
+    }
+    int Entries() const {
+        int count = 0;
+        DIR* dir = opendir(folder_.c_str());
+        while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+        closedir(dir);
+        return count;
+    }
+    std::string folder_;
+};
+
+TEST_F(OutputFileTest, CommitReplacesAndDiscardKeeps) {
+    enum class Start { Nothing, File, LinkToFile };
+    struct Case {
+        const char* what;
+        Start start;
+        bool commit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"new, committed", Start::Nothing, true, "new"},
+        {"new, abandoned", Start::Nothing, false, "(none)"},
+        {"a file, committed", Start::File, true, "new"},
+        {"a file, abandoned", Start::File, false, "old contents"},
+        {"a link, committed", Start::LinkToFile, true, "new"},
+        {"a link, abandoned before a byte went out", Start::LinkToFile, false, "old contents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string path = Path("result");
+        int expectedEntries = c.commit ? 1 : 0;
+        if (c.start == Start::File) {
+            Put(path, "old contents");
+            expectedEntries = 1;
+        }
+        if (c.start == Start::LinkToFile) {
+            Put(Path("target"), "old contents");
+            ASSERT_EQ(symlink(Path("target").c_str(), path.c_str()), 0);
+            expectedEntries = 2;
+        }
+        {
+            display::OutputFile file;
+            ASSERT_TRUE(file.Open("--test", path));
+            file.Write("new", 3);
+            EXPECT_EQ(file.Written(), 3u);
+            if (c.commit) {
+                EXPECT_TRUE(file.Commit());
+            }
+        }  // an uncommitted file is abandoned here
+        EXPECT_EQ(Get(path), c.expected);
+        EXPECT_EQ(Entries(), expectedEntries) << "a temporary file was left";
+        struct stat st;
+        if (c.start == Start::LinkToFile) {
+            EXPECT_TRUE(lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+        }
+    }
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
+    const std::string path = Path("private");
+    Put(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    display::OutputFile file;
+    ASSERT_TRUE(file.Open(nullptr, path));
+    file.Write("new", 3);
+    ASSERT_TRUE(file.Commit());
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(OutputFile, MessagesShowControlBytesEscaped) {
+    EXPECT_EQ(display::Printable("a\x1b[31m\nb\x7f"), "a\\x1B[31m\\x0Ab\\x7F");
+    EXPECT_EQ(display::Printable("caf\xc3\xa9"), "caf\xc3\xa9");  // UTF-8 as it is
+}
+
+}  // namespace
