@@ -79,52 +79,12 @@ fi
 
 mkdir -p "$work/home"
 
-# A VGA, a 386, no sound; fixed cycles so the run takes the same time on
-# every machine. EMS is set per run (see below).
-write_config() {
-    local ems=$1
-    cat <<CONF
-[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-machine=vgaonly
-memsize=4
-[render]
-frameskip=10
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 20000
-[mixer]
-nosound=true
-[midi]
-mpu401=none
-mididevice=none
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[joystick]
-joysticktype=none
-[serial]
-serial1=disabled
-serial2=disabled
-serial3=disabled
-serial4=disabled
-[dos]
-xms=false
-ems=$ems
-umb=false
-[autoexec]
-CONF
-}
-write_config false >"$work/ems-off.conf"
-write_config true >"$work/ems-on.conf"
+# EMS is set per run (see below); every screen is drawn only every 11th frame,
+# as nothing here looks at DOSBox's own window.
+# shellcheck source=support/dosbox_config.sh
+. "$(dirname "$0")/support/dosbox_config.sh"
+dosbox_config false 10 >"$work/ems-off.conf"
+dosbox_config true 10 >"$work/ems-on.conf"
 
 # Runs KEYWRAP with the given arguments (INTRO.EXE and its key words) on a
 # drive of its own, $work/NAME-EMS (EMS off or on); DOSBox writes its default

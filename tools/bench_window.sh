@@ -38,37 +38,9 @@ dosbox_args=()
 if command -v dosbox >/dev/null; then
     # A VGA, no sound: the set-up of tests/dosbox_test.sh.
     mkdir -p "$work/dosbox"
-    cat >"$work/dosbox/dosbox.conf" <<'CONF'
-[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-machine=vgaonly
-memsize=4
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 20000
-[mixer]
-nosound=true
-[midi]
-mpu401=none
-mididevice=none
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[joystick]
-joysticktype=none
-[dos]
-xms=false
-ems=false
-umb=false
-CONF
+    # shellcheck source=../tests/support/dosbox_config.sh
+    . "$(dirname "$0")/../tests/support/dosbox_config.sh"
+    dosbox_config false 0 >"$work/dosbox/dosbox.conf"
     dosbox_args=(--dosbox "$work/dosbox/dosbox.conf")
     if [ -n "${2:-}" ] && [ -f "$2/INTRO.EXE" ]; then
         dosbox_args+=(--dos-program "$(realpath "$2/INTRO.EXE")")
