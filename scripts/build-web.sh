@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the web page with Debian's emscripten and gathers it in one folder:
+# Installs what is missing, builds the web page with Debian's emscripten and
+# gathers it in one folder:
 # index.html and intro.js (the module embedded), ready for any static web
 # host or to be opened from disk.
 # Usage: scripts/build-web.sh [OUT [TREE]]  (defaults: build-web, build/web;
@@ -10,6 +11,14 @@ cd "$(dirname "$0")/.."
 out=${1:-build-web}
 tree=${2:-build/web}
 
+# Debian's emscripten (its tools need node-acorn) for the page, and a
+# compiler with libpng for the picture's build step on this machine. Where
+# apt is not there, the tools must already be on the PATH.
+if command -v apt-get >/dev/null 2>&1 && command -v dpkg-query >/dev/null 2>&1; then
+  # shellcheck source=install_packages.sh
+  . scripts/install_packages.sh
+  install_packages build-essential cmake ninja-build pkg-config libpng-dev emscripten node-acorn
+fi
 for tool in emcmake emcc cmake ninja; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "build-web: $tool is missing (apt-get install emscripten node-acorn cmake ninja-build)" >&2
