@@ -118,6 +118,12 @@ bool AnyCellBlinks(const pc::TextScreen& text) {
     return false;
 }
 
+bool ScreenBlinks(const pc::Machine& machine) {
+    uint8_t first, last;
+    return machine.mode == pc::VideoMode::Text80 &&
+           (pc::CursorScanLines(machine.text, first, last) || AnyCellBlinks(machine.text));
+}
+
 void AspectFactors(uint16_t width, uint16_t height, uint8_t& scaleX, uint8_t& scaleY) {
     if (width == kGraphicsWidth && height == kGraphicsHeight) {
         scaleX = 5;

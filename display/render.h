@@ -60,6 +60,11 @@ CellColours AttributeColours(const pc::Machine& machine, const Rgb (&dac)[256], 
 // blink phase.
 bool AnyCellBlinks(const pc::TextScreen& text);
 
+// Whether the screen's look changes with the blink phases: a text screen
+// with the cursor shown or a blinking cell. A display that draws the PC's
+// cursor itself redraws on the phases only then.
+bool ScreenBlinks(const pc::Machine& machine);
+
 // The screen at time `nowNs` (the cursor and blinking attributes depend on it).
 void RenderScreen(const pc::Machine& machine, uint64_t nowNs, Image& out);
 

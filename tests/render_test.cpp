@@ -267,6 +267,21 @@ TEST_F(TextMachine, BlinkAttributeHidesTheForegroundThirtyTwoFramesInSixtyFour) 
     EXPECT_EQ(PixelAt(Render(0), 12, 3), Colour(0x01));
 }
 
+// A display that sleeps through a key wait redraws on the blink phases only
+// when they change the picture: the cursor shown, or a blinking cell
+// anywhere on the screen, the last row included.
+TEST_F(TextMachine, ScreenBlinksOnlyWithACursorOrABlinkingCell) {
+    EXPECT_FALSE(display::ScreenBlinks(*m));
+    Put(79, 24, 'x', 0x8F);
+    EXPECT_TRUE(display::ScreenBlinks(*m));
+    Put(79, 24, 'x', 0x0F);
+    m->text.cursorStart = 0x0E;
+    m->text.cursorEnd = 0x0F;
+    EXPECT_TRUE(display::ScreenBlinks(*m));
+    m->mode = pc::VideoMode::Graphics320;
+    EXPECT_FALSE(display::ScreenBlinks(*m));
+}
+
 TEST_F(TextMachine, FiftyRowsFillTheFourHundredScanLines) {
     m->text.rows = 50;
     m->text.fontHeight = 8;

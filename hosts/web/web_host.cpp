@@ -23,19 +23,10 @@ uint64_t RealNs() { return static_cast<uint64_t>(web_real_ms() * 1e6); }
 
 double RealMs(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
-// Whether the screen's look depends on the blink phase: a text screen with
-// the cursor shown or a blinking cell.
-bool Blinks(const pc::Machine& machine) {
-    uint8_t first = 0, last = 0;
-    return machine.mode == pc::VideoMode::Text80 &&
-           (pc::CursorScanLines(machine.text, first, last) || display::AnyCellBlinks(machine.text));
-}
-
 // The attributes blink on every other of the cursor's phases.
 uint64_t BlinkPhase(const pc::Machine& machine, uint64_t displayNs) {
-    return Blinks(machine) ? display::BlinkPhase(displayNs, display::kCursorBlinkFrames) : 0;
+    return display::ScreenBlinks(machine) ? display::BlinkPhase(displayNs, display::kCursorBlinkFrames) : 0;
 }
-
 
 }  // namespace
 
@@ -109,7 +100,7 @@ void WebHost::AwaitInputOrBlink(const pc::Machine& machine) {
     const uint64_t display = clock_.DisplayNs(real);
     PresentIfChanged(machine, display);
     double wakeAtMs = -1;
-    if (Blinks(machine)) {
+    if (display::ScreenBlinks(machine)) {
         // Wake only when the cursor's or the characters' blink flips.
         const uint64_t flip = display::NextBlinkFlipNs(display, display::kCursorBlinkFrames);
         wakeAtMs = RealMs(real + (flip - display));

@@ -99,20 +99,6 @@ SDL_Rect AreaOf(int width, int height) {
     return area;
 }
 
-// The cursor is shown, or some cell's character blinks (attribute bit 7,
-// with blinking on as the BIOS leaves it): only then does the picture
-// change with the blink phases.
-bool CanBlink(const pc::Machine& machine) {
-    if (machine.mode != pc::VideoMode::Text80) return false;
-    uint8_t first, last;
-    if (pc::CursorScanLines(machine.text, first, last)) return true;
-    const uint32_t cells = uint32_t{machine.text.columns} * machine.text.rows;
-    for (uint32_t i = 0; i < cells; ++i) {
-        if ((machine.text.cells[2 * i + 1] & 0x80) != 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 WindowHost::WindowHost() : image_(new Image()) {}
@@ -202,7 +188,7 @@ void WindowHost::Present(const pc::Machine& machine) {
     nextFrameNs_ = pc::RefreshAfterNs(now);
     RenderScreen(machine, now, *image_);
     shownGeneration_ = machine.generation;
-    shownBlinks_ = CanBlink(machine);
+    shownBlinks_ = ScreenBlinks(machine);
     shownBlink_ = shownBlinks_ ? BlinkPhase(now) : 0;
 
     bool whole = mustRedraw_;
