@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "emulated/ansi_console.h"
+#include "emulated/text_cells.h"
 
 namespace {
 
@@ -278,20 +279,22 @@ TEST(CreditsContent, GivenLinesAreStoredByteForByte) {
     }
 }
 
+// The 80x50 screen the writer starts on: blank, light grey on black.
+void BlankScreen(pc::TextScreen& text) {
+    std::memset(&text, 0, sizeof text);
+    text.columns = 80;
+    text.rows = 50;
+    text.fontHeight = 8;
+    pc::ClearText(text);
+}
+
 // The whole screen written through the console driver, as the writer does.
 struct Drawn {
     pc::TextScreen text;
     pc::AnsiConsole console;
 
     Drawn() {
-        std::memset(&text, 0, sizeof text);
-        text.columns = 80;
-        text.rows = 50;
-        text.fontHeight = 8;
-        for (int i = 0; i < 80 * 50; ++i) {
-            text.cells[2 * i] = ' ';
-            text.cells[2 * i + 1] = 0x07;
-        }
+        BlankScreen(text);
         pc::AnsiReset(console);
         for (int line = 1; line <= kCreditsLineCount; ++line) {
             const CreditsPiece* p = creditsPieces[line - 1];
@@ -705,14 +708,7 @@ TEST(CreditsContent, BoxLinesDrawTheMockUp) {
         "   └────────────────────────────────────┘",
     };
     pc::TextScreen text;
-    std::memset(&text, 0, sizeof text);
-    text.columns = 80;
-    text.rows = 50;
-    text.fontHeight = 8;
-    for (int i = 0; i < 80 * 50; ++i) {
-        text.cells[2 * i] = ' ';
-        text.cells[2 * i + 1] = 0x07;
-    }
+    BlankScreen(text);
     pc::AnsiConsole console;
     pc::AnsiReset(console);
     for (int line = 1; line <= 19; ++line) {

@@ -27,12 +27,10 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=
-xvfb16_pid=
 intro_pid=
 cleanup() {
     [ -n "$intro_pid" ] && kill "$intro_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$xvfb16_pid" ] && kill "$xvfb16_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -225,14 +223,10 @@ fi
 
 # --- a 16-bit screen: the window's pixels are not 32-bit words there, so
 # the frame goes through SDL's conversion
-Xvfb -displayfd 3 -screen 0 1280x1024x16 -nolisten tcp 3>"$work/display16" >/dev/null 2>&1 &
-xvfb16_pid=$!
-for _ in $(seq 50); do
-    [ -s "$work/display16" ] && break
-    sleep 0.1
-done
-if [ -s "$work/display16" ]; then
-    export DISPLAY=":$(cat "$work/display16")"
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+if start_xvfb 16; then
     if start_intro; then
         # 5 and 6 bits a channel: within the colour fuzz of the first run.
         wait_until_shows "the picture on a 16-bit screen" "$work/wait1/screen.png" 100 "6%" ||
@@ -246,7 +240,6 @@ if [ -s "$work/display16" ]; then
 else
     fail "the 16-bit Xvfb did not start"
 fi
-kill "$xvfb16_pid" 2>/dev/null
 
 if [ "$failures" -ne 0 ]; then
     echo "window test: $failures failure(s)"

@@ -2,9 +2,11 @@
 # shared by tests/window_test.sh and tools/make_screenshots.sh. Source it
 # with $work set to a scratch directory; it sets DISPLAY and $xvfb_pid.
 
-# start_xvfb: a private X server, its display in DISPLAY. False if none came.
+# start_xvfb [DEPTH]: a private 1280x1024 X server of DEPTH bits a pixel
+# (24 unless given), its display in DISPLAY. False if none came.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "1280x1024x${1:-24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -s "$work/display" ] && break
