@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,8 +245,8 @@ int main(int argc, char** argv) {
     }
     // Two results for one file: the later would replace the earlier. (One
     // device or pipe may take several.)
-    for (size_t i = 0; i < 3; ++i) {
-        for (size_t j = i + 1; j < 3; ++j) {
+    for (size_t i = 0; i < std::size(files); ++i) {
+        for (size_t j = i + 1; j < std::size(files); ++j) {
             struct stat st;
             const std::string& path = files[j].path;
             if (!path.empty() && path == files[i].path && (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))) {

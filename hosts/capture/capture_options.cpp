@@ -153,7 +153,6 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
-    bool rowsGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         // --option=VALUE is --option VALUE.
@@ -245,7 +244,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
                 error = "--rows: must be 25 or 50, got " + Quoted(v);
                 return false;
             }
-            rowsGiven = true;
+            options.typeRowsGiven = true;
             options.typeRows = static_cast<uint8_t>(v == "50" ? 50 : 25);
         } else if (arg == "--fail-console") {
             if (!value(v)) return false;
@@ -269,7 +268,6 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     if (!options.keysGiven && !options.gifPath.empty()) {
         options.defaultKeyHoldMs = kGifKeyHoldMs;
     }
-    options.typeRowsGiven = rowsGiven;
     return CheckCombination(options, error);
 }
 

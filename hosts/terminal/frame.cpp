@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
+
 #include "hosts/terminal/cp437.h"
 #include "display/render.h"
 
@@ -105,12 +107,8 @@ void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t
 
 void AppendDecimal(std::string& out, uint32_t value) {
     char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) out.push_back(digits[--n]);
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end.ptr);
 }
 
 // The 6x6x6 cube's levels and the index of the level nearest to `v`.
