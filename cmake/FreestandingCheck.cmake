@@ -10,7 +10,7 @@ intro_portable_sources(sources ${ROOT}
 set(failed 0)
 foreach(source ${sources})
   execute_process(
-    COMMAND ${COMPILER} ${flags} -Werror -I${ROOT} -I${ROOT}/platform/include -I${ROOT}/platform
+    COMMAND ${COMPILER} ${flags} -Werror -I${ROOT}
             -c ${source} -o /dev/null
     RESULT_VARIABLE result
     ERROR_VARIABLE errors)

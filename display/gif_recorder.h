@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "emulated/machine.h"
+#include "platform/emulated/machine.h"
 
 namespace display {
 

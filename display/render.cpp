@@ -6,7 +6,7 @@
 // through the attribute controller's palette registers to DAC entries.
 #include "display/render.h"
 
-#include "emulated/rom_fonts.h"
+#include "platform/emulated/rom_fonts.h"
 
 namespace display {
 

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "emulated/machine.h"
+#include "platform/emulated/machine.h"
 
 namespace display {
 

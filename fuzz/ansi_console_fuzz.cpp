@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "emulated/ansi_console.h"
+#include "platform/emulated/ansi_console.h"
 
 namespace {
 

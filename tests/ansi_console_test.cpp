@@ -1,7 +1,7 @@
 // Tests for the console device's escape-sequence driver: the colour and
 // cursor vocabulary of the credits screen, the plain control bytes, the
 // screen edges (clamp, wrap, scroll) and sequences that must be ignored.
-#include "emulated/ansi_console.h"
+#include "platform/emulated/ansi_console.h"
 
 #include <gtest/gtest.h>
 

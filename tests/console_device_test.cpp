@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "emulated/machine.h"
+#include "platform/emulated/machine.h"
 
 namespace {
 

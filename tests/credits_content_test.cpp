@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "emulated/ansi_console.h"
-#include "emulated/text_cells.h"
+#include "platform/emulated/ansi_console.h"
+#include "platform/emulated/text_cells.h"
 
 namespace {
 

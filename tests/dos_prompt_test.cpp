@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "emulated/dos_prompt.h"
-#include "emulated/machine.h"
+#include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/machine.h"
 #include "platform/keyboard.h"
 #include "platform/termination.h"
 

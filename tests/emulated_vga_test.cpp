@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "emulated/host.h"
-#include "emulated/machine.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
 #include "platform/text_screen.h"
 #include "platform/vga_ports.h"
 #include "platform/video_bios.h"

@@ -14,10 +14,10 @@
 
 #include "fader/fade_math.h"
 #include "fader/fader.h"
-#include "emulated/host.h"
-#include "emulated/machine.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
 #include "platform/video_bios.h"
-#include "emulated/trace.h"
+#include "platform/emulated/trace.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "hosts/capture/capture_host.h"
 #include "hosts/capture/capture_options.h"
 #include "display/render.h"
-#include "emulated/host.h"
+#include "platform/emulated/host.h"
 #include "intro/intro.h"
-#include "emulated/machine.h"
+#include "platform/emulated/machine.h"
 
 namespace {
 

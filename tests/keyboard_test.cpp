@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "emulated/keyboard.h"
-#include "emulated/machine.h"
+#include "platform/emulated/keyboard.h"
+#include "platform/emulated/machine.h"
 #include "intro/intro.h"
 #include "platform/keyboard.h"
 #include "platform/termination.h"

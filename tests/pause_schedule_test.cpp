@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "emulated/host.h"
-#include "emulated/machine.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 

@@ -14,7 +14,7 @@
 
 #include "display/png_file.h"
 #include "display/render.h"
-#include "emulated/rom_fonts.h"
+#include "platform/emulated/rom_fonts.h"
 #include "rgb_print.h"
 
 namespace {

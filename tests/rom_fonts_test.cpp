@@ -5,7 +5,7 @@
 
 #include <bitset>
 
-#include "emulated/rom_fonts.h"
+#include "platform/emulated/rom_fonts.h"
 
 namespace {
 

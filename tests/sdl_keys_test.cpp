@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "emulated/keyboard.h"
+#include "platform/emulated/keyboard.h"
 #include "hosts/capture/capture_options.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/window/sdl_keys.h"

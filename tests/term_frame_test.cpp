@@ -13,7 +13,7 @@
 #include <string>
 
 #include "hosts/terminal/frame.h"
-#include "emulated/machine.h"
+#include "platform/emulated/machine.h"
 #include "rgb_print.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "emulated/machine.h"
+#include "platform/emulated/machine.h"
 #include "hosts/web/key_words.h"
 #include "hosts/web/page_clock.h"
 

@@ -14,7 +14,7 @@
 #include "hosts/capture/capture_options.h"
 #include "display/gif_recorder.h"
 #include "display/output_file.h"
-#include "emulated/host.h"
+#include "platform/emulated/host.h"
 
 namespace capture {
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "display/output_file.h"
-#include "emulated/host.h"
-#include "emulated/machine.h"
-#include "emulated/trace.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
+#include "platform/emulated/trace.h"
 #include "hosts/capture/capture_host.h"
 #include "hosts/capture/capture_options.h"
 #include "hosts/capture/sauce.h"

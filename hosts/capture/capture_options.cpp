@@ -7,7 +7,7 @@
 
 #include "credits/credits_pieces.h"
 #include "display/output_file.h"
-#include "emulated/keyboard.h"
+#include "platform/emulated/keyboard.h"
 
 namespace capture {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/render.h"
-#include "emulated/machine.h"
+#include "platform/emulated/machine.h"
 
 namespace term {
 

@@ -2,7 +2,7 @@
 // rxvt's numbered keys) decoded into PC keyboard words.
 #include "hosts/terminal/key_decoder.h"
 
-#include "emulated/keyboard.h"
+#include "platform/emulated/keyboard.h"
 #include "hosts/terminal/cp437.h"
 
 namespace term {

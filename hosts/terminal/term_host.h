@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hosts/terminal/frame.h"
-#include "emulated/host.h"
+#include "platform/emulated/host.h"
 #include "hosts/terminal/key_decoder.h"
 
 namespace term {

@@ -5,8 +5,8 @@
 // Ctrl-Break) at a key wait or a signal that ends it; 1 when standard input
 // and output are not a terminal of at least 80x50 characters, 2 for a bad
 // option.
-#include "emulated/dos_prompt.h"
-#include "emulated/machine.h"
+#include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
 #include "hosts/terminal/term_host.h"
 #include "intro/intro.h"

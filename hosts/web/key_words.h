@@ -11,7 +11,7 @@
 
 #include <stdint.h>
 
-#include "emulated/keyboard.h"
+#include "platform/emulated/keyboard.h"
 
 namespace web {
 

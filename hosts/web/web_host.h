@@ -8,8 +8,8 @@
 #include <stdint.h>
 
 #include "display/render.h"
-#include "emulated/host.h"
-#include "emulated/machine.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
 #include "hosts/web/page_clock.h"
 
 namespace web {

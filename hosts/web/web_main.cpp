@@ -2,9 +2,9 @@
 // the page's canvas. It starts at a DOS prompt where the command is typed,
 // plays the run with the keys typed (or the taps) on the page, shows the
 // prompt it returns to and the exit code, and plays again when asked.
-#include "emulated/dos_prompt.h"
-#include "emulated/host.h"
-#include "emulated/machine.h"
+#include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
 #include "hosts/web/key_words.h"
 #include "hosts/web/web_host.h"
 #include "intro/intro.h"

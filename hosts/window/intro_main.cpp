@@ -5,8 +5,8 @@
 // ends the run; 1 when no window can be opened, 2 for a bad option.
 #include <signal.h>
 
-#include "emulated/dos_prompt.h"
-#include "emulated/machine.h"
+#include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
 #include "hosts/window/window_host.h"
 #include "intro/intro.h"

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "emulated/keyboard.h"
+#include "platform/emulated/keyboard.h"
 
 namespace display {
 

@@ -27,7 +27,7 @@
 #include <sys/prctl.h>
 #endif
 
-#include "emulated/keyboard.h"
+#include "platform/emulated/keyboard.h"
 #include "hosts/window/screenshot.h"
 #include "hosts/window/sdl_keys.h"
 

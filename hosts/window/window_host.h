@@ -9,7 +9,7 @@
 
 #include "display/render.h"
 #include "display/sharp_scale.h"
-#include "emulated/host.h"
+#include "platform/emulated/host.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -8,7 +8,7 @@
 #include "intro/intro.h"
 #include "platform/termination.h"
 #include "platform/timer.h"
-#include "runtime/dos_services.h"
+#include "platform/runtime/dos_services.h"
 
 extern "C" {
 volatile uint8_t dosBreakFlag;

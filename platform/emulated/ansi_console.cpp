@@ -1,7 +1,7 @@
 // The console device's escape-sequence driver: parses ESC [ sequences one
 // byte at a time and draws everything else into the text cells at the BIOS
 // cursor, scrolling the screen as the BIOS teletype path would.
-#include "emulated/ansi_console.h"
+#include "platform/emulated/ansi_console.h"
 
 #include <stdint.h>
 #include <string.h>

@@ -74,7 +74,7 @@
 
 #include <stdint.h>
 
-#include "emulated/text_cells.h"
+#include "platform/emulated/text_cells.h"
 
 namespace pc {
 

@@ -6,7 +6,7 @@
 #include "platform/text_screen.h"
 #include "platform/vga_ports.h"
 #include "platform/video_bios.h"
-#include "emulated/session.h"
+#include "platform/emulated/session.h"
 
 using pc::session::Current;
 using pc::session::TraceBegin;

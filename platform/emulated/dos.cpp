@@ -6,9 +6,9 @@
 
 #include "platform/termination.h"
 #include "platform/timer.h"
-#include "emulated/keyboard.h"
-#include "emulated/session.h"
-#include "runtime/dos_services.h"
+#include "platform/emulated/keyboard.h"
+#include "platform/emulated/session.h"
+#include "platform/runtime/dos_services.h"
 
 using pc::session::Current;
 using pc::session::Session;

@@ -2,7 +2,7 @@
 // session (its DIR with the volume serial number line and thousands
 // separators), the command typed at the prompt, and the prompt that comes
 // back after the program.
-#include "emulated/dos_prompt.h"
+#include "platform/emulated/dos_prompt.h"
 
 namespace pc {
 

@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "emulated/host.h"
-#include "emulated/machine.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
 
 namespace pc {
 

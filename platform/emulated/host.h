@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "emulated/machine.h"
+#include "platform/emulated/machine.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
 // The enhanced keyboard BIOS's translation of scan codes into keyboard
 // words, the lock keys' effect on them, the enhanced read's fill-in rule and
 // the keyboard interrupt's press of a key.
-#include "emulated/keyboard.h"
+#include "platform/emulated/keyboard.h"
 
 namespace pc {
 

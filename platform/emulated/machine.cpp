@@ -1,11 +1,11 @@
 // The emulated PC's state changes that are not tied to one service call:
 // power-on, BIOS mode sets with their default palettes, the keyboard ring,
 // the console device and the DOS screen the intro starts from.
-#include "emulated/machine.h"
+#include "platform/emulated/machine.h"
 
 #include <string.h>
 
-#include "emulated/rom_fonts.h"
+#include "platform/emulated/rom_fonts.h"
 
 namespace pc {
 namespace {

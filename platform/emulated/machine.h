@@ -6,9 +6,9 @@
 
 #include <stdint.h>
 
-#include "emulated/ansi_console.h"
-#include "emulated/text_cells.h"
-#include "runtime/runtime_state.h"
+#include "platform/emulated/ansi_console.h"
+#include "platform/emulated/text_cells.h"
+#include "platform/runtime/runtime_state.h"
 
 namespace pc {
 

@@ -6,7 +6,7 @@
 // default8x16.psf.gz (8x16, through its Unicode table) and cp865-8x8.psf.gz
 // with cp850-8x8.psf.gz (8x8, through code pages 865 and 850). Licence of
 // that data: GNU GPL version 2.0 (console-data's copyright file).
-#include "emulated/rom_fonts.h"
+#include "platform/emulated/rom_fonts.h"
 
 namespace pc {
 

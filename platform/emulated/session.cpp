@@ -1,5 +1,5 @@
 // RunProgram, the session binding and the one path by which a run ends.
-#include "emulated/session.h"
+#include "platform/emulated/session.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -5,9 +5,9 @@
 #include <setjmp.h>
 #include <stdint.h>
 
-#include "emulated/host.h"
-#include "emulated/machine.h"
-#include "emulated/trace.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
+#include "platform/emulated/trace.h"
 
 namespace pc::session {
 

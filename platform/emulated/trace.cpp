@@ -1,5 +1,5 @@
 // Buffered, allocation-free formatting of the operation trace.
-#include "emulated/trace.h"
+#include "platform/emulated/trace.h"
 
 namespace pc {
 namespace {

@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "platform/text_stream.h"
-#include "runtime/runtime_state.h"
+#include "platform/runtime/runtime_state.h"
 
 namespace runtime {
 

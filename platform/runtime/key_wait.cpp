@@ -3,8 +3,8 @@
 // the type-ahead buffer.
 #include "platform/keyboard.h"
 #include "platform/termination.h"
-#include "runtime/dos_services.h"
-#include "runtime/runtime_state.h"
+#include "platform/runtime/dos_services.h"
+#include "platform/runtime/runtime_state.h"
 #include "platform/forbidden.h"
 
 namespace {

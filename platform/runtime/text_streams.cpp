@@ -4,8 +4,8 @@
 #include "platform/runtime_report.h"
 #include "platform/termination.h"
 #include "platform/text_stream.h"
-#include "runtime/dos_services.h"
-#include "runtime/runtime_state.h"
+#include "platform/runtime/dos_services.h"
+#include "platform/runtime/runtime_state.h"
 #include "platform/forbidden.h"
 
 using runtime::StreamOperation;

@@ -11,7 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/termination.h"
 #include "platform/text_stream.h"
-#include "runtime/runtime_state.h"
+#include "platform/runtime/runtime_state.h"
 
 using fake::FakeDos;
 using fake::RunToEnd;

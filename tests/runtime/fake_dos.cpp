@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/termination.h"
-#include "runtime/dos_services.h"
+#include "platform/runtime/dos_services.h"
 
 namespace fake {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/runtime_state.h"
+#include "platform/runtime/runtime_state.h"
 
 namespace fake {
 

@@ -12,9 +12,9 @@
 
 #include "hosts/capture/capture_host.h"
 #include "hosts/capture/capture_options.h"
-#include "emulated/host.h"
-#include "emulated/machine.h"
-#include "emulated/trace.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
+#include "platform/emulated/trace.h"
 
 namespace testing_support {
 
