@@ -7,30 +7,25 @@
 // Between frames the host sleeps in ppoll on standard input and a
 // self-pipe that the signal handlers poke, so a key wait costs no CPU.
 //
-// The terminal is taken over with raw input (no echo, no line editing, no
-// signal keys: Ctrl-C arrives as 03h and is taken as the PC's Ctrl-Break),
-// the alternate screen, autowrap off and the cursor hidden; it is given
-// back by Close, at exit, and from the handlers of the signals that end the
-// process. SIGINT, SIGTERM and SIGHUP end the run with 255 through the
-// normal path; a second one, or a fatal signal, gives the terminal back at
-// once and dies of the signal.
+// The terminal is owned through tty.h, with raw input (no echo, no line
+// editing, no signal keys: Ctrl-C arrives as 03h and is taken as the PC's
+// Ctrl-Break). SIGINT, SIGTERM and SIGHUP end the run with 255 through the
+// normal path.
 #include "hosts/terminal/term_host.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <utility>
 
 #include "display/render.h"
+#include "hosts/terminal/tty.h"
 
 namespace term {
 
@@ -45,135 +40,11 @@ constexpr uint64_t kRefreshNs = pc::kRefreshNumerator / pc::kRefreshRate;
 constexpr uint64_t kMaxStaleNs = 100000000;
 constexpr uint16_t kCtrlCWord = 0x2E03;
 
-// Alternate screen (saving the cursor), no autowrap (a cell in the last
-// column must not scroll the screen), no cursor, blank.
-constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
-// End any synchronized update a frame was cut off in, default colours and
-// cursor shape, autowrap, cursor, the normal screen with its cursor back.
-constexpr char kGiveBack[] = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
-
-// What the signal handlers need, so process-wide: there is one terminal.
-struct Terminal {
-    termios saved;
-    termios raw;
-    volatile sig_atomic_t taken;
-};
-Terminal terminal;
-volatile sig_atomic_t endSignal = 0;  // SIGINT, SIGTERM or SIGHUP asked the run to end
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t resumed = 0;    // continued after a stop: raw mode was given up meanwhile
-int wakePipe[2] = {-1, -1};
-bool exitHookInstalled = false;
-
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGXCPU, SIGXFSZ};
-
 uint64_t MonotonicNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
-
-// write() until done; async-signal-safe.
-bool WriteAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Both async-signal-safe: only write() and tcsetattr().
-void GiveBack() {
-    if (terminal.taken == 0) return;
-    terminal.taken = 0;
-    WriteAll(kOut, kGiveBack, sizeof kGiveBack - 1);
-    tcsetattr(kIn, TCSANOW, &terminal.saved);
-}
-
-void TakeOver() {
-    terminal.taken = 1;
-    tcsetattr(kIn, TCSANOW, &terminal.raw);
-    WriteAll(kOut, kTakeOver, sizeof kTakeOver - 1);
-}
-
-void Poke() {
-    const char byte = 0;
-    if (write(wakePipe[1], &byte, 1) < 0) {
-        // Full: the host is due to wake anyway.
-    }
-}
-
-void DieOf(int signal) {
-    struct sigaction action{};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    raise(signal);  // delivered as the handler returns
-}
-
-void OnEndSignal(int signal) {
-    const int saved = errno;
-    if (endSignal != 0) {
-        // The first one did not end the run (a write may be stuck on a
-        // terminal that stopped reading): give the terminal back now.
-        GiveBack();
-        DieOf(signal);
-    } else {
-        endSignal = signal;
-        Poke();
-    }
-    errno = saved;
-}
-
-void OnFatalSignal(int signal) {
-    GiveBack();
-    DieOf(signal);
-}
-
-void OnResize(int) {
-    const int saved = errno;
-    resized = 1;
-    Poke();
-    errno = saved;
-}
-
-// A stop from outside (Ctrl-Z itself is just a key in raw mode): the shell
-// gets its terminal back while we are stopped, and we take it again after.
-void OnStop(int) {
-    const int saved = errno;
-    const bool had = terminal.taken != 0;
-    GiveBack();
-    raise(SIGSTOP);
-    if (had) {
-        TakeOver();
-        resumed = 1;
-        Poke();
-    }
-    errno = saved;
-}
-
-void Handle(int signal, void (*handler)(int)) {
-    struct sigaction action{};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: ppoll and write return EINTR and look at the flags
-    sigaction(signal, &action, nullptr);
-}
-
-void Unhandle(int signal) {
-    struct sigaction action{};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-
-void GiveBackAtExit() { GiveBack(); }
 
 uint64_t BlinkPhase(uint64_t nowNs) { return display::BlinkPhase(nowNs, display::kAttributeBlinkFrames); }
 
@@ -213,32 +84,9 @@ bool TermHost::Open(const pc::Machine& machine) {
                 unsigned{kMinRows});
         return false;
     }
-    if (tcgetattr(kIn, &terminal.saved) != 0 || pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        perror("intro-term: cannot set up the terminal");
-        return false;
-    }
-    termios raw = terminal.saved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | PARMRK);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    terminal.raw = raw;
-
-    endSignal = 0;
-    resized = 0;
-    resumed = 0;
-    for (int s : kEndSignals) Handle(s, OnEndSignal);
-    for (int s : kFatalSignals) Handle(s, OnFatalSignal);
-    Handle(SIGWINCH, OnResize);
-    Handle(SIGTSTP, OnStop);
-    if (!exitHookInstalled) {
-        atexit(GiveBackAtExit);
-        exitHookInstalled = true;
-    }
+    if (!tty::Own()) return false;
     // Pauses are 7 and 20 ms: no need for the kernel's 50 us of slack on each.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    TakeOver();
     open_ = true;
     mustClear_ = true;
     return Draw(machine);
@@ -247,14 +95,7 @@ bool TermHost::Open(const pc::Machine& machine) {
 void TermHost::Close() {
     if (!open_) return;
     open_ = false;
-    GiveBack();
-    for (int s : kEndSignals) Unhandle(s);
-    for (int s : kFatalSignals) Unhandle(s);
-    Unhandle(SIGWINCH);
-    Unhandle(SIGTSTP);
-    close(wakePipe[0]);
-    close(wakePipe[1]);
-    wakePipe[0] = wakePipe[1] = -1;
+    tty::Release();
     if (!standardOutput_.empty()) {
         fwrite(standardOutput_.data(), 1, standardOutput_.size(), stdout);
         fflush(stdout);
@@ -269,16 +110,12 @@ void TermHost::StandardOutput(const uint8_t* bytes, uint16_t length) {
 }
 
 bool TermHost::Attend(pc::Machine&) {
-    if (endSignal != 0 || inputClosed_ || outputFailed_) return false;
-    if (resized != 0) {
-        resized = 0;
+    if (tty::EndRequested() || inputClosed_ || outputFailed_) return false;
+    if (tty::TakeResized()) {
         QuerySize();
         mustClear_ = true;
     }
-    if (resumed != 0) {
-        resumed = 0;
-        mustClear_ = true;
-    }
+    if (tty::TakeResumed()) mustClear_ = true;
     return true;
 }
 
@@ -303,18 +140,14 @@ bool TermHost::Wait(pc::Machine& machine, uint64_t wakeNs) {
         timeout.tv_nsec = static_cast<long>(delay % 1000000000ull);
         limit = &timeout;
     }
-    pollfd fds[2] = {{kIn, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{kIn, POLLIN, 0}, {tty::WakeDescriptor(), POLLIN, 0}};
     const int ready = ppoll(fds, 2, limit, nullptr);
     if (ready < 0 && errno != EINTR) {
         perror("intro-term: waiting for the terminal");
         inputClosed_ = true;
         return false;
     }
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-        char drain[64];
-        while (read(wakePipe[0], drain, sizeof drain) > 0) {
-        }
-    }
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) tty::DrainWake();
     uint16_t words[KeyDecoder::kMaxWords];
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         uint8_t input[256];
@@ -366,7 +199,7 @@ bool TermHost::Draw(const pc::Machine& machine) {
     } else {
         EncodeChanges(&shown_, next_, bytes_, depth_);
     }
-    if (!bytes_.empty() && !WriteAll(kOut, bytes_.data(), bytes_.size())) {
+    if (!bytes_.empty() && !tty::Write(bytes_.data(), bytes_.size())) {
         outputFailed_ = true;
         return false;
     }
