@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/output_file.h"
+#include "hosts/common/output_file.h"
 #include "display/render.h"
 
 namespace display {
@@ -80,7 +80,7 @@ SampleKey KeyOf(const pc::Machine& machine, uint64_t refreshNs) {
 
 struct GifRecorder::State {
     GifFileType* gif = nullptr;
-    OutputFile out;
+    results::OutputFile out;
     std::string path;
     std::string label;
     bool labelled = false;
@@ -109,7 +109,7 @@ struct GifRecorder::State {
     void Fail(const char* what) {
         if (!ok) return;
         ok = false;
-        if (out.Ok()) ReportOutputFailure(labelled ? label.c_str() : nullptr, path, what);
+        if (out.Ok()) results::ReportOutputFailure(labelled ? label.c_str() : nullptr, path, what);
     }
     void FailGif() { Fail(GifErrorString(gif != nullptr ? gif->Error : E_GIF_ERR_WRITE_FAILED)); }
 
@@ -353,7 +353,7 @@ GifRecorder::~GifRecorder() {
 namespace {
 
 int WriteToOutput(GifFileType* gif, const GifByteType* bytes, int length) {
-    auto& out = *static_cast<OutputFile*>(gif->UserData);
+    auto& out = *static_cast<results::OutputFile*>(gif->UserData);
     out.Write(bytes, static_cast<size_t>(length));
     return out.Ok() ? length : 0;
 }

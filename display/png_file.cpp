@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "display/output_file.h"
+#include "hosts/common/output_file.h"
 #include "display/png_file.h"
 
 namespace display {
@@ -80,7 +80,7 @@ bool WritePng(const char* path, const Image& image, uint8_t scaleX, uint8_t scal
                 scaleX, scaleY);
         return false;
     }
-    OutputFile file;
+    results::OutputFile file;
     if (!file.Open(label, path)) return false;
     FILE* stream = file.Stream();
     if (stream == nullptr ||

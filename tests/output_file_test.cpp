@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "display/output_file.h"
+#include "hosts/common/output_file.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST_F(OutputFileTest, CommitReplacesAndDiscardKeeps) {
             expectedEntries = 2;
         }
         {
-            display::OutputFile file;
+            results::OutputFile file;
             ASSERT_TRUE(file.Open("--test", path));
             file.Write("new", 3);
             EXPECT_EQ(file.Written(), 3u);
@@ -106,7 +106,7 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
     const std::string path = Path("private");
     Put(path, "old");
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    display::OutputFile file;
+    results::OutputFile file;
     ASSERT_TRUE(file.Open(nullptr, path));
     file.Write("new", 3);
     ASSERT_TRUE(file.Commit());
@@ -116,8 +116,8 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
 }
 
 TEST(OutputFile, MessagesShowControlBytesEscaped) {
-    EXPECT_EQ(display::Printable("a\x1b[31m\nb\x7f"), "a\\x1B[31m\\x0Ab\\x7F");
-    EXPECT_EQ(display::Printable("caf\xc3\xa9"), "caf\xc3\xa9");  // UTF-8 as it is
+    EXPECT_EQ(results::Printable("a\x1b[31m\nb\x7f"), "a\\x1B[31m\\x0Ab\\x7F");
+    EXPECT_EQ(results::Printable("caf\xc3\xa9"), "caf\xc3\xa9");  // UTF-8 as it is
 }
 
 }  // namespace

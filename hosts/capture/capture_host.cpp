@@ -65,7 +65,7 @@ bool CheckDumpFolder(const std::string& directory, std::string& path, std::strin
         if (!WritableFolder(folder, reason)) return false;
         for (const char* name : kDumpFiles) {
             path = folder + "/" + name;
-            if (!display::CheckOutput(path, reason)) return false;
+            if (!results::CheckOutput(path, reason)) return false;
         }
         path = directory;
         return true;
@@ -98,7 +98,7 @@ bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made
 
 bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& directory) {
     const std::string folder = WithoutTrailingSlashes(directory);
-    display::OutputFile files[4];
+    results::OutputFile files[4];
     for (int i = 0; i < 4; ++i) {
         if (!files[i].Open(kDumpLabel, folder + "/" + kDumpFiles[i])) return false;
     }
@@ -125,13 +125,13 @@ bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& di
         text.cursorColumn + 1u, text.cursorRow + 1u, text.cursorStart, text.cursorEnd,
         static_cast<unsigned long long>(micros / 1000), static_cast<unsigned long long>(micros % 1000));
     files[3].Write(state, static_cast<size_t>(length));
-    for (display::OutputFile& file : files) ok &= file.Flush();
+    for (results::OutputFile& file : files) ok &= file.Flush();
     if (!ok) return false;  // the destructors leave the folder as it was
-    for (display::OutputFile& file : files) ok &= file.Commit();
+    for (results::OutputFile& file : files) ok &= file.Commit();
     return ok;
 }
 
-CaptureHost::CaptureHost(const Options& options, display::OutputFile* ans, const volatile sig_atomic_t* stop,
+CaptureHost::CaptureHost(const Options& options, results::OutputFile* ans, const volatile sig_atomic_t* stop,
                          FILE* standardOutput)
     : options_(options), ans_(ans), stop_(stop), standardOutput_(standardOutput), realtime_(options.realtime) {
     for (const DumpRequest& dump : options.dumps) {

@@ -13,7 +13,7 @@
 
 #include "hosts/capture/capture_options.h"
 #include "display/gif_recorder.h"
-#include "display/output_file.h"
+#include "hosts/common/output_file.h"
 #include "platform/emulated/host.h"
 
 namespace capture {
@@ -38,7 +38,7 @@ public:
     // Once `*stop` is set (a signal), the run is abandoned at the next
     // moment time would pass; a null `stop` never is. The program's
     // standard output goes to `standardOutput`.
-    CaptureHost(const Options& options, display::OutputFile* ans, const volatile sig_atomic_t* stop = nullptr,
+    CaptureHost(const Options& options, results::OutputFile* ans, const volatile sig_atomic_t* stop = nullptr,
                 FILE* standardOutput = stdout);
 
     // Starts the --gif file, if asked for. False, reported, when it cannot.
@@ -73,7 +73,7 @@ private:
     void DumpAll(const pc::Machine& machine, DumpWhen when);
 
     const Options& options_;
-    display::OutputFile* ans_;
+    results::OutputFile* ans_;
     const volatile sig_atomic_t* stop_;
     FILE* standardOutput_;
     bool realtime_;

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "display/output_file.h"
+#include "hosts/common/output_file.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
 #include "platform/emulated/trace.h"
@@ -58,18 +58,18 @@ void HandleStopSignals() {
     // A reader that goes away is a write error with its reason, not a
     // silent death.
     signal(SIGPIPE, SIG_IGN);
-    display::StopOutputsWhen(&stopSignal);
+    results::StopOutputsWhen(&stopSignal);
 }
 
 constexpr int kExitStopped = 255;
 
 int Fail(const std::string& message) {
-    fprintf(stderr, "intro-capture: %s\n", display::Printable(message).c_str());
+    fprintf(stderr, "intro-capture: %s\n", results::Printable(message).c_str());
     return 2;
 }
 
 int FailFile(const char* option, const std::string& path, const std::string& reason) {
-    display::ReportOutputFailure(option, path, reason.c_str());
+    results::ReportOutputFailure(option, path, reason.c_str());
     return 2;
 }
 
@@ -185,8 +185,8 @@ void TypeProgram() {
 // What the run writes, opened only once every check has passed, and
 // abandoned together when it cannot finish.
 struct Outputs {
-    display::OutputFile ans;
-    display::OutputFile trace;
+    results::OutputFile ans;
+    results::OutputFile trace;
     std::vector<std::string> madeFolders;  // by --dump-at, outermost first
 
     // Drops every unfinished result, and the folders made for dumps that
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         const std::string& path;
     } files[] = {{"--ans", options.ansPath}, {"--trace", options.tracePath}, {"--gif", options.gifPath}};
     for (const auto& file : files) {
-        if (!file.path.empty() && !display::CheckOutput(file.path, error)) {
+        if (!file.path.empty() && !results::CheckOutput(file.path, error)) {
             return FailFile(file.option, file.path, error);
         }
     }
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     bool opened = true;
     for (const capture::DumpRequest& dump : options.dumps) {
         if (opened && !capture::MakeDumpFolder(dump.directory, outputs.madeFolders, error)) {
-            display::ReportOutputFailure("--dump-at", dump.directory, error.c_str());
+            results::ReportOutputFailure("--dump-at", dump.directory, error.c_str());
             opened = false;
         }
     }
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
     if (outputs.trace.IsOpen()) {
         FILE* stream = outputs.trace.Stream();
         if (stream == nullptr) {
-            display::ReportOutputFailure("--trace", options.tracePath, strerror(errno));
+            results::ReportOutputFailure("--trace", options.tracePath, strerror(errno));
             outputs.Abandon(&host);
             return 1;
         }
@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
     if (outputs.trace.IsOpen()) outputsOk &= outputs.trace.Commit();
     if (outputs.ans.IsOpen()) outputsOk &= outputs.ans.Commit();
     if (typeInput.readError != 0) {
-        display::ReportOutputFailure("--type", typeInput.path, strerror(typeInput.readError));
+        results::ReportOutputFailure("--type", typeInput.path, strerror(typeInput.readError));
         outputsOk = false;
     }
     if (host.Stuck()) {

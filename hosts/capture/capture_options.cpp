@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "credits/credits_pieces.h"
-#include "display/output_file.h"
+#include "hosts/common/output_file.h"
 #include "platform/emulated/keyboard.h"
 
 namespace capture {
@@ -48,7 +48,7 @@ namespace {
 
 // A value as a message shows it: in double quotes, control bytes escaped,
 // so a message stays on one line.
-std::string Quoted(const std::string& value) { return "\"" + display::Printable(value) + "\""; }
+std::string Quoted(const std::string& value) { return "\"" + results::Printable(value) + "\""; }
 
 bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
     if (text.empty() || text.size() > 19) return false;

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace display {
+namespace results {
 
 // `text` with every control byte (00h-1Fh, 7Fh) written as \xHH,
 // so a message never carries a raw escape or line break to a terminal.
@@ -92,4 +92,4 @@ private:
     FILE* stream_ = nullptr;
 };
 
-}  // namespace display
+}  // namespace results

@@ -1,6 +1,6 @@
 // Result files: a temporary file renamed into place for regular files and
 // new paths, straight writes for devices, pipes, standard output and links.
-#include "display/output_file.h"
+#include "hosts/common/output_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace display {
+namespace results {
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 16;
@@ -264,4 +264,4 @@ void OutputFile::Discard() {
     }
 }
 
-}  // namespace display
+}  // namespace results
