@@ -3,18 +3,24 @@
 # gathers it in one folder:
 # index.html and intro.js (the module embedded), ready for any static web
 # host or to be opened from disk.
-# Usage: scripts/build-web.sh [OUT [TREE]]  (defaults: build-web, build/web;
-# TREE is the emscripten build tree). INTRO_WEB_CMAKE_ARGS adds configure
-# options (-DINTRO_WERROR=ON).
+# Usage: scripts/build-web.sh [--no-install] [OUT [TREE]]  (defaults:
+# build-web, build/web; TREE is the emscripten build tree). --no-install
+# only checks that the tools are there (the test suite's way: tests never
+# install). INTRO_WEB_CMAKE_ARGS adds configure options (-DINTRO_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+install=yes
+if [[ ${1:-} == --no-install ]]; then
+  install=no
+  shift
+fi
 out=${1:-build-web}
 tree=${2:-build/web}
 
 # Debian's emscripten (its tools need node-acorn) for the page, and a
 # compiler with libpng for the picture's build step on this machine. Where
 # apt is not there, the tools must already be on the PATH.
-if command -v apt-get >/dev/null 2>&1 && command -v dpkg-query >/dev/null 2>&1; then
+if [[ $install == yes ]] && command -v apt-get >/dev/null 2>&1 && command -v dpkg-query >/dev/null 2>&1; then
   # shellcheck source=install_packages.sh
   . scripts/install_packages.sh
   install_packages build-essential cmake ninja-build pkg-config libpng-dev emscripten node-acorn
@@ -25,6 +31,10 @@ for tool in emcmake emcc cmake ninja; do
     exit 1
   fi
 done
+if [[ ! -e /usr/share/nodejs/acorn ]]; then
+  echo "build-web: emscripten's tools need node-acorn (apt-get install node-acorn)" >&2
+  exit 1
+fi
 # Debian's emcc runs its JavaScript tools with the system's node, which
 # finds Debian's acorn only here.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

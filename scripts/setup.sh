@@ -30,7 +30,8 @@ packages=(
 # ImageMagick's tools, DOSBox and nasm for the DOS build, ansilove for the
 # SAUCE file, help2man and desktop-file-utils for the installed files,
 # emscripten (with node-acorn, which its tools need) and chromium for the
-# web page and its browser test (which installs node and npm if missing).
+# web page and its browser test, with node and npm (only where none is on
+# the PATH: they may come from elsewhere than Debian).
 if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -38,10 +39,25 @@ if [[ $mode == test ]]; then
     ansilove nasm dosbox help2man desktop-file-utils
     emscripten node-acorn chromium
   )
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 # shellcheck source=install_packages.sh
 . scripts/install_packages.sh
 install_packages "${packages[@]}"
+
+# The page test's npm packages (puppeteer-core, axe-core, lighthouse,
+# pngjs), exactly as the lockfile in tests/web/ pins them, again whenever it
+# changed. No package's install scripts run (tests/web/.npmrc), so no tool
+# fetches a browser: the test drives Debian's chromium.
+if [[ $mode == test ]]; then
+  web=tests/web
+  if ! cmp -s "$web/package-lock.json" "$web/node_modules/.installed-lock.json"; then
+    echo "Installing the page test's npm packages (tests/web)"
+    (cd "$web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    cp "$web/package-lock.json" "$web/node_modules/.installed-lock.json"
+  fi
+fi
 
 if [[ $mode == test ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

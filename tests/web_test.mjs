@@ -162,6 +162,34 @@ test('two keys play the run to the DOS prompt, exit code 0; Ctrl+Pause after Pla
   await page.close();
 });
 
+test('a key flood never stalls the run: the flood plays it to the end, then Play again and two keys do', async () => {
+  const { page, errors } = await openPage(server.url);
+  await waitForState(page, 'wait1');
+  // A burst of 5000 keys in one go, then about 800 a second for 2 s: the
+  // page keeps 15 of them, as the PC's keyboard buffer would.
+  await page.evaluate(async () => {
+    const key = () => (document.activeElement ?? document.body).dispatchEvent(
+      new KeyboardEvent('keydown', { code: 'KeyA', key: 'a', bubbles: true, cancelable: true }));
+    for (let i = 0; i < 5000; ++i) key();
+    const end = performance.now() + 2000;
+    while (performance.now() < end) {
+      for (let i = 0; i < 4; ++i) key();
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+  });
+  await waitForState(page, 'ended', 10000);
+  assert.equal((await dataset(page)).exitCode, '0');
+  await page.click('#again');
+  await waitForState(page, 'wait1');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'wait2');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'ended');
+  assert.equal((await dataset(page)).exitCode, '0');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('opened from disk: a click is a space, a double-click is fullscreen only, a tap a space', async () => {
   const { page, errors } = await openPage(pathToFileURL(join(pageDir, 'index.html')).href);
   await waitForState(page, 'wait1');

@@ -1,12 +1,14 @@
 #!/bin/bash
 # The web page's speed and size goals (tools/bench_web.mjs): builds the page
 # into BUILD_DIR/web-bench and measures it in Debian's chromium, with the
-# test's npm packages (tests/web, npm ci).
+# test's npm packages (tests/web/, which scripts/setup.sh --test installs).
 # Usage: tools/bench_web.sh BUILD_DIR
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
-"$root/scripts/build-web.sh" "$build/web-bench" "$build/web" >/dev/null
-[ -d "$root/tests/web/node_modules" ] ||
-    (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+"$root/scripts/build-web.sh" --no-install "$build/web-bench" "$build/web" >/dev/null
+if ! cmp -s "$root/tests/web/package-lock.json" "$root/tests/web/node_modules/.installed-lock.json"; then
+    echo "bench_web: the npm packages of tests/web/ are missing or stale: run scripts/setup.sh --test" >&2
+    exit 1
+fi
 PUPPETEER_SKIP_DOWNLOAD=1 node "$root/tools/bench_web.mjs" "$build/web-bench" "$build/apps/intro-capture"

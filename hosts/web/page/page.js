@@ -6,8 +6,10 @@
   'use strict';
 
   var PLAY_AGAIN = 0x20000;  // web::kPlayAgain
+  var CTRL_BREAK = 0x10000;  // web::kCtrlBreak
   var SPACE = 0x3920;        // the space bar's keyboard word
   var CLICK_DELAY_MS = 300;  // a second click within this is a double-click
+  var KEY_BUFFER = 15;       // keys the PC keyboard's buffer holds
 
   var root = document.documentElement;
   var screenBox = document.getElementById('screen');
@@ -19,6 +21,7 @@
   var againButton = document.getElementById('again');
 
   var inputs = [];       // PC keyboard words and page requests, in order
+  var keysWaiting = 0;   // of them keyboard words, at most KEY_BUFFER
   var waiter = null;     // the host's wait for input: { wakeUp, timer }
   var playing = true;    // keys go to the PC while the run is under way
   var aspect = [1, 1];   // whole factors that make the screen 4:3
@@ -46,6 +49,15 @@
     wake();
   }
 
+  // A key beyond the buffer's 15 is dropped, as a full PC keyboard buffer
+  // drops it (without the beep), so that a flood of keys never piles up
+  // ahead of the run.
+  function pushKey(word) {
+    if (keysWaiting >= KEY_BUFFER) return;
+    ++keysWaiting;
+    push(word);
+  }
+
   Module.page = {
     awaitInput: function (wakeAtMs, wakeUp) {
       waiter = { wakeUp: wakeUp, timer: 0 };
@@ -56,7 +68,10 @@
       }
     },
     takeInput: function () {
-      return inputs.length > 0 ? inputs.shift() : -1;
+      if (inputs.length === 0) return -1;
+      var input = inputs.shift();
+      if (input <= 0xFFFF) --keysWaiting;
+      return input;
     },
     present: function (pixels, width, height, scaleX, scaleY) {
       if (canvas.width !== width || canvas.height !== height) {
@@ -123,7 +138,7 @@
     var word = pcKeyWord(event.code || '', event.key || '', modifiers);
     if (word === 0) return;
     event.preventDefault();
-    push(word);
+    if (word === CTRL_BREAK) push(word); else pushKey(word);
     keyDelivered();
   }, true);
 
@@ -135,7 +150,7 @@
     if (event.detail > 1) return;
     clickTimer = setTimeout(function () {
       if (!playing) return;
-      push(SPACE);
+      pushKey(SPACE);
       keyDelivered();
     }, CLICK_DELAY_MS);
   });
@@ -191,6 +206,7 @@
     againButton.hidden = true;
     againButton.blur();
     inputs.length = 0;
+    keysWaiting = 0;
     playing = true;
     delete root.dataset.exitCode;
     setState('running', '');
