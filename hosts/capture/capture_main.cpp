@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "hosts/common/output_file.h"
+#include "hosts/common/stop_signals.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
 #include "platform/emulated/trace.h"
@@ -36,29 +37,15 @@
 
 namespace {
 
-// Set by SIGINT, SIGTERM and SIGHUP: the run ends at the next moment time
-// would pass (or the next piece of --type input) and exits with 255, as the
-// window and the terminal player do.
-volatile sig_atomic_t stopSignal = 0;
-
-void OnStopSignal(int signal) { stopSignal = signal; }
-
+// SIGINT, SIGTERM and SIGHUP end the run at the next moment time would pass
+// (or the next piece of --type input) with 255, as the window and the
+// terminal player do.
 void HandleStopSignals() {
-    struct sigaction action{};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocking open, read or sleep returns
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal ignored from the start stays ignored (a background job's
-        // SIGINT, nohup's SIGHUP).
-        struct sigaction inherited{};
-        if (sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-        sigaction(s, &action, nullptr);
-    }
+    stop::Catch();
     // A reader that goes away is a write error with its reason, not a
     // silent death.
     signal(SIGPIPE, SIG_IGN);
-    results::StopOutputsWhen(&stopSignal);
+    results::StopOutputsWhen(stop::Flag());
 }
 
 constexpr int kExitStopped = 255;
@@ -114,7 +101,7 @@ uint8_t typePiece[0x8000];
 bool OpenTypeInput(const std::string& path, std::string& error) {
     for (;;) {
         typeInput.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (typeInput.fd >= 0 || errno != EINTR || stopSignal != 0) break;
+        if (typeInput.fd >= 0 || errno != EINTR || stop::Received() != 0) break;
     }
     if (typeInput.fd < 0) {
         error = path + ": " + strerror(errno);
@@ -145,7 +132,7 @@ bool ReadTypePiece(size_t& length) {
     length = 0;
     while (length < sizeof typePiece) {
         const ssize_t n = read(typeInput.fd, typePiece + length, sizeof typePiece - length);
-        if (n < 0 && errno == EINTR && stopSignal == 0) continue;
+        if (n < 0 && errno == EINTR && stop::Received() == 0) continue;
         if (n < 0) {
             if (errno != EINTR) typeInput.readError = errno;
             return false;
@@ -157,7 +144,7 @@ bool ReadTypePiece(size_t& length) {
             return false;
         }
         length += static_cast<size_t>(n);
-        if (stopSignal != 0) return false;
+        if (stop::Received() != 0) return false;
     }
     return true;
 }
@@ -172,7 +159,7 @@ void TypeProgram() {
     while (more) {
         size_t length;
         more = ReadTypePiece(length);
-        if (stopSignal != 0) EndProgram(kExitStopped);
+        if (stop::Received() != 0) EndProgram(kExitStopped);
         if (length == 0) continue;
         WriteString(console, typePiece, static_cast<uint16_t>(length));
         CheckStream({0x0001, 0x0002});
@@ -226,7 +213,7 @@ int main(int argc, char** argv) {
     }
     if (!options.typePath.empty()) {
         if (!OpenTypeInput(options.typePath, error)) {
-            return stopSignal != 0 ? kExitStopped : Fail("--type: " + error);
+            return stop::Received() != 0 ? kExitStopped : Fail("--type: " + error);
         }
         uint16_t rows = options.typeRows;
         if (!options.typeRowsGiven) {
@@ -267,14 +254,14 @@ int main(int argc, char** argv) {
             return FailFile("--dump-at", path, error);
         }
     }
-    if (stopSignal != 0) return kExitStopped;
+    if (stop::Received() != 0) return kExitStopped;
 
     // The program's standard output (the run-time error report) keeps out
     // of a result that goes to standard output.
     const bool resultOnStandardOutput =
         options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-";
     Outputs outputs;
-    capture::CaptureHost host(options, options.ansPath.empty() ? nullptr : &outputs.ans, &stopSignal,
+    capture::CaptureHost host(options, options.ansPath.empty() ? nullptr : &outputs.ans, stop::Flag(),
                               resultOnStandardOutput ? stderr : stdout);
     bool opened = true;
     for (const capture::DumpRequest& dump : options.dumps) {
@@ -286,9 +273,9 @@ int main(int argc, char** argv) {
     opened = opened && (options.ansPath.empty() || outputs.ans.Open("--ans", options.ansPath));
     opened = opened && (options.tracePath.empty() || outputs.trace.Open("--trace", options.tracePath));
     opened = opened && host.StartRecording();
-    if (!opened || stopSignal != 0) {
+    if (!opened || stop::Received() != 0) {
         outputs.Abandon(&host);
-        return stopSignal != 0 ? kExitStopped : 2;
+        return stop::Received() != 0 ? kExitStopped : 2;
     }
 
     pc::BootToDosPrompt(machine);
@@ -308,7 +295,7 @@ int main(int argc, char** argv) {
     }
     void (*program)() = options.typePath.empty() ? +[] { RunIntro(); } : TypeProgram;
     const pc::RunResult result = pc::RunProgram(machine, host, tracer.get(), program);
-    if (stopSignal != 0) {
+    if (stop::Received() != 0) {
         tracer.reset();
         outputs.Abandon(&host);
         return kExitStopped;
@@ -328,7 +315,7 @@ int main(int argc, char** argv) {
         outputs.ans.Write(&endOfFile, 1);
         outputs.ans.Write(record.data(), record.size());
     }
-    if (stopSignal != 0) {
+    if (stop::Received() != 0) {
         outputs.Abandon(&host);
         return kExitStopped;
     }

@@ -8,6 +8,7 @@
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
+#include "hosts/common/stop_signals.h"
 #include "hosts/window/window_host.h"
 #include "intro/intro.h"
 
@@ -16,18 +17,10 @@ namespace {
 pc::Machine machine;  // the emulated PC, static like the PC itself
 
 // SDL turns SIGINT and SIGTERM into a quit event, which ends the run with
-// 255; a hang-up of the terminal the window was started from is passed on
-// as SIGTERM so that it ends the same way instead of killing the process.
+// 255 (and leaves either alone when it was ignored at start); a hang-up of
+// the terminal the window was started from is passed on as SIGTERM so that
+// it ends the same way instead of killing the process.
 void HangUpAsTerminate(int) { raise(SIGTERM); }
-
-void EndOnHangUp() {
-    struct sigaction action{};
-    if (sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;  // nohup
-    action = {};
-    action.sa_handler = HangUpAsTerminate;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, nullptr);
-}
 
 const char kUsage[] =
     "Usage: intro [OPTION]...\n"
@@ -62,6 +55,8 @@ int main(int argc, char** argv) {
     if (!host.Open(machine)) {
         return 1;
     }
-    EndOnHangUp();
-    return pc::RunFromPrompt(machine, host, RunIntro, options.exitAtEnd);
+    stop::Catch(HangUpAsTerminate, stop::kHangUp);
+    const int code = pc::RunFromPrompt(machine, host, RunIntro, options.exitAtEnd);
+    stop::Release();
+    return code;
 }
