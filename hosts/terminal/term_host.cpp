@@ -95,12 +95,8 @@ bool TermHost::Open(const pc::Machine& machine) {
 void TermHost::Close() {
     if (!open_) return;
     open_ = false;
-    tty::Release();
-    if (!standardOutput_.empty()) {
-        fwrite(standardOutput_.data(), 1, standardOutput_.size(), stdout);
-        fflush(stdout);
-        standardOutput_.clear();
-    }
+    tty::Release(standardOutput_.data(), standardOutput_.size());
+    standardOutput_.clear();
 }
 
 uint64_t TermHost::NowNs() { return MonotonicNs() - startNs_; }

@@ -1,14 +1,23 @@
 // The terminal's ownership and its signals. What the handlers touch is
-// process-wide (there is one terminal) and they use only write(),
-// tcsetattr(), sigaction() and raise().
+// process-wide (there is one terminal) and they use only async-signal-safe
+// calls: write(), poll(), clock_gettime(), tcflush(), tcsetattr(),
+// fcntl(), sigaction() and raise().
+//
+// The terminal is written through a descriptor of its own in non-blocking
+// mode, so that a terminal that stops reading (a stalled SSH session, a
+// suspended terminal) never holds the process in write(): a frame waits in
+// poll(), which a signal ends, and giving the terminal back waits only
+// kGiveBackNs for it to take the bytes.
 #include "hosts/terminal/tty.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace term::tty {
@@ -25,12 +34,21 @@ constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 // cursor shape, autowrap, cursor, the normal screen with its cursor back.
 constexpr char kGiveBack[] = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
 
+// How long giving the terminal back waits for a terminal that does not
+// read, so that a signal ends the process within a second.
+constexpr int64_t kGiveBackNs = 250000000;
+// CAN: ends an escape sequence that a frame was cut off in.
+constexpr char kCancel[] = "\x18";
+
 struct Terminal {
     termios saved;
     termios raw;
     volatile sig_atomic_t taken;
+    int out;             // the terminal's output, non-blocking
+    int sharedFlags;     // standard output's own flags when `out` shares them, else -1
+    volatile sig_atomic_t cutOff;  // a write stopped partway: the terminal holds half a sequence
 };
-Terminal terminal;
+Terminal terminal = {{}, {}, 0, STDOUT_FILENO, -1, 0};
 volatile sig_atomic_t endSignal = 0;  // SIGINT, SIGTERM or SIGHUP asked the run to end
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;    // continued after a stop: raw mode was given up meanwhile
@@ -41,31 +59,69 @@ bool exitHookInstalled = false;
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFatalSignals[] = {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGXCPU, SIGXFSZ};
 
-// write() until done; async-signal-safe.
-bool WriteAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
+int64_t MonotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// Writes until done, waiting in poll() while the terminal's buffer is full;
+// false on an error, at `deadlineNs` (negative: none), or when a signal
+// asks the run to end. Async-signal-safe.
+bool WriteAll(const char* bytes, size_t length, int64_t deadlineNs) {
+    bool watchWake = wakePipe[0] >= 0;
+    while (length > 0) {
+        const ssize_t n = write(terminal.out, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
+        if (deadlineNs < 0 && endSignal != 0) break;
+        // Unbounded, it still looks at the flag every 100 ms: a signal
+        // that lands between the look and poll() may find the pipe's poke
+        // already taken.
+        int timeoutMs = 100;
+        if (deadlineNs >= 0) {
+            const int64_t left = deadlineNs - MonotonicNs();
+            if (left <= 0) break;
+            timeoutMs = static_cast<int>(left / 1000000) + 1;
+        }
+        pollfd fds[2] = {{terminal.out, POLLOUT, 0}, {wakePipe[0], POLLIN, 0}};
+        const int ready = poll(fds, watchWake ? 2 : 1, timeoutMs);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+        // A poke for a resize or a resume is left for the host to wake on.
+        if (ready > 0 && watchWake && (fds[1].revents & POLLIN) != 0) watchWake = false;
+    }
+    if (length == 0) return true;
+    terminal.cutOff = 1;
+    return false;
+}
+
+// Puts the terminal back within kGiveBackNs: when a frame was cut off, what
+// is still queued for it is dropped and the sequence it stopped in ended;
+// then the modes and the settings.
 void GiveBack() {
     if (terminal.taken == 0) return;
     terminal.taken = 0;
-    WriteAll(kOut, kGiveBack, sizeof kGiveBack - 1);
+    const int64_t deadline = MonotonicNs() + kGiveBackNs;
+    if (terminal.cutOff != 0) {
+        tcflush(terminal.out, TCOFLUSH);
+        WriteAll(kCancel, sizeof kCancel - 1, deadline);
+    }
+    WriteAll(kGiveBack, sizeof kGiveBack - 1, deadline);
     tcsetattr(kIn, TCSANOW, &terminal.saved);
+    if (terminal.sharedFlags >= 0) fcntl(kOut, F_SETFL, terminal.sharedFlags);
 }
 
 void TakeOver() {
     terminal.taken = 1;
+    terminal.cutOff = 0;
+    if (terminal.sharedFlags >= 0) fcntl(kOut, F_SETFL, terminal.sharedFlags | O_NONBLOCK);
     tcsetattr(kIn, TCSANOW, &terminal.raw);
-    WriteAll(kOut, kTakeOver, sizeof kTakeOver - 1);
+    WriteAll(kTakeOver, sizeof kTakeOver - 1, -1);
 }
 
 void Poke() {
@@ -148,6 +204,24 @@ bool Own() {
         perror("intro-term: cannot set up the terminal");
         return false;
     }
+    // A descriptor of our own, so that non-blocking mode is not shared with
+    // the shell and whatever else writes to the terminal; where the
+    // terminal cannot be opened again, standard output's own flags are set
+    // and put back with the terminal.
+    terminal.out = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    terminal.sharedFlags = -1;
+    if (terminal.out < 0 || isatty(terminal.out) == 0) {
+        if (terminal.out >= 0) close(terminal.out);
+        terminal.out = kOut;
+        terminal.sharedFlags = fcntl(kOut, F_GETFL);
+        if (terminal.sharedFlags < 0) {
+            perror("intro-term: cannot set up the terminal");
+            close(wakePipe[0]);
+            close(wakePipe[1]);
+            wakePipe[0] = wakePipe[1] = -1;
+            return false;
+        }
+    }
     termios raw = terminal.saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | PARMRK);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -172,10 +246,15 @@ bool Own() {
     return true;
 }
 
-void Release() {
+void Release(const char* epilogue, size_t length) {
     if (!owned) return;
     owned = false;
     GiveBack();
+    if (length > 0) {
+        if (terminal.sharedFlags >= 0) fcntl(kOut, F_SETFL, terminal.sharedFlags | O_NONBLOCK);
+        WriteAll(epilogue, length, MonotonicNs() + kGiveBackNs);
+        if (terminal.sharedFlags >= 0) fcntl(kOut, F_SETFL, terminal.sharedFlags);
+    }
     for (int s : kEndSignals) Unhandle(s);
     for (int s : kFatalSignals) Unhandle(s);
     Unhandle(SIGWINCH);
@@ -183,9 +262,12 @@ void Release() {
     close(wakePipe[0]);
     close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;
+    if (terminal.out != kOut) close(terminal.out);
+    terminal.out = kOut;
+    terminal.sharedFlags = -1;
 }
 
-bool Write(const char* bytes, size_t length) { return WriteAll(kOut, bytes, length); }
+bool Write(const char* bytes, size_t length) { return WriteAll(bytes, length, -1); }
 
 bool EndRequested() { return endSignal != 0; }
 

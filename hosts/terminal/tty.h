@@ -17,11 +17,14 @@ namespace term::tty {
 // it cannot be set up.
 bool Own();
 
-// Gives the terminal back as it was and puts the signals back. Safe to call
-// more than once.
-void Release();
+// Gives the terminal back as it was, then shows `epilogue` on it (what the
+// program wrote to standard output), and puts the signals back. A terminal
+// that does not read is waited for a quarter of a second at most. Safe to
+// call more than once.
+void Release(const char* epilogue = nullptr, size_t length = 0);
 
-// Writes all of `bytes` to the terminal; false when it cannot be written.
+// Writes all of `bytes` to the terminal, waiting while it is slow to read;
+// false when it cannot be written or a signal asks the run to end first.
 bool Write(const char* bytes, size_t length);
 
 // A signal asked the run to end.

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""intro-term on a terminal that stops reading, as a stalled SSH session
+does: a pty pair of 120x50 whose master is never read. Once the player's
+output has filled the pty, SIGTERM must still end it, soon, with 255; the
+pty's settings must be what they were, and what reaches the terminal
+after the stall must end with the sequence that gives its screen back.
+
+Usage: term_stall_test.py INTRO_TERM. Prints how long the stop took."""
+import fcntl
+import os
+import pty
+import select
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+GIVE_BACK = b"\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l"
+STOP_LIMIT_S = 3.0  # generous: the player waits a quarter second at most
+
+
+def queued(master):
+    # (FIONREAD on the master: what its line discipline holds, at most 4 KB)
+    """Bytes the player wrote that the (never reading) terminal holds."""
+    return struct.unpack("i", fcntl.ioctl(master, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
+def main():
+    player = sys.argv[1]
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 120, 0, 0))
+    before = termios.tcgetattr(slave)
+    env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
+    proc = subprocess.Popen([player], stdin=slave, stdout=slave, stderr=subprocess.PIPE, env=env,
+                            start_new_session=True)
+    failures = []
+    # Stalled: by now the command has been typed at the prompt and the
+    # screen fades, far more than a pty holds; the player waits on it.
+    time.sleep(3)
+    if proc.poll() is not None:
+        print(f"FAIL: intro-term ended (code {proc.returncode}) before its terminal stalled")
+        return 1
+    held = queued(master)
+    with open(f"/proc/{proc.pid}/wchan") as f:
+        print(f"stalled: {held} bytes queued at the terminal, intro-term waiting in {f.read()}")
+    start = time.monotonic()
+    proc.send_signal(signal.SIGTERM)
+    try:
+        code = proc.wait(timeout=STOP_LIMIT_S)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        print(f"FAIL: SIGTERM did not end intro-term on a stalled terminal within {STOP_LIMIT_S} s")
+        return 1
+    took = time.monotonic() - start
+    print(f"SIGTERM to exit on a stalled terminal: {took * 1000:.0f} ms")
+    if code != 255:
+        failures.append(f"exit code {code} after SIGTERM, not 255")
+    if took > 1.0:
+        failures.append(f"the stop took {took:.2f} s, more than a second")
+    if termios.tcgetattr(slave) != before:
+        failures.append("the pty's settings were not restored")
+    # What the terminal reads now: the frames dropped, the screen given back.
+    tail = b""
+    while select.select([master], [], [], 0.2)[0]:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        tail += chunk
+    if not tail.endswith(GIVE_BACK):
+        failures.append(f"the terminal's output does not end by giving the screen back: {tail[-60:]!r}")
+    print(f"{len(tail)} bytes reached the terminal after the stop")
+    err = proc.stderr.read().decode(errors="replace")
+    if err:
+        failures.append(f"stderr: {err.strip()}")
+    for f in failures:
+        print("FAIL: " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
