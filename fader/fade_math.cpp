@@ -166,14 +166,56 @@ Float40 StepFactor(uint8_t step, bool toBlack) {
     return factor;
 }
 
+void ScaleComponents(Float40 factor, uint8_t highest, uint8_t* scaled) {
+    scaled[0] = 0;
+    if (factor.exponent == 0) {
+        for (uint16_t x = 1; x <= highest; ++x) {
+            scaled[x] = 0;
+        }
+        return;
+    }
+    // x times the factor is (x * significand) * 2^UnitScale(factor), and x
+    // is exact in the format, so Multiply's result is the integer
+    // x * significand rounded to 40 significant bits (up when the first bit
+    // cut off is 1), at that same scale. RoundToByte then adds one half at
+    // the scale and drops the fraction. The integer grows by the
+    // significand from one x to the next, so a running sum gives every
+    // product, and its length grows by at most one bit a time.
+    const uint8_t fraction = static_cast<uint8_t>(-UnitScale(factor));  // 39-44 for factors up to 1
+    const uint64_t half = uint64_t{1} << (fraction - 1);
+    uint64_t product = 0;
+    uint64_t limit = kSignificandLimit;  // the product's length passes 40 + cut bits here
+    uint8_t cut = 0;
+    for (uint16_t x = 1; x <= highest; ++x) {
+        product += factor.significand;
+        if (product >= limit) {
+            ++cut;
+            limit <<= 1;
+        }
+        uint64_t rounded = product;
+        if (cut != 0) {
+            rounded = (product + (uint64_t{1} << (cut - 1))) & ~((uint64_t{1} << cut) - 1);
+        }
+        scaled[x] = static_cast<uint8_t>((rounded + half) >> fraction);
+    }
+}
+
 void ComputeFadeStep(const PaletteBuffer& source, uint8_t step, bool toBlack,
                      PaletteBuffer& table) {
-    const Float40 factor = StepFactor(step, toBlack);
-    for (uint16_t entry = 0; entry < 256; ++entry) {
-        for (uint16_t component = 0; component < 3; ++component) {
-            const uint16_t at = static_cast<uint16_t>(entry * 3 + component);
-            table.bytes[at] = RoundToByte(Multiply(FromInteger(source.bytes[at]), factor));
+    // A palette holds at most 256 distinct component values (64 when it
+    // was read from the DAC): each is scaled once, not once a component,
+    // so a step costs a 16-bit CPU a few thousand instructions instead of
+    // 768 multiplications.
+    uint8_t highest = 0;
+    for (uint16_t at = 0; at < sizeof source.bytes; ++at) {
+        if (source.bytes[at] > highest) {
+            highest = source.bytes[at];
         }
+    }
+    uint8_t scaled[256];
+    ScaleComponents(StepFactor(step, toBlack), highest, scaled);
+    for (uint16_t at = 0; at < sizeof source.bytes; ++at) {
+        table.bytes[at] = scaled[source.bytes[at]];
     }
 }
 

@@ -50,6 +50,11 @@ uint8_t RoundToByte(Float40 value);
 // 1 minus that, each operation rounded to 40 bits.
 Float40 StepFactor(uint8_t step, bool toBlack);
 
+// scaled[x] = RoundToByte(Multiply(FromInteger(x), factor)) for every x
+// from 0 to `highest`, the same bytes by running sums. `factor` must lie in
+// [0, 1].
+void ScaleComponents(Float40 factor, uint8_t highest, uint8_t* scaled);
+
 // Fills `table` with step `step` (0-24) of a fade of `source`: every one of
 // the 768 components times the step's factor, rounded to a byte. Components
 // may hold any byte value, not only 6-bit intensities.

@@ -250,6 +250,61 @@ TEST(FadeMathTest, EveryCellMatchesTheReferenceArithmetic) {
     }
 }
 
+// The running sums give what one multiplication and rounding a component
+// gives, for every byte value and every factor from 1/24 to 1 with a
+// denominator up to 24 (the step factors among them), ties included.
+TEST(FadeMathTest, ScaledComponentsMatchMultiplyingEachOne) {
+    std::vector<fade::Float40> factors;
+    for (int step = 0; step <= 24; ++step) {
+        factors.push_back(fade::StepFactor(uint8_t(step), false));
+        factors.push_back(fade::StepFactor(uint8_t(step), true));
+    }
+    for (uint16_t q = 1; q <= 24; ++q) {
+        for (uint16_t p = 1; p <= q; ++p) {
+            factors.push_back(fade::Divide(fade::FromInteger(p), fade::FromInteger(q)));
+        }
+    }
+    for (const fade::Float40& factor : factors) {
+        uint8_t scaled[256];
+        fade::ScaleComponents(factor, 255, scaled);
+        for (int x = 0; x <= 255; ++x) {
+            ASSERT_EQ(scaled[x], fade::RoundToByte(fade::Multiply(fade::FromInteger(uint16_t(x)), factor)))
+                << "x " << x << " factor exponent " << int(factor.exponent) << " significand "
+                << factor.significand;
+        }
+    }
+}
+
+// Only the values up to the palette's highest component are scaled: every
+// highest value, standing last in the table or first, still gives the
+// reference cells everywhere.
+TEST(FadeMathTest, EveryHighestComponentGivesTheReferenceCells) {
+    for (bool toBlack : {false, true}) {
+        for (int step = 0; step <= 24; ++step) {
+            int want[256];
+            for (int x = 0; x < 256; ++x) {
+                want[x] = RefCell(x, step, toBlack);
+            }
+            for (int highest = 0; highest < 256; ++highest) {
+                for (bool last : {false, true}) {
+                    PaletteBuffer source;
+                    for (int j = 0; j < 768; ++j) {
+                        source.bytes[j] = uint8_t(j * 7 % (highest + 1));
+                    }
+                    source.bytes[last ? 767 : 0] = uint8_t(highest);
+                    PaletteBuffer table;
+                    fade::ComputeFadeStep(source, uint8_t(step), toBlack, table);
+                    for (int j = 0; j < 768; ++j) {
+                        ASSERT_EQ(table.bytes[j], want[source.bytes[j]])
+                            << (toBlack ? "to black" : "from black") << " step " << step << " highest "
+                            << highest << " at " << j;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // For 6-bit intensities the written byte is floor((x*n + 12) / 24), except
 // in exactly these ten cells, where it is one lower.
 TEST(FadeMathTest, SixBitCellsFollowTheIntegerRuleExceptTheTenKnownCells) {
