@@ -11,21 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "display/gif_frame.h"
 #include "platform/emulated/machine.h"
 
 namespace display {
-
-constexpr uint16_t kGifWidth = 640;
-constexpr uint16_t kGifHeight = 480;
 
 // GIF delays are in hundredths of a second, and browsers stretch any delay
 // below two of them: changes closer together than this are merged, the
 // later picture standing for both.
 constexpr uint32_t kGifMinimumDelay = 2;
-
-// The longest delay one GIF frame can carry (16 bits of hundredths); a
-// picture that stands longer is followed by empty frames for the rest.
-constexpr uint32_t kGifMaximumDelay = 65535;
 
 class GifRecorder {
 public:
