@@ -4,6 +4,8 @@ does: a pty pair of 120x50 whose master is never read. Once the player's
 output has filled the pty, SIGTERM must still end it, soon, with 255; the
 pty's settings must be what they were, and what reaches the terminal
 after the stall must end with the sequence that gives its screen back.
+The player is started with SIGHUP ignored, as nohup does: a SIGHUP must
+leave it running.
 
 Usage: term_stall_test.py INTRO_TERM. Prints how long the stop took."""
 import fcntl
@@ -34,7 +36,8 @@ def main():
     before = termios.tcgetattr(slave)
     env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
     proc = subprocess.Popen([player], stdin=slave, stdout=slave, stderr=subprocess.PIPE, env=env,
-                            start_new_session=True)
+                            start_new_session=True,
+                            preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
     failures = []
     # Stalled: by now the command has been typed at the prompt and the
     # screen fades, far more than a pty holds; the player waits on it.
@@ -45,6 +48,10 @@ def main():
     held = queued(master)
     with open(f"/proc/{proc.pid}/wchan") as f:
         print(f"stalled: {held} bytes queued at the terminal, intro-term waiting in {f.read()}")
+    proc.send_signal(signal.SIGHUP)
+    time.sleep(0.5)
+    if proc.poll() is not None:
+        failures.append(f"a SIGHUP ignored at start ended intro-term (code {proc.returncode})")
     start = time.monotonic()
     proc.send_signal(signal.SIGTERM)
     try:

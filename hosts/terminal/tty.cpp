@@ -10,6 +10,8 @@
 // kGiveBackNs for it to take the bytes.
 #include "hosts/terminal/tty.h"
 
+#include "hosts/common/stop_signals.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -49,15 +51,19 @@ struct Terminal {
     volatile sig_atomic_t cutOff;  // a write stopped partway: the terminal holds half a sequence
 };
 Terminal terminal = {{}, {}, 0, STDOUT_FILENO, -1, 0};
-volatile sig_atomic_t endSignal = 0;  // SIGINT, SIGTERM or SIGHUP asked the run to end
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;    // continued after a stop: raw mode was given up meanwhile
 int wakePipe[2] = {-1, -1};
 bool owned = false;
 bool exitHookInstalled = false;
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGXCPU, SIGXFSZ};
+// Besides the stop signals: those that end the process by their default
+// action, a resize and a stop from outside. Their handlers before are put
+// back on release, as the stop signals' are.
+constexpr int kOwnSignals[] = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,   SIGFPE,
+                               SIGSEGV, SIGSYS,  SIGXCPU, SIGXFSZ, SIGWINCH, SIGTSTP};
+constexpr int kOwnCount = sizeof kOwnSignals / sizeof kOwnSignals[0];
+struct sigaction ownBefore[kOwnCount];
 
 int64_t MonotonicNs() {
     timespec ts;
@@ -78,7 +84,7 @@ bool WriteAll(const char* bytes, size_t length, int64_t deadlineNs) {
             continue;
         }
         if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
-        if (deadlineNs < 0 && endSignal != 0) break;
+        if (deadlineNs < 0 && stop::Received() != 0) break;
         // Unbounded, it still looks at the flag every 100 ms: a signal
         // that lands between the look and poll() may find the pipe's poke
         // already taken.
@@ -139,18 +145,15 @@ void DieOf(int signal) {
     raise(signal);  // delivered as the handler returns
 }
 
-void OnEndSignal(int signal) {
-    const int saved = errno;
-    if (endSignal != 0) {
-        // The first one did not end the run (a write may be stuck on a
-        // terminal that stopped reading): give the terminal back now.
+// After the stop rule has recorded the signal.
+void OnStopSignal(int signal) {
+    if (stop::Count() > 1) {
+        // The first one did not end the run: give the terminal back now.
         GiveBack();
         DieOf(signal);
     } else {
-        endSignal = signal;
         Poke();
     }
-    errno = saved;
 }
 
 void OnFatalSignal(int signal) {
@@ -180,19 +183,12 @@ void OnStop(int) {
     errno = saved;
 }
 
-void Handle(int signal, void (*handler)(int)) {
-    struct sigaction action{};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: ppoll and write return EINTR and look at the flags
-    sigaction(signal, &action, nullptr);
-}
-
-void Unhandle(int signal) {
-    struct sigaction action{};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+void (*HandlerOf(int signal))(int) {
+    switch (signal) {
+    case SIGWINCH: return OnResize;
+    case SIGTSTP: return OnStop;
+    default: return OnFatalSignal;
+    }
 }
 
 void GiveBackAtExit() { GiveBack(); }
@@ -230,13 +226,20 @@ bool Own() {
     raw.c_cc[VTIME] = 0;
     terminal.raw = raw;
 
-    endSignal = 0;
     resized = 0;
     resumed = 0;
-    for (int s : kEndSignals) Handle(s, OnEndSignal);
-    for (int s : kFatalSignals) Handle(s, OnFatalSignal);
-    Handle(SIGWINCH, OnResize);
-    Handle(SIGTSTP, OnStop);
+    stop::Catch(OnStopSignal);
+    for (int i = 0; i < kOwnCount; ++i) {
+        struct sigaction action{};
+        action.sa_handler = HandlerOf(kOwnSignals[i]);
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: ppoll and write return EINTR and look at the flags
+        // One ignored at start stays ignored, as the stop signals do; but
+        // a resize must be seen.
+        if (sigaction(kOwnSignals[i], nullptr, &ownBefore[i]) != 0) continue;
+        if (ownBefore[i].sa_handler == SIG_IGN && kOwnSignals[i] != SIGWINCH) continue;
+        sigaction(kOwnSignals[i], &action, nullptr);
+    }
     if (!exitHookInstalled) {
         atexit(GiveBackAtExit);
         exitHookInstalled = true;
@@ -255,10 +258,8 @@ void Release(const char* epilogue, size_t length) {
         WriteAll(epilogue, length, MonotonicNs() + kGiveBackNs);
         if (terminal.sharedFlags >= 0) fcntl(kOut, F_SETFL, terminal.sharedFlags);
     }
-    for (int s : kEndSignals) Unhandle(s);
-    for (int s : kFatalSignals) Unhandle(s);
-    Unhandle(SIGWINCH);
-    Unhandle(SIGTSTP);
+    stop::Release();
+    for (int i = 0; i < kOwnCount; ++i) sigaction(kOwnSignals[i], &ownBefore[i], nullptr);
     close(wakePipe[0]);
     close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;
@@ -269,7 +270,7 @@ void Release(const char* epilogue, size_t length) {
 
 bool Write(const char* bytes, size_t length) { return WriteAll(bytes, length, -1); }
 
-bool EndRequested() { return endSignal != 0; }
+bool EndRequested() { return stop::Received() != 0; }
 
 bool TakeResized() {
     if (resized == 0) return false;

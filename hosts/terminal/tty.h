@@ -4,8 +4,10 @@
 // outside); and the signals that concern it, turned into flags and a poke
 // on a self-pipe that the host sleeps on beside standard input.
 //
-// SIGINT, SIGTERM and SIGHUP ask the run to end; a second one, or a fatal
-// signal, gives the terminal back at once and dies of the signal.
+// SIGINT, SIGTERM and SIGHUP ask the run to end, by the programs' one rule
+// for them (hosts/common/stop_signals.h); a second one, or a fatal signal,
+// gives the terminal back at once and dies of the signal. On release every
+// handler in place before is put back.
 #pragma once
 
 #include <stddef.h>
