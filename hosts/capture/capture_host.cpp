@@ -6,14 +6,12 @@
 #include <errno.h>
 #include <string.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "display/png_file.h"
-#include "display/render.h"
+#include "hosts/capture/dumps.h"
 
 namespace capture {
 namespace {
@@ -24,112 +22,7 @@ uint64_t MonotonicNs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-constexpr const char* kDumpLabel = "--dump-at";
-constexpr const char* kDumpFiles[] = {"vram.bin", "dac.bin", "screen.png", "state.txt"};
-
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WritableFolder(const std::string& folder, std::string& reason) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0) {
-        reason = strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        reason = strerror(ENOTDIR);
-        return false;
-    }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        reason = strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool CheckDumpFolder(const std::string& directory, std::string& path, std::string& reason) {
-    std::string folder = WithoutTrailingSlashes(directory);
-    path = directory;
-    struct stat st;
-    if (stat(folder.c_str(), &st) == 0) {
-        if (!WritableFolder(folder, reason)) return false;
-        for (const char* name : kDumpFiles) {
-            path = folder + "/" + name;
-            if (!results::CheckOutput(path, reason)) return false;
-        }
-        path = directory;
-        return true;
-    }
-    if (errno != ENOENT) {
-        reason = strerror(errno);
-        return false;
-    }
-    // To be made: the nearest folder that exists must take new folders.
-    do {
-        folder = ParentOf(folder);
-    } while (stat(folder.c_str(), &st) != 0 && errno == ENOENT && folder != "." && folder != "/");
-    return WritableFolder(folder, reason);
-}
-
-bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made, std::string& reason) {
-    const std::string path = WithoutTrailingSlashes(directory);
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i != path.size() && path[i] != '/') continue;
-        const std::string partial = path.substr(0, i);
-        if (mkdir(partial.c_str(), 0777) == 0) {
-            made.push_back(partial);
-        } else if (errno != EEXIST) {
-            reason = strerror(errno);
-            return false;
-        }
-    }
-    return WritableFolder(path, reason);
-}
-
-bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& directory) {
-    const std::string folder = WithoutTrailingSlashes(directory);
-    results::OutputFile files[4];
-    for (int i = 0; i < 4; ++i) {
-        if (!files[i].Open(kDumpLabel, folder + "/" + kDumpFiles[i])) return false;
-    }
-    const bool graphics = machine.mode == pc::VideoMode::Graphics320;
-    const pc::TextScreen& text = machine.text;
-    if (graphics) {
-        files[0].Write(machine.video, pc::kFramePixels);
-    } else {
-        files[0].Write(text.cells, 2u * text.columns * text.rows);
-    }
-    files[1].Write(machine.dac.entries, pc::kDacBytes);
-
-    static display::Image image;  // 860 KB: not on the stack
-    display::RenderScreen(machine, nowNs, image);
-    FILE* png = files[2].Stream();
-    bool ok = png != nullptr && display::EncodePng(png, image, image.width, image.height);
-
-    char state[256];
-    const uint64_t micros = nowNs / 1000;
-    const int length = snprintf(
-        state, sizeof state,
-        "mode %02X\ncolumns %u\nrows %u\ncursor %u %u\ncursor-shape %02X%02X\ntime %llu.%03llu\n",
-        static_cast<unsigned>(machine.mode), graphics ? 320u : text.columns, graphics ? 200u : text.rows,
-        text.cursorColumn + 1u, text.cursorRow + 1u, text.cursorStart, text.cursorEnd,
-        static_cast<unsigned long long>(micros / 1000), static_cast<unsigned long long>(micros % 1000));
-    files[3].Write(state, static_cast<size_t>(length));
-    for (results::OutputFile& file : files) ok &= file.Flush();
-    if (!ok) return false;  // the destructors leave the folder as it was
-    for (results::OutputFile& file : files) ok &= file.Commit();
-    return ok;
-}
 
 CaptureHost::CaptureHost(const Options& options, results::OutputFile* ans, const volatile sig_atomic_t* stop,
                          FILE* standardOutput)

@@ -18,20 +18,6 @@
 
 namespace capture {
 
-// Writes DIR/vram.bin, dac.bin, screen.png and state.txt for the machine's
-// state at `nowNs`, the four together: when one cannot be written, none
-// replaces what the folder held. False with a message on stderr.
-bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& directory);
-
-// Whether --dump-at could write into `directory`, touching nothing: it is a
-// folder that may be written, or can be made in the nearest one that
-// exists, and the dump's files could take their results. False with the
-// system's reason and the path it concerns.
-bool CheckDumpFolder(const std::string& directory, std::string& path, std::string& reason);
-
-// mkdir -p; the folders it made are added to `made`, outermost first.
-bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made, std::string& reason);
-
 class CaptureHost final : public pc::Host {
 public:
     // `ans` may be null. The options' keys and dumps are taken as given.

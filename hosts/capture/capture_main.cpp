@@ -8,14 +8,11 @@
 // the run did not finish (a write failed, a signal came) leaves its path as
 // it was.
 #include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -28,11 +25,10 @@
 #include "platform/emulated/trace.h"
 #include "hosts/capture/capture_host.h"
 #include "hosts/capture/capture_options.h"
+#include "hosts/capture/dumps.h"
 #include "hosts/capture/sauce.h"
+#include "hosts/capture/type_program.h"
 #include "intro/intro.h"
-#include "platform/termination.h"
-#include "platform/text_screen.h"
-#include "platform/text_stream.h"
 #include "intro_version.h"
 
 namespace {
@@ -50,13 +46,15 @@ void HandleStopSignals() {
 
 constexpr int kExitStopped = 255;
 
+// A failure after a stop signal is the signal's doing: not reported, and
+// the exit code is 255.
 int Fail(const std::string& message) {
-    fprintf(stderr, "intro-capture: %s\n", results::Printable(message).c_str());
+    if (stop::Received() == 0) fprintf(stderr, "intro-capture: %s\n", results::Printable(message).c_str());
     return 2;
 }
 
 int FailFile(const char* option, const std::string& path, const std::string& reason) {
-    results::ReportOutputFailure(option, path, reason.c_str());
+    if (stop::Received() == 0) results::ReportOutputFailure(option, path, reason.c_str());
     return 2;
 }
 
@@ -86,89 +84,6 @@ bool ReadInitialDac(const std::string& path, uint8_t (&dac)[pc::kDacBytes], std:
 
 pc::Machine machine;  // 100 KB of emulated PC: static, like the PC itself
 
-// --type: a file written through the console as DOS's TYPE does it, piece
-// by piece as it is read, up to its first Ctrl-Z (where a SAUCE record would
-// begin), so an endless pipe needs no more memory than one piece.
-struct TypeInput {
-    int fd = -1;
-    std::string path;
-    uint16_t mode = kTextMode80x25;
-    int readError = 0;
-};
-TypeInput typeInput;
-uint8_t typePiece[0x8000];
-
-bool OpenTypeInput(const std::string& path, std::string& error) {
-    for (;;) {
-        typeInput.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (typeInput.fd >= 0 || errno != EINTR || stop::Received() != 0) break;
-    }
-    if (typeInput.fd < 0) {
-        error = path + ": " + strerror(errno);
-        return false;
-    }
-    typeInput.path = path;
-    return true;
-}
-
-// The rows a SAUCE record at the end of a regular file asks for; 0 when
-// there is none or the input cannot be read from its end (a pipe).
-uint16_t SauceRowsOfTypeInput() {
-    struct stat st;
-    if (fstat(typeInput.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t{capture::kSauceRecordBytes}) {
-        return 0;
-    }
-    uint8_t record[capture::kSauceRecordBytes];
-    if (pread(typeInput.fd, record, sizeof record, st.st_size - off_t{sizeof record}) != off_t{sizeof record}) {
-        return 0;
-    }
-    uint16_t rows = 0;
-    return capture::SauceRows(record, rows) ? rows : 0;
-}
-
-// Fills the piece as far as the input goes; false at its end (end of file,
-// a Ctrl-Z, a read error or a signal) after the bytes before it.
-bool ReadTypePiece(size_t& length) {
-    length = 0;
-    while (length < sizeof typePiece) {
-        const ssize_t n = read(typeInput.fd, typePiece + length, sizeof typePiece - length);
-        if (n < 0 && errno == EINTR && stop::Received() == 0) continue;
-        if (n < 0) {
-            if (errno != EINTR) typeInput.readError = errno;
-            return false;
-        }
-        if (n == 0) return false;
-        const void* eof = memchr(typePiece + length, 0x1A, static_cast<size_t>(n));
-        if (eof != nullptr) {
-            length = static_cast<size_t>(static_cast<const uint8_t*>(eof) - typePiece);
-            return false;
-        }
-        length += static_cast<size_t>(n);
-        if (stop::Received() != 0) return false;
-    }
-    return true;
-}
-
-void TypeProgram() {
-    static TextStream console;
-    SwitchTextMode(typeInput.mode);
-    BindStream(console, "CON");
-    OpenStreamForWriting(console);
-    CheckStream({0x0001, 0x0001});
-    bool more = true;
-    while (more) {
-        size_t length;
-        more = ReadTypePiece(length);
-        if (stop::Received() != 0) EndProgram(kExitStopped);
-        if (length == 0) continue;
-        WriteString(console, typePiece, static_cast<uint16_t>(length));
-        CheckStream({0x0001, 0x0002});
-    }
-    CloseStream(console);
-    CheckStream({0x0001, 0x0003});
-    EndProgram(0);
-}
-
 // What the run writes, opened only once every check has passed, and
 // abandoned together when it cannot finish.
 struct Outputs {
@@ -176,25 +91,38 @@ struct Outputs {
     results::OutputFile trace;
     std::vector<std::string> madeFolders;  // by --dump-at, outermost first
 
-    // Drops every unfinished result, and the folders made for dumps that
-    // were never written.
+    // Drops every unfinished result.
     void Abandon(capture::CaptureHost* host) {
         if (host != nullptr) host->Abandon();
         ans.Discard();
         trace.Discard();
-        for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder) {
-            rmdir(folder->c_str());  // only when empty
-        }
     }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    HandleStopSignals();
+// One run from the command line to its exit code, in steps. Each step
+// gives kGoOn to go on to the next, or the exit code; a stop signal is
+// looked at between the steps alone: whatever a step was doing when it
+// came (a read, a write, the run itself) gives up on the signal, silently.
+struct Run {
     capture::Options options;
+    uint8_t initialDac[pc::kDacBytes];
+    Outputs outputs;
+    std::unique_ptr<capture::CaptureHost> host;
+    std::unique_ptr<pc::Tracer> tracer;
+    pc::RunResult result{};
+    bool outputsOk = true;  // the run's own outputs (dumps, GIF) all written
+    int argc = 0;
+    char** argv = nullptr;
+};
+
+constexpr int kGoOn = -1;
+
+// Reads the command line and checks every input and output: nothing is
+// written and nothing is opened for writing.
+int Check(Run& run) {
+    capture::Options& options = run.options;
     std::string error;
-    if (!capture::ParseOptions(argc, argv, options, error)) {
+    if (!capture::ParseOptions(run.argc, run.argv, options, error)) {
         return Fail(error);
     }
     if (options.help) {
@@ -205,21 +133,12 @@ int main(int argc, char** argv) {
         printf("intro-capture %s\n", INTRO_VERSION);
         return 0;
     }
-
-    // Checks: nothing is written and nothing is opened for writing.
-    uint8_t initialDac[pc::kDacBytes];
-    if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, initialDac, error)) {
+    if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, run.initialDac, error)) {
         return Fail("--initial-dac: " + error);
     }
-    if (!options.typePath.empty()) {
-        if (!OpenTypeInput(options.typePath, error)) {
-            return stop::Received() != 0 ? kExitStopped : Fail("--type: " + error);
-        }
-        uint16_t rows = options.typeRows;
-        if (!options.typeRowsGiven) {
-            rows = SauceRowsOfTypeInput() > 25 ? 50 : 25;
-        }
-        typeInput.mode = rows == 50 ? kTextMode80x50 : kTextMode80x25;
+    if (!options.typePath.empty() &&
+        !capture::OpenTypeInput(options.typePath, options.typeRows, options.typeRowsGiven, error)) {
+        return Fail("--type: " + options.typePath + ": " + error);
     }
     const struct {
         const char* option;
@@ -254,59 +173,62 @@ int main(int argc, char** argv) {
             return FailFile("--dump-at", path, error);
         }
     }
-    if (stop::Received() != 0) return kExitStopped;
+    return kGoOn;
+}
 
+// Makes the dump folders and starts every result.
+int Open(Run& run) {
+    const capture::Options& options = run.options;
+    Outputs& outputs = run.outputs;
     // The program's standard output (the run-time error report) keeps out
     // of a result that goes to standard output.
     const bool resultOnStandardOutput =
         options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-";
-    Outputs outputs;
-    capture::CaptureHost host(options, options.ansPath.empty() ? nullptr : &outputs.ans, stop::Flag(),
-                              resultOnStandardOutput ? stderr : stdout);
-    bool opened = true;
+    run.host = std::make_unique<capture::CaptureHost>(options, options.ansPath.empty() ? nullptr : &outputs.ans,
+                                                      stop::Flag(), resultOnStandardOutput ? stderr : stdout);
+    std::string error;
     for (const capture::DumpRequest& dump : options.dumps) {
-        if (opened && !capture::MakeDumpFolder(dump.directory, outputs.madeFolders, error)) {
+        if (!capture::MakeDumpFolder(dump.directory, outputs.madeFolders, error)) {
             results::ReportOutputFailure("--dump-at", dump.directory, error.c_str());
-            opened = false;
+            return 2;
         }
     }
-    opened = opened && (options.ansPath.empty() || outputs.ans.Open("--ans", options.ansPath));
-    opened = opened && (options.tracePath.empty() || outputs.trace.Open("--trace", options.tracePath));
-    opened = opened && host.StartRecording();
-    if (!opened || stop::Received() != 0) {
-        outputs.Abandon(&host);
-        return stop::Received() != 0 ? kExitStopped : 2;
-    }
-
-    pc::BootToDosPrompt(machine);
-    if (!options.initialDacPath.empty()) {
-        memcpy(machine.dac.entries, initialDac, sizeof initialDac);
-    }
-    pc::FailStreamOperation(machine, options.failConsoleOp);
-    std::unique_ptr<pc::Tracer> tracer;
+    if (!options.ansPath.empty() && !outputs.ans.Open("--ans", options.ansPath)) return 2;
+    if (!options.tracePath.empty() && !outputs.trace.Open("--trace", options.tracePath)) return 2;
+    if (!run.host->StartRecording()) return 2;
     if (outputs.trace.IsOpen()) {
         FILE* stream = outputs.trace.Stream();
         if (stream == nullptr) {
             results::ReportOutputFailure("--trace", options.tracePath, strerror(errno));
-            outputs.Abandon(&host);
             return 1;
         }
-        tracer = std::make_unique<pc::Tracer>(stream);
+        run.tracer = std::make_unique<pc::Tracer>(stream);
     }
-    void (*program)() = options.typePath.empty() ? +[] { RunIntro(); } : TypeProgram;
-    const pc::RunResult result = pc::RunProgram(machine, host, tracer.get(), program);
-    if (stop::Received() != 0) {
-        tracer.reset();
-        outputs.Abandon(&host);
-        return kExitStopped;
-    }
+    return kGoOn;
+}
 
-    bool outputsOk = host.Finish(machine);
-    if (tracer != nullptr) {
-        tracer->Flush();
-        tracer.reset();
+// The intro (or the --type program) from the DOS prompt to its end.
+int Play(Run& run) {
+    pc::BootToDosPrompt(machine);
+    if (!run.options.initialDacPath.empty()) {
+        memcpy(machine.dac.entries, run.initialDac, sizeof run.initialDac);
     }
-    if (options.sauce && outputs.ans.IsOpen()) {
+    pc::FailStreamOperation(machine, run.options.failConsoleOp);
+    void (*program)() = run.options.typePath.empty() ? +[] { RunIntro(); } : capture::TypeProgram;
+    run.result = pc::RunProgram(machine, *run.host, run.tracer.get(), program);
+    return kGoOn;
+}
+
+// What the run left to write: the end dumps, the GIF's end, the trace's
+// last lines, the SAUCE record.
+int Record(Run& run) {
+    Outputs& outputs = run.outputs;
+    run.outputsOk = run.host->Finish(machine);
+    if (run.tracer != nullptr) {
+        run.tracer->Flush();
+        run.tracer.reset();
+    }
+    if (run.options.sauce && outputs.ans.IsOpen()) {
         // The record counts the console bytes written, whatever the file's
         // position says (a pipe has none).
         const auto record =
@@ -315,23 +237,46 @@ int main(int argc, char** argv) {
         outputs.ans.Write(&endOfFile, 1);
         outputs.ans.Write(record.data(), record.size());
     }
-    if (stop::Received() != 0) {
-        outputs.Abandon(&host);
-        return kExitStopped;
+    return kGoOn;
+}
+
+// The results take their paths; the exit code.
+int Commit(Run& run) {
+    Outputs& outputs = run.outputs;
+    bool ok = run.outputsOk;
+    if (outputs.trace.IsOpen()) ok &= outputs.trace.Commit();
+    if (outputs.ans.IsOpen()) ok &= outputs.ans.Commit();
+    if (capture::TypeInputError() != 0) {
+        results::ReportOutputFailure("--type", run.options.typePath, strerror(capture::TypeInputError()));
+        ok = false;
     }
-    if (outputs.trace.IsOpen()) outputsOk &= outputs.trace.Commit();
-    if (outputs.ans.IsOpen()) outputsOk &= outputs.ans.Commit();
-    if (typeInput.readError != 0) {
-        results::ReportOutputFailure("--type", typeInput.path, strerror(typeInput.readError));
-        outputsOk = false;
-    }
-    if (host.Stuck()) {
+    if (run.host->Stuck()) {
         fprintf(stderr, "intro-capture: the intro waits for a key at %llu ms and no more keys are scheduled\n",
-                static_cast<unsigned long long>(host.StuckAtNs() / pc::kNsPerMs));
+                static_cast<unsigned long long>(run.host->StuckAtNs() / pc::kNsPerMs));
         return 3;
     }
-    if (!outputsOk) {
-        return 1;
+    if (!ok) return 1;
+    return run.result.exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HandleStopSignals();
+    Run run;
+    run.argc = argc;
+    run.argv = argv;
+    int code = kGoOn;
+    for (int (*step)(Run&) : {Check, Open, Play, Record, Commit}) {
+        code = step(run);
+        if (stop::Received() != 0) code = kExitStopped;
+        if (code != kGoOn) break;
     }
-    return result.exitCode;
+    // Every way out: what did not finish is dropped, and the folders made
+    // for dumps that were never written are removed.
+    run.outputs.Abandon(run.host.get());
+    capture::RemoveUnwrittenFolders(run.outputs.madeFolders);
+    capture::CloseTypeInput();
+    stop::Release();
+    return code;
 }
