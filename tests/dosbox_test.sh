@@ -124,6 +124,12 @@ for ems in off on; do
 done
 
 "$capture" --dump-at "wait1:$work/ref1" --dump-at "wait2:$work/ref2" >/dev/null
+# Ctrl-Break at the first wait, and during the wipe after F1 there: "^C"
+# and CR LF drawn at the cursor on the screen the run ends on, although
+# standard output goes to a file. (The emulation's Ctrl-Break comes 0.5 s
+# after its first wait, 1214 ms into the run, as KEYWRAP's does.)
+"$capture" --keys 0:ctrl-break --dump-at "end:$work/ref-break" >/dev/null || true
+"$capture" --keys 1215:f1,1709:ctrl-break --dump-at "end:$work/ref-f1-break" >/dev/null || true
 
 failures=0
 fail() {
@@ -154,23 +160,26 @@ check_same_size() {
     fi
 }
 
+# compare_screen WHICH REF: the screen memory in $drive/WWHICH.VRM against
+# REF/vram.bin (WHICH a key wait's number, or E: the end of the run).
 compare_screen() {
-    local wait=$1 ref=$work/ref$1/vram.bin dos=$drive/W$1.VRM
-    check_same_size "$ref" "$dos" "wait $wait screen" || return 0
+    local which=$1 ref=$2/vram.bin dos=$drive/W$1.VRM what="wait $1"
+    [[ $which == E ]] && what="the end"
+    check_same_size "$ref" "$dos" "$what screen" || return 0
     local mode
-    mode=$(awk '$1 == "mode" { print $2 }' "$work/ref$wait/state.txt")
+    mode=$(awk '$1 == "mode" { print $2 }' "$2/state.txt")
     local difference offset ours theirs
     difference=$(first_difference "$ref" "$dos" "$(stat -c %s "$ref")")
     [[ -z $difference ]] && return 0
     read -r offset ours theirs <<<"$difference"
     if [[ $mode == 13 ]]; then
-        fail "wait $wait: pixel ($((offset % 320)), $((offset / 320))) is index $theirs in DOSBox, $ours in the emulation"
+        fail "$what: pixel ($((offset % 320)), $((offset / 320))) is index $theirs in DOSBox, $ours in the emulation"
     else
         local columns cell part
-        columns=$(awk '$1 == "columns" { print $2 }' "$work/ref$wait/state.txt")
+        columns=$(awk '$1 == "columns" { print $2 }' "$2/state.txt")
         cell=$((offset / 2))
         part=$([[ $((offset % 2)) == 0 ]] && echo character || echo attribute)
-        fail "wait $wait: cell column $((cell % columns + 1)), row $((cell / columns + 1)): $part $(printf '%02Xh' "$theirs") in DOSBox, $(printf '%02Xh' "$ours") in the emulation"
+        fail "$what: cell column $((cell % columns + 1)), row $((cell / columns + 1)): $part $(printf '%02Xh' "$theirs") in DOSBox, $(printf '%02Xh' "$ours") in the emulation"
     fi
 }
 
@@ -216,25 +225,27 @@ for ems in off on; do
     exit_is "000 000" "EMS $ems"
     output_is "" "EMS $ems"
     for wait in 1 2; do
-        compare_screen "$wait"
+        compare_screen "$wait" "$work/ref$wait"
         compare_dac "$wait"
     done
 
     drive=$work/f1-$ems
     exit_is "000 000" "F1 run, EMS $ems"
     read_keys 1 "F1 run, EMS $ems"
-    compare_screen 1
+    compare_screen 1 "$work/ref1"
     compare_dac 1
 
     drive=$work/break-$ems
     exit_is "255 000" "Ctrl-Break run, EMS $ems"
-    output_is 5e430d0a "Ctrl-Break run, EMS $ems"
+    output_is "" "Ctrl-Break run, EMS $ems"
     read_keys 1 "Ctrl-Break run, EMS $ems"
+    compare_screen E "$work/ref-break"
 
     drive=$work/f1-break-$ems
     exit_is "255 000" "F1 then Ctrl-Break, EMS $ems"
-    output_is 5e430d0a "F1 then Ctrl-Break, EMS $ems"
+    output_is "" "F1 then Ctrl-Break, EMS $ems"
     read_keys 1 "F1 then Ctrl-Break, EMS $ems"
+    compare_screen E "$work/ref-f1-break"
 
     drive=$work/f12-$ems
     exit_is "000 000" "F12 run, EMS $ems"

@@ -1,4 +1,5 @@
-// The DOS side of the program: start-up, the calibrated pause, termination,
+// The DOS side of the program: start-up, the pause on the timer's clock,
+// termination,
 // and what the portable runtime (platform/runtime/) takes from DOS and the
 // BIOS: the INT 21h handle calls, the keyboard BIOS's read and the
 // Ctrl-Break flag.
@@ -6,9 +7,11 @@
 
 #include "dos_runtime.h"
 #include "intro/intro.h"
+#include "pit_clock.h"
 #include "platform/termination.h"
 #include "platform/timer.h"
 #include "platform/runtime/dos_services.h"
+#include "platform/runtime/pause_schedule.h"
 
 extern "C" {
 volatile uint8_t dosBreakFlag;
@@ -18,8 +21,6 @@ namespace {
 
 constexpr uint8_t kBreakVector = 0x1B;
 constexpr uint8_t kCtrlCVector = 0x23;
-// BIOS data area: the timer tick count, 18.2 a second (every 54.925 ms).
-constexpr uint16_t kBiosTickCount = 0x6C;
 // BIOS data area: the type-ahead buffer's head and tail offsets, and the
 // keyboard status byte whose bit 4 says an enhanced (101/102-key) keyboard
 // is there and the BIOS has its read (INT 16h AH=10h).
@@ -32,9 +33,9 @@ runtime::RuntimeState runtimeState;
 // INT 16h AH=10h where the BIOS has it, which also returns F11, F12 and
 // the Ctrl and Alt cursor combinations; AH=00h otherwise.
 uint16_t keyReadFunction;
-uint32_t loopsPerMillisecond;
-// A word nothing writes: the pause watches it in the calibrated loop.
-uint16_t quietWord;
+// The pauses' schedule, in timer clocks (see pause_schedule.h).
+bool pauseOnSchedule;
+uint64_t pauseDue;
 
 struct FarVector {
     uint16_t offset;
@@ -85,25 +86,6 @@ void SetVector(uint8_t number, FarVector vector) {
                  :
                  : "a"(static_cast<uint16_t>(0x2500 | number)), "r"(vector.segment), "d"(vector.offset)
                  : "memory", "cc");
-}
-
-// The pause's loop: counts `count` down, and stops early when the word at
-// segment:offset no longer holds `value`. Calibration and pause run this
-// same loop, so a calibrated count takes the time it was measured to take.
-uint32_t Spin(uint32_t count, uint16_t segment, uint16_t offset, uint16_t value) {
-    asm volatile("pushw %%es\n\t"
-                 "mov %w[segment], %%es\n"
-                 "1:\n\t"
-                 "cmp %%es:(%%di), %w[value]\n\t"
-                 "jne 2f\n\t"
-                 "dec %%ecx\n\t"
-                 "jnz 1b\n"
-                 "2:\n\t"
-                 "popw %%es"
-                 : "+c"(count)
-                 : [segment] "r"(segment), "D"(offset), [value] "a"(value)
-                 : "memory", "cc");
-    return count;
 }
 
 void ChooseKeyRead() {
@@ -158,30 +140,52 @@ void runtime::EmptyKeyboard() {
 }
 
 void runtime::WriteBreakEcho(const uint8_t* bytes, uint16_t length) {
-    uint16_t written;
-    DosWrite(runtime::kStandardOutputHandle, bytes, length, written);
+    // Drawn at the cursor by the video BIOS, so the echo reaches the screen
+    // even when standard output goes to a file or NUL.
+    for (uint16_t i = 0; i < length; ++i) {
+        dos::BiosTeletype(bytes[i]);
+    }
 }
 
-// Nothing watches the runtime on DOS.
-void runtime::KeyWaitBegins() {}
+// A key wait ends the pauses' schedule; nothing else watches the runtime on
+// DOS.
+void runtime::KeyWaitBegins() { pauseOnSchedule = false; }
 void runtime::KeyWaitEnds(uint8_t) {}
 void runtime::StreamChecked(uint16_t) {}
 uint16_t runtime::StreamOperationBegins(StreamOperation, const TextStream&, uint16_t result) { return result; }
 
-void PauseMilliseconds(uint16_t milliseconds) {
-    for (uint16_t i = 0; i < milliseconds; ++i) {
-        Spin(loopsPerMillisecond, dos::ProgramSegment(), dos::Near(&quietWord), quietWord);
+uint64_t dos::TimerClocks() {
+    // Channel 0's status and count are latched together by the read-back
+    // command (C2h); the status tells mode 3's half of the tick. A tick
+    // between the two reads of the count would pair a count from one tick
+    // with the number of the next: read again. Interrupts stay on, so a
+    // tick pending at the latch is counted before the second read.
+    static PitClock clock;
+    constexpr uint16_t kTickCount = 0x6C;
+    for (;;) {
+        const uint32_t before = FarDword(kBiosDataSegment, kTickCount);
+        OutByte(0x43, 0xC2);
+        const uint8_t status = InByte(0x40);
+        const uint8_t low = InByte(0x40);
+        const uint8_t high = InByte(0x40);
+        const uint32_t ticks = FarDword(kBiosDataSegment, kTickCount);
+        if (ticks == before) {
+            return clock.At(ticks, ClocksSinceTick(status, static_cast<uint16_t>(high << 8 | low)));
+        }
     }
 }
 
-void dos::CalibratePause() {
-    // Start on a tick's edge, then count the loop's rounds until the next.
-    const uint16_t first = FarWord(kBiosDataSegment, kBiosTickCount);
-    Spin(0xFFFFFFFFu, kBiosDataSegment, kBiosTickCount, first);
-    const uint16_t start = FarWord(kBiosDataSegment, kBiosTickCount);
-    const uint32_t perTick = 0xFFFFFFFFu - Spin(0xFFFFFFFFu, kBiosDataSegment, kBiosTickCount, start);
-    // 54.925 ms a tick; dividing by 55 is 0.14 % short.
-    loopsPerMillisecond = perTick / 55 + 1;
+void PauseMilliseconds(uint16_t milliseconds) {
+    if (milliseconds == 0) {
+        return;
+    }
+    constexpr uint64_t kMaxLag = uint64_t{dos::MillisecondsToClocks(runtime::kMaxPauseLagMs)};
+    const uint64_t start = runtime::PauseStart(pauseOnSchedule, pauseDue, dos::TimerClocks(), kMaxLag);
+    pauseDue = start + dos::MillisecondsToClocks(milliseconds);
+    pauseOnSchedule = true;
+    // A busy wait, as the program always did: nothing else runs meanwhile.
+    while (dos::TimerClocks() < pauseDue) {
+    }
 }
 
 void dos::TakeOverBreakKeys() {
@@ -208,7 +212,6 @@ extern "C" void DosCtrlCExit() { EndProgram(255); }
 extern "C" void DosMain() {
     dos::TakeOverBreakKeys();
     dos::LeaveGraphicsMode();
-    dos::CalibratePause();
     ChooseKeyRead();
     RunIntro();
 }

@@ -39,6 +39,29 @@ inline uint16_t FarWord(uint16_t segment, uint16_t offset) {
     return value;
 }
 
+// A 32-bit load is one instruction: no interrupt splits it.
+inline uint32_t FarDword(uint16_t segment, uint16_t offset) {
+    uint32_t value;
+    asm volatile("pushw %%es\n\t"
+                 "mov %w1, %%es\n\t"
+                 "movl %%es:(%%bx), %0\n\t"
+                 "popw %%es"
+                 : "=r"(value)
+                 : "r"(segment), "b"(offset)
+                 : "memory");
+    return value;
+}
+
+inline uint8_t InByte(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+inline void OutByte(uint16_t port, uint8_t value) {
+    asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
+}
+
 inline uint8_t FarByte(uint16_t segment, uint16_t offset) {
     return static_cast<uint8_t>(FarWord(segment, offset));
 }
@@ -63,7 +86,11 @@ constexpr uint16_t kBiosDataSegment = 0x0040;
 
 void TakeOverBreakKeys();
 void GiveBackBreakKeys();
-void CalibratePause();
+// The timer's clock (pit_clock.h): timer clocks, 1,193,182 a second.
+uint64_t TimerClocks();
 void LeaveGraphicsMode();
+// Writes one character at the cursor and moves it on, as the console does:
+// CR to the row's start, LF a row down.
+void BiosTeletype(uint8_t character);
 
 }  // namespace dos

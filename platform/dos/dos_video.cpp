@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "dos_runtime.h"
+#include "pit_clock.h"
 #include "platform/frame_memory.h"
 #include "platform/text_screen.h"
 #include "platform/vga_ports.h"
@@ -24,6 +25,31 @@ inline void Int10(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
                  : "memory", "cc", "esi", "edi");
 }
 
+// Input status register 1: bit 3 is set while the VGA is in its vertical
+// retrace, between the last line of one refresh and the first of the next.
+constexpr uint16_t kInputStatus = 0x3DA;
+constexpr uint8_t kVerticalRetrace = 0x08;
+
+// Waits for the next vertical retrace to begin. A block write made then
+// changes the colours between two refreshes, never part way down one, and
+// the table written before it, written at a retrace's start too, has been
+// scanned out for one whole refresh: a fade shows every step at any CPU
+// speed. Given up after three refreshes' time, so that a card without the
+// signal only loses the pacing.
+void AwaitRetraceStart() {
+    const uint64_t giveUp = dos::TimerClocks() + dos::MillisecondsToClocks(43);
+    while ((dos::InByte(kInputStatus) & kVerticalRetrace) != 0) {
+        if (dos::TimerClocks() > giveUp) {
+            return;
+        }
+    }
+    while ((dos::InByte(kInputStatus) & kVerticalRetrace) == 0) {
+        if (dos::TimerClocks() > giveUp) {
+            return;
+        }
+    }
+}
+
 bool IsGraphicsMode(uint8_t mode) {
     // 0-3 are the colour text modes, 7 the monochrome one.
     return mode > 3 && mode != 7;
@@ -43,12 +69,11 @@ void BiosReadDacBlock(uint16_t first, uint16_t count, uint8_t* destination) {
 }
 
 void BiosWriteDacBlock(uint16_t first, uint16_t count, const uint8_t* source) {
+    AwaitRetraceStart();
     Int10(0x1012, first, count, dos::Near(source));
 }
 
-void PortOut(uint16_t port, uint8_t value) {
-    asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
-}
+void PortOut(uint16_t port, uint8_t value) { dos::OutByte(port, value); }
 
 void FrameStore(uint16_t offset, uint8_t value) {
     asm volatile("pushw %%es\n\t"
@@ -100,6 +125,13 @@ void PlaceCursor(uint8_t column, uint8_t row) {
     }
     // AH=02h: page 0 (BH), row in DH, column in DL, counted from 0.
     Int10(0x0200, 0, 0, static_cast<uint16_t>((row - 1) << 8 | (column - 1)));
+}
+
+void dos::BiosTeletype(uint8_t character) {
+    // AH=0Eh on page 0 (BH); BL is the colour a graphics mode draws the
+    // character in, the console's light grey (a text mode keeps the cell's
+    // own attribute).
+    Int10(static_cast<uint16_t>(0x0E00 | character), 0x0007, 0, 0);
 }
 
 void dos::LeaveGraphicsMode() {

@@ -58,12 +58,9 @@ void Pause(Session& s, uint16_t milliseconds) {
     if (milliseconds == 0) {
         return;
     }
-    const uint64_t now = s.host->NowNs();
-    uint64_t start = now;
-    if (s.pauseScheduled && s.pauseKeyWaits == s.machine->dos.keyWaits && now >= s.pauseDueNs &&
-        now - s.pauseDueNs <= kMaxPauseLagNs) {
-        start = s.pauseDueNs;
-    }
+    const uint64_t start =
+        runtime::PauseStart(s.pauseScheduled && s.pauseKeyWaits == s.machine->dos.keyWaits,
+                            s.pauseDueNs, s.host->NowNs(), kMaxPauseLagNs);
     s.pauseDueNs = start + milliseconds * kNsPerMs;
     s.pauseKeyWaits = s.machine->dos.keyWaits;
     s.pauseScheduled = true;

@@ -8,6 +8,7 @@
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
 #include "platform/emulated/trace.h"
+#include "platform/runtime/pause_schedule.h"
 
 namespace pc::session {
 
@@ -49,6 +50,6 @@ void RunUntil(Session& s, uint64_t deadlineNs);
 // between, the first pause, or falling more than kMaxPauseLagNs behind
 // (a stalled or suspended host) starts a new schedule from now.
 void Pause(Session& s, uint16_t milliseconds);
-constexpr uint64_t kMaxPauseLagNs = 100 * kNsPerMs;
+constexpr uint64_t kMaxPauseLagNs = runtime::kMaxPauseLagMs * kNsPerMs;
 
 }  // namespace pc::session

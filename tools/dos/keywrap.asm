@@ -27,6 +27,7 @@
 ;   WN.VRM  mode 13h: the 64,000 frame bytes at A000:0000; a text mode:
 ;           columns x rows x 2 bytes of character and attribute at B800:0000
 ;   WN.DAC  the DAC's 256 entries of red, green, blue (INT 10h AX=1017h)
+;   WE.VRM, WE.DAC  the same once the program has ended
 ;   EXIT.TXT  "CODE TYPE" in decimal, CR LF
 
 bits 16
@@ -167,6 +168,10 @@ start:
 
     mov ah, 4Dh
     int 21h
+    push ax
+    mov al, 'E'                         ; the screen as the program left it
+    call dumpScreen
+    pop ax
     mov di, exitText
     push ax
     xor ah, ah
@@ -287,26 +292,9 @@ int1CHook:
 .chain:
     jmp far [cs:oldInt1C]
 
-int16Hook:
-    cmp ah, 00h
-    je .keyWait
-    cmp ah, 10h
-    je .keyWait
-    jmp far [cs:oldInt16]
-.keyWait:
-    mov [cs:readFunction], ah
-    sti
-    pushad
-    push ds
-    push es
-    push cs
-    pop ds
-    push cs
-    pop es
-    cld
-    inc byte [waitNumber]
-    mov al, [waitNumber]
-    add al, '0'
+; Writes WC.VRM and WC.DAC, C the character in AL: the screen memory as
+; the mode shows it and the DAC's 768 bytes. DS and ES hold this segment.
+dumpScreen:
     mov [vramName + 1], al
     mov [dacName + 1], al
 
@@ -314,11 +302,11 @@ int16Hook:
     int 10h
     and al, 7Fh
     cmp al, 13h
-    jne .text
+    jne .textMode
     mov cx, 64000
     mov bx, 0A000h
     jmp .dumpFrame
-.text:
+.textMode:
     push es
     mov ax, 40h
     mov es, ax
@@ -347,6 +335,29 @@ int16Hook:
     mov cx, 768
     push ds
     call writeFile
+    ret
+
+int16Hook:
+    cmp ah, 00h
+    je .keyWait
+    cmp ah, 10h
+    je .keyWait
+    jmp far [cs:oldInt16]
+.keyWait:
+    mov [cs:readFunction], ah
+    sti
+    pushad
+    push ds
+    push es
+    push cs
+    pop ds
+    push cs
+    pop es
+    cld
+    inc byte [waitNumber]
+    mov al, [waitNumber]
+    add al, '0'
+    call dumpScreen
 
     mov bx, [nextWord]
 .pick:
