@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the web page with Debian's emscripten and
-# gathers it in one folder:
-# index.html and intro.js (the module embedded), ready for any static web
+# gathers it in one folder: index.html, intro.js, intro.wasm (served as
+# application/wasm, it compiles while it downloads) and intro-wasm.js (the
+# module for the page opened straight from disk), ready for any static web
 # host or to be opened from disk.
 # Usage: scripts/build-web.sh [--no-install] [OUT [TREE]]  (defaults:
 # build-web, build/web; TREE is the emscripten build tree). --no-install
@@ -39,10 +40,11 @@ fi
 # finds Debian's acorn only here.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-emcmake cmake -S hosts/web/page -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release ${INTRO_WEB_CMAKE_ARGS:-} >/dev/null
+emcmake cmake -S hosts/web/page -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel ${INTRO_WEB_CMAKE_ARGS:-} >/dev/null
 cmake --build "$tree"
 
+files=(index.html intro.js intro.wasm intro-wasm.js)
 mkdir -p "$out"
-rm -f "$out/index.html" "$out/intro.js"
-cp "$tree/page/index.html" "$tree/page/intro.js" "$out/"
-echo "build-web: $out/index.html ($(du -cb "$out/index.html" "$out/intro.js" | tail -1 | cut -f1) bytes with intro.js)"
+(cd "$out" && rm -f "${files[@]}")
+for file in "${files[@]}"; do cp "$tree/page/$file" "$out/"; done
+echo "build-web: $out/index.html ($(cd "$out" && du -cb "${files[@]}" | tail -1 | cut -f1) bytes with its files)"

@@ -1,9 +1,11 @@
 // The web page's speed and size goals, measured in Debian's chromium: the
-// time from the start of loading to the first frame (goal < 150 ms), the
-// CPU time of the browser's renderer during a 10-second key wait at the
-// picture (goal: next to nothing), the curtain wipe's length read off the
-// canvas frame by frame (goal: its length on intro-capture's simulated
-// clock), and the size of the page's files (goal < 400 KB).
+// time from navigation start to the first frame, the median of 10 loads in
+// a fresh browser each (goal: within 40 ms), beside a blank page that draws
+// one canvas pixel; what the page transfers over HTTP with gzip (goal
+// < 75 KB); the CPU time of the browser's renderer during a 10-second key
+// wait at the picture (goal: next to nothing); the curtain wipe's length
+// read off the canvas frame by frame (goal: its length on intro-capture's
+// simulated clock); and the size of the page's files.
 // Usage: node tools/bench_web.mjs PAGE_DIR INTRO_CAPTURE (tools/bench_web.sh
 // builds the page).
 import { execFileSync } from 'node:child_process';
@@ -76,20 +78,55 @@ function simulatedWipeMs(intro) {
   }
 }
 
-const bytes = Object.keys(PAGE_FILES).map((name) => [name.slice(1), statSync(join(pageDir, name)).size]);
-const chromium = await launchChromium();
-const server = await servePage(pageDir);
-try {
-  let best = Infinity;
-  for (let i = 0; i < 5; ++i) {
-    const page = await chromium.browser.newPage();
-    await page.setViewport(VIEWPORT);
-    await page.goto(server.url);
-    await page.waitForFunction(() => document.documentElement.dataset.firstFrameMs !== undefined);
-    best = Math.min(best, Number(await page.evaluate(() => document.documentElement.dataset.firstFrameMs)));
-    await page.close();
+// A page that draws one canvas pixel as soon as it can: the least time a
+// page takes to show anything here.
+const BLANK = '<!doctype html><html lang="en"><title>blank</title><canvas id="c" width="1" height="1"></canvas>' +
+  '<script>document.getElementById("c").getContext("2d").fillRect(0, 0, 1, 1);' +
+  'document.documentElement.dataset.firstFrameMs = performance.now().toFixed(1);</script></html>';
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+// The first frame of `url` after navigation start, in `runs` fresh
+// browsers; with what it fetched (name and bytes on the wire, gzipped).
+async function firstFrames(url, runs) {
+  const times = [];
+  let transfers = [];
+  for (let i = 0; i < runs; ++i) {
+    const chromium = await launchChromium();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.setViewport(VIEWPORT);
+      await page.goto(url);
+      await page.waitForFunction(() => document.documentElement.dataset.firstFrameMs !== undefined);
+      times.push(Number(await page.evaluate(() => document.documentElement.dataset.firstFrameMs)));
+      transfers = await page.evaluate(() => performance.getEntriesByType('navigation')
+        .concat(performance.getEntriesByType('resource'))
+        .map((e) => [new URL(e.name).pathname.slice(1) || 'index.html', e.encodedBodySize]));
+    } finally {
+      await chromium.close();
+    }
   }
-  console.log(`first frame: ${best.toFixed(1)} ms after the page started loading (best of 5; goal < 150 ms)`);
+  return { times, transfers };
+}
+
+const bytes = Object.keys(PAGE_FILES).map((name) => [name.slice(1), statSync(join(pageDir, name)).size]);
+const server = await servePage(pageDir, { '/blank.html': ['text/html; charset=utf-8', Buffer.from(BLANK)] });
+const chromium = await launchChromium();
+try {
+  const runs = 10;
+  const intro = await firstFrames(server.url, runs);
+  const blank = await firstFrames(server.url.replace('index.html', 'blank.html'), runs);
+  const range = (times) => `${Math.min(...times).toFixed(1)}-${Math.max(...times).toFixed(1)}`;
+  console.log(`first frame: ${median(intro.times).toFixed(1)} ms after navigation start (median of ${runs}, ` +
+    `${range(intro.times)}; a fresh chromium each); blank page ${median(blank.times).toFixed(1)} ms ` +
+    `(${range(blank.times)}); goal: within 40 ms`);
+  const wire = intro.transfers.reduce((sum, [, size]) => sum + size, 0);
+  console.log(`transferred over HTTP with gzip: ${intro.transfers.map(([name, size]) => `${name} ${size}`).join(', ')} ` +
+    `bytes; ${(wire / 1024).toFixed(1)} KB in all (goal < 75 KB)`);
 
   const page = await chromium.browser.newPage();
   await page.setViewport(VIEWPORT);
@@ -137,4 +174,4 @@ try {
 }
 const total = bytes.reduce((sum, [, size]) => sum + size, 0);
 console.log(`page files: ${bytes.map(([name, size]) => `${name} ${size}`).join(', ')} bytes; ` +
-  `${(total / 1024).toFixed(1)} KB in all (goal < 400 KB)`);
+  `${(total / 1024).toFixed(1)} KB in all, intro-wasm.js only for the page opened from disk (goal < 400 KB)`);

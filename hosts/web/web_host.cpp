@@ -31,7 +31,8 @@ uint64_t BlinkPhase(const pc::Machine& machine, uint64_t displayNs) {
 }  // namespace
 
 void WebHost::Begin(const pc::Machine& machine) {
-    web_next_frame();
+    // Drawn at once rather than in a frame of its own: the browser paints
+    // it in the next frame all the same, and the page shows sooner.
     clock_.Start(RealNs());
     keyWait_ = reportedKeyWait_ = 0;
     Present(machine, 0);

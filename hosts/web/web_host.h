@@ -16,8 +16,8 @@ namespace web {
 
 class WebHost final : public pc::Host {
 public:
-    // Shows the machine as it is in an animation frame of its own and
-    // starts the clock; the run begins in the next frame.
+    // Shows the machine as it is and starts the clock; the run begins in
+    // the next animation frame.
     void Begin(const pc::Machine& machine);
 
     uint64_t NowNs() override { return clock_.NowNs(); }

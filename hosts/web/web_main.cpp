@@ -30,3 +30,10 @@ int main() {
 extern "C" int32_t web_key_word(const char* code, const char* key, uint32_t modifiers) {
     return web::PcKeyFor(code, key, modifiers);
 }
+
+// For the page's text alternative, which reads what the text screen says:
+// its cells (character and attribute pairs, 80 a row) and the number of
+// rows on screen, 0 while the screen is not in text mode.
+extern "C" const uint8_t* web_text_cells() { return machine.text.cells; }
+
+extern "C" int32_t web_text_rows() { return machine.mode == pc::VideoMode::Text80 ? machine.text.rows : 0; }

@@ -7,25 +7,48 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
 
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
-// The page's files; the server gives nothing else.
-export const PAGE_FILES = { '/index.html': 'text/html; charset=utf-8', '/intro.js': 'text/javascript' };
+// The page's files; the server gives nothing else. intro-wasm.js is only
+// for the page opened from disk.
+export const PAGE_FILES = {
+  '/index.html': 'text/html; charset=utf-8',
+  '/intro.js': 'text/javascript',
+  '/intro.wasm': 'application/wasm',
+  '/intro-wasm.js': 'text/javascript',
+};
 
-// Serves `dir`'s page files on an ephemeral port of 127.0.0.1.
-export async function servePage(dir) {
+// Serves `dir`'s page files (and `extra`: name to [type, bytes]) on an
+// ephemeral port of 127.0.0.1, gzipped for a client that takes it, as a
+// static web host would.
+export async function servePage(dir, extra = {}) {
+  const gzipped = new Map();  // compressed once, as a static host keeps its .gz files
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://127.0.0.1').pathname;
     const name = path === '/' ? '/index.html' : path;
-    const type = Object.hasOwn(PAGE_FILES, name) ? PAGE_FILES[name] : null;
+    let type = null;
+    let body = null;
+    if (Object.hasOwn(extra, name)) {
+      [type, body] = extra[name];
+    } else if (Object.hasOwn(PAGE_FILES, name)) {
+      type = PAGE_FILES[name];
+      body = readFileSync(join(dir, name));
+    }
     if (request.method !== 'GET' || type === null) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
-    response.end(readFileSync(join(dir, name)));
+    const headers = { 'Content-Type': type, 'Cache-Control': 'no-store' };
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      headers['Content-Encoding'] = 'gzip';
+      if (!gzipped.has(name)) gzipped.set(name, gzipSync(body, { level: 9 }));
+      body = gzipped.get(name);
+    }
+    response.writeHead(200, headers);
+    response.end(body);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
@@ -93,7 +116,10 @@ export async function screenshotPixels(page, savePath) {
     const r = canvas.getBoundingClientRect();
     return { x: r.x, y: r.y, w: r.width, h: r.height, width: canvas.width, height: canvas.height };
   });
+  // The focus ring drawn over the screen's edge is not the screen.
+  await page.evaluate(() => { document.getElementById('canvas').style.outline = 'none'; });
   const shot = PNG.sync.read(Buffer.from(await page.screenshot({ path: savePath, type: 'png' })));
+  await page.evaluate(() => { document.getElementById('canvas').style.outline = ''; });
   const rgb = Buffer.alloc(box.width * box.height * 3);
   for (let y = 0; y < box.height; ++y) {
     const sy = Math.floor(box.y + (y + 0.5) * box.h / box.height);

@@ -1,7 +1,8 @@
 // The page around the emulated screen, run before the module starts: the
-// canvas the host draws on, the keys, clicks and taps as the PC's keys,
-// fullscreen, screenshots, the end of the run, and the page's state
-// (<html data-state>) that its tests read.
+// module's loading, the canvas the host draws on, the keys, clicks and taps
+// as the PC's keys, the page's own shortcuts, fullscreen, screenshots, the
+// text alternative that follows the screen, the embedded form, the end of
+// the run, and the page's state (<html data-state>) that its tests read.
 (function () {
   'use strict';
 
@@ -10,15 +11,22 @@
   var SPACE = 0x3920;        // the space bar's keyboard word
   var CLICK_DELAY_MS = 300;  // a second click within this is a double-click
   var KEY_BUFFER = 15;       // keys the PC keyboard's buffer holds
+  var TEXT_COLUMNS = 80;
 
   var root = document.documentElement;
-  var screenBox = document.getElementById('screen');
+  var app = document.getElementById('app');
   var canvas = document.getElementById('canvas');
   var context = canvas.getContext('2d', { alpha: false });
   var statusLine = document.getElementById('status');
+  var spoken = document.getElementById('spoken');
   var fullscreenButton = document.getElementById('fullscreen');
   var screenshotButton = document.getElementById('screenshot');
   var againButton = document.getElementById('again');
+  var startHint = document.getElementById('start');
+  var endOverlay = document.getElementById('end');
+  var endText = document.getElementById('end-text');
+  var endAgainButton = document.getElementById('end-again');
+  var embedded = root.classList.contains('embed');
 
   var inputs = [];       // PC keyboard words and page requests, in order
   var keysWaiting = 0;   // of them keyboard words, at most KEY_BUFFER
@@ -27,15 +35,72 @@
   var aspect = [1, 1];   // whole factors that make the screen 4:3
   var clickTimer = 0;
   var runtimeReady = false;  // the key table can be asked
-  Module.onRuntimeInitialized = function () { runtimeReady = true; };
+  var started = !embedded;   // embedded, the run waits for a click or a key
+  var startWanted = false;
 
   function setState(state, text) {
     root.dataset.state = state;
     statusLine.textContent = text;
   }
 
-  // The host goes on in the next animation frame, so that what it draws
-  // is what that frame shows.
+  // --- The module: compiled while it downloads where the page is served
+  // (index.html starts it), else fetched whole, else (opened from disk,
+  // where nothing can be fetched) from intro-wasm.js.
+  function compileFromScript() {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = 'intro-wasm.js';
+      script.onload = function () {
+        var text = atob(window.introWasmBase64);
+        var bytes = new Uint8Array(text.length);
+        for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+        resolve(WebAssembly.compile(bytes));
+      };
+      script.onerror = reject;
+      document.head.appendChild(script);
+    });
+  }
+  function compileFetched() {
+    return fetch('intro.wasm').then(function (response) {
+      return response.ok ? response.arrayBuffer() : Promise.reject(new Error(response.statusText));
+    }).then(function (bytes) { return WebAssembly.compile(bytes); });
+  }
+  function compiledModule() {
+    if (location.protocol === 'file:') return compileFromScript();
+    var streamed = window.introWasm || Promise.reject(new Error('no streaming compilation'));
+    return streamed.catch(compileFetched).catch(compileFromScript);
+  }
+  Module.instantiateWasm = function (imports, done) {
+    compiledModule().then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); });
+    }).catch(function () {
+      setState('failed', 'This browser could not load the page.');
+    });
+    return {};
+  };
+  Module.noInitialRun = true;
+  Module.onRuntimeInitialized = function () {
+    runtimeReady = true;
+    if (started || startWanted) start();
+  };
+  Module.onAbort = function () {
+    setState('failed', 'This browser could not run the page.');
+  };
+
+  // The run begins: at once, or embedded on the first click or key.
+  function start() {
+    started = true;
+    startHint.hidden = true;
+    if (!runtimeReady) {
+      startWanted = true;
+      return;
+    }
+    startWanted = false;
+    callMain([]);
+  }
+
+  // --- Input for the host. It goes on in the next animation frame, so that
+  // what it draws is what that frame shows.
   function wake() {
     if (waiter === null) return;
     var w = waiter;
@@ -58,6 +123,56 @@
     push(word);
   }
 
+  // --- The text alternative: what the screen shows, said in the live
+  // region. The text screens are read from the emulated PC's cells, code
+  // page 437 turned into text; line and block drawing characters are
+  // pictures, not words, and read as spaces.
+  var CP437_HIGH = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»' +
+    '░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀' +
+    'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+  var PICTURE = 'Title picture: the words ON THE TIDE in big capitals, ON THE in shining ' +
+    'silver-blue and TIDE in red, running down a corridor of purple brick walls that meet ' +
+    'far away; signed Tavik in the lower right corner.';
+
+  function textLines() {
+    var rows = Module._web_text_rows();
+    var cells = HEAPU8.subarray(Module._web_text_cells(), Module._web_text_cells() + rows * TEXT_COLUMNS * 2);
+    var lines = [];
+    for (var row = 0; row < rows; ++row) {
+      var line = '';
+      for (var column = 0; column < TEXT_COLUMNS; ++column) {
+        var c = cells[2 * (row * TEXT_COLUMNS + column)];
+        line += c < 0x20 || c === 0x7F ? ' ' : c < 0x80 ? String.fromCharCode(c) : CP437_HIGH[c - 0x80];
+      }
+      line = line.replace(/[\u2500-\u25ff\u00a0]/g, ' ').replace(/\s+/g, ' ').trim();
+      if (line !== '') lines.push(line);
+    }
+    return { rows: rows, lines: lines };
+  }
+
+  function say(lines) {
+    spoken.textContent = '';
+    lines.forEach(function (line) {
+      var p = document.createElement('p');
+      p.textContent = line;
+      spoken.appendChild(p);
+    });
+  }
+
+  function describeScreen(after) {
+    var text = textLines();
+    var lines;
+    if (text.rows === 0) {
+      lines = [PICTURE];
+    } else if (text.rows === 50) {
+      lines = ['Credits:'].concat(text.lines);
+    } else {
+      lines = ['DOS prompt:'].concat(text.lines);
+    }
+    say(after ? lines.concat(after) : lines);
+  }
+
+  // --- The host's side of the page (web_imports.js).
   Module.page = {
     awaitInput: function (wakeAtMs, wakeUp) {
       waiter = { wakeUp: wakeUp, timer: 0 };
@@ -81,25 +196,34 @@
       var data = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
       context.putImageData(new ImageData(data, width, height), 0, 0);
       aspect = [scaleX, scaleY];
-      if (root.dataset.firstFrameMs === undefined) {
-        root.dataset.firstFrameMs = performance.now().toFixed(1);
+      if (root.dataset.state === 'loading' || root.dataset.state === 'embed') {
+        if (root.dataset.firstFrameMs === undefined) root.dataset.firstFrameMs = performance.now().toFixed(1);
         setState('running', '');
+        describeScreen();
+        // Focused only now: focusing lays the page out, which would hold up
+        // the first frame by as long.
+        if (!embedded) canvas.focus();
       }
     },
     keyWait: function (ordinal) {
       setState('wait' + ordinal, 'Press any key, or click or tap the screen');
+      describeScreen();
     },
     runEnded: function (exitCode) {
       playing = false;
+      var message = 'The program ended with exit code ' + exitCode + '.';
       root.dataset.exitCode = String(exitCode);
-      setState('ended', 'The program ended with exit code ' + exitCode + '.');
-      againButton.hidden = false;
-      againButton.focus();
+      setState('ended', message);
+      describeScreen([message]);
+      if (embedded) {
+        endText.textContent = message;
+        endOverlay.hidden = false;
+        endAgainButton.focus();
+      } else {
+        againButton.hidden = false;
+        againButton.focus();
+      }
     },
-  };
-
-  Module.onAbort = function () {
-    setState('failed', 'This browser could not run the page.');
   };
 
   function keyDelivered() {
@@ -122,16 +246,48 @@
     }
   }
 
-  // Keys the PC takes go to it and nowhere else; all others (Ctrl, Alt
-  // and Meta shortcuts, F12, and every key once the run has ended) are
-  // left to the browser.
+  // --- The page's own keys, wherever the focus is: F11 fullscreen, Alt+P
+  // Play again, Alt+S Screenshot, Alt+M the focus out of the screen to the
+  // buttons (Tab and Enter then work them; Shift+Tab from the first one
+  // comes back to the screen).
+  function firstButton() {
+    var buttons = embedded ? [endAgainButton] : [againButton, screenshotButton, fullscreenButton];
+    for (var i = 0; i < buttons.length; ++i) {
+      if (!buttons[i].hidden && buttons[i].offsetParent !== null) return buttons[i];
+    }
+    return null;
+  }
+  var shortcuts = {
+    KeyP: function () { if (!playing) playAgain(); },
+    KeyS: function () { saveScreenshot(); },
+    KeyM: function () { var button = firstButton(); if (button !== null) button.focus(); },
+  };
+  var modifierCodes = /^(Shift|Control|Alt|Meta|CapsLock|NumLock|Tab)/;
+
+  // Keys the PC takes go to it, while its screen has the focus, and
+  // nowhere else; all others (Ctrl, Alt and Meta shortcuts, F12, and every
+  // key once the run has ended) are left to the browser.
   window.addEventListener('keydown', function (event) {
-    if (event.code === 'F11' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    var plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    if (event.code === 'F11' && plain) {
       event.preventDefault();
       toggleFullscreen();
       return;
     }
-    if (!playing || event.isComposing || !runtimeReady) return;
+    if (event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey &&
+        Object.prototype.hasOwnProperty.call(shortcuts, event.code)) {
+      event.preventDefault();
+      shortcuts[event.code]();
+      return;
+    }
+    if (!started) {
+      if (plain && !modifierCodes.test(event.code)) {
+        event.preventDefault();
+        start();
+      }
+      return;
+    }
+    if (!playing || event.isComposing || !runtimeReady || document.activeElement !== canvas) return;
     var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
       (event.metaKey ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0) |
       (event.getModifierState('NumLock') ? 32 : 0);
@@ -143,8 +299,13 @@
   }, true);
 
   // A click or a tap is the space bar; two in quick succession are a
-  // double-click, which toggles fullscreen and types nothing.
+  // double-click, which toggles fullscreen and types nothing. Embedded, the
+  // first click starts the run.
   canvas.addEventListener('click', function (event) {
+    if (!started) {
+      start();
+      return;
+    }
     if (!playing) return;
     clearTimeout(clickTimer);
     if (event.detail > 1) return;
@@ -157,40 +318,64 @@
   canvas.addEventListener('dblclick', function (event) {
     event.preventDefault();
     clearTimeout(clickTimer);
-    toggleFullscreen();
+    if (started) toggleFullscreen();
   });
+  startHint.addEventListener('click', start);
 
+  // A button clicked with the pointer gives the focus back to the screen,
+  // so that the next key is the PC's; one worked from the keyboard keeps it.
+  function onButton(button, action) {
+    button.addEventListener('click', function (event) {
+      action();
+      if (event.detail > 0 && playing) canvas.focus();
+    });
+  }
+
+  // --- Fullscreen: the screen and its bar, so that the buttons stay within
+  // reach; a phone is asked to turn to landscape where it lets a page ask.
   var fullscreenElement = function () {
     return document.fullscreenElement || document.webkitFullscreenElement || null;
   };
+  function lockLandscape() {
+    if (window.matchMedia('(pointer: coarse)').matches && screen.orientation && screen.orientation.lock) {
+      screen.orientation.lock('landscape').catch(function () {});
+    }
+  }
   function toggleFullscreen() {
     if (fullscreenElement() !== null) {
       (document.exitFullscreen || document.webkitExitFullscreen).call(document);
-    } else if (screenBox.requestFullscreen) {
-      screenBox.requestFullscreen().catch(function () {});
-    } else if (screenBox.webkitRequestFullscreen) {
-      screenBox.webkitRequestFullscreen();
+    } else if (app.requestFullscreen) {
+      app.requestFullscreen().then(lockLandscape).catch(function () {});
+    } else if (app.webkitRequestFullscreen) {
+      app.webkitRequestFullscreen();
+      lockLandscape();
     }
   }
+  function showFullscreenState() {
+    fullscreenButton.firstChild.textContent = fullscreenElement() !== null ? 'Exit fullscreen' : 'Fullscreen';
+  }
+  document.addEventListener('fullscreenchange', showFullscreenState);
+  document.addEventListener('webkitfullscreenchange', showFullscreenState);
   if (!document.fullscreenEnabled && !document.webkitFullscreenEnabled) {
     fullscreenButton.hidden = true;
   }
-  fullscreenButton.addEventListener('click', function () {
-    fullscreenButton.blur();
-    toggleFullscreen();
-  });
+  onButton(fullscreenButton, toggleFullscreen);
 
-  // The screen at the monitor's 4:3 in whole pixels: 1600x1200 for the
-  // picture, 2160x1600 for the text screens.
+  // --- Screenshots at the window's Ctrl+F5 sizes: the width stretched by
+  // the whole factor, the height three quarters of it (1600x1200 for the
+  // picture, 2160x1620 for the text screens), each row the source row under
+  // its centre, as the window's PNG takes it.
   function two(n) { return (n < 10 ? '0' : '') + n; }
-  screenshotButton.addEventListener('click', function () {
-    screenshotButton.blur();
+  function saveScreenshot() {
     var shot = document.createElement('canvas');
     shot.width = canvas.width * aspect[0];
-    shot.height = canvas.height * aspect[1];
+    shot.height = shot.width * 3 / 4;
     var c = shot.getContext('2d', { alpha: false });
     c.imageSmoothingEnabled = false;
-    c.drawImage(canvas, 0, 0, shot.width, shot.height);
+    for (var y = 0; y < shot.height; ++y) {
+      var from = Math.floor((2 * y + 1) * canvas.height / (2 * shot.height));
+      c.drawImage(canvas, 0, from, canvas.width, 1, 0, y, shot.width, 1);
+    }
     var t = new Date();
     var name = 'intro-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
       two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + '.png';
@@ -200,16 +385,27 @@
     link.href = shot.toDataURL('image/png');
     link.download = name;
     link.click();
-  });
+  }
+  onButton(screenshotButton, saveScreenshot);
 
-  againButton.addEventListener('click', function () {
+  // "Play again": a new session from the DOS prompt.
+  function playAgain() {
     againButton.hidden = true;
-    againButton.blur();
+    endOverlay.hidden = true;
     inputs.length = 0;
     keysWaiting = 0;
     playing = true;
     delete root.dataset.exitCode;
     setState('running', '');
     push(PLAY_AGAIN);
-  });
+    canvas.focus();
+  }
+  onButton(againButton, playAgain);
+  onButton(endAgainButton, playAgain);
+
+  if (embedded) {
+    setState('embed', '');
+    startHint.hidden = false;
+    canvas.focus();
+  }
 })();
