@@ -90,7 +90,7 @@ TEST(Screenshot, SizesAreExactlyFourByThree) {
     const Case cases[] = {{320, 200, 1600, 1200}, {720, 400, 2160, 1620}};
     for (const Case& c : cases) {
         uint32_t w = 0, h = 0;
-        display::ScreenshotSize(c.width, c.height, w, h);
+        window::ScreenshotSize(c.width, c.height, w, h);
         EXPECT_EQ(w, c.outWidth);
         EXPECT_EQ(h, c.outHeight);
         EXPECT_EQ(w * 3, h * 4);
@@ -105,20 +105,20 @@ TEST(Screenshot, NamesCountUpWithinASecond) {
     local.tm_hour = 3;
     local.tm_min = 4;
     local.tm_sec = 5;
-    EXPECT_EQ(display::ScreenshotName(local, 1), "intro-20260102-030405.png");
-    EXPECT_EQ(display::ScreenshotName(local, 2), "intro-20260102-030405-2.png");
-    EXPECT_EQ(display::ScreenshotName(local, 13), "intro-20260102-030405-13.png");
+    EXPECT_EQ(window::ScreenshotName(local, 1), "intro-20260102-030405.png");
+    EXPECT_EQ(window::ScreenshotName(local, 2), "intro-20260102-030405-2.png");
+    EXPECT_EQ(window::ScreenshotName(local, 13), "intro-20260102-030405-13.png");
 }
 
 TEST_F(ScreenshotDirectory, EveryPixelIsTheScreenPixelUnderIt) {
     for (const auto& [width, height] : {std::pair<uint16_t, uint16_t>{320, 200}, {720, 400}}) {
         const auto image = Pattern(width, height);
-        const std::string path = display::SaveScreenshot(*image, dir_, local_);
+        const std::string path = window::SaveScreenshot(*image, dir_, local_);
         ASSERT_FALSE(path.empty());
         Png png;
         ASSERT_TRUE(ReadPng(path, png)) << path;
         uint32_t w = 0, h = 0;
-        display::ScreenshotSize(width, height, w, h);
+        window::ScreenshotSize(width, height, w, h);
         ASSERT_EQ(png.width, w);
         ASSERT_EQ(png.height, h);
         for (uint32_t y = 0; y < h; ++y) {
@@ -136,27 +136,27 @@ TEST_F(ScreenshotDirectory, EveryPixelIsTheScreenPixelUnderIt) {
 TEST_F(ScreenshotDirectory, ShotsInOneSecondNeverReplaceAFile) {
     const auto image = Pattern(320, 200);
     // Someone else's file already has the first name.
-    const std::string first = dir_ + "/" + display::ScreenshotName(local_, 1);
+    const std::string first = dir_ + "/" + window::ScreenshotName(local_, 1);
     FILE* f = fopen(first.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fputs("not ours", f);
     fclose(f);
-    EXPECT_EQ(display::SaveScreenshot(*image, dir_, local_), dir_ + "/" + display::ScreenshotName(local_, 2));
-    EXPECT_EQ(display::SaveScreenshot(*image, dir_, local_), dir_ + "/" + display::ScreenshotName(local_, 3));
+    EXPECT_EQ(window::SaveScreenshot(*image, dir_, local_), dir_ + "/" + window::ScreenshotName(local_, 2));
+    EXPECT_EQ(window::SaveScreenshot(*image, dir_, local_), dir_ + "/" + window::ScreenshotName(local_, 3));
     EXPECT_EQ(ReadAll(first), "not ours");
     Png png;
-    EXPECT_TRUE(ReadPng(dir_ + "/" + display::ScreenshotName(local_, 2), png));
+    EXPECT_TRUE(ReadPng(dir_ + "/" + window::ScreenshotName(local_, 2), png));
 }
 
 TEST_F(ScreenshotDirectory, AFailedShotLeavesNothing) {
     const auto image = Pattern(320, 200);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(display::SaveScreenshot(*image, dir_ + "/missing", local_), "");
+    EXPECT_EQ(window::SaveScreenshot(*image, dir_ + "/missing", local_), "");
     display::Image empty{};
-    EXPECT_EQ(display::SaveScreenshot(empty, dir_, local_), "");
+    EXPECT_EQ(window::SaveScreenshot(empty, dir_, local_), "");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("missing"), std::string::npos) << said;
-    const std::string listing = dir_ + "/" + display::ScreenshotName(local_, 1);
+    const std::string listing = dir_ + "/" + window::ScreenshotName(local_, 1);
     struct stat st;
     EXPECT_NE(stat(listing.c_str(), &st), 0) << "a failed shot left " << listing;
 }

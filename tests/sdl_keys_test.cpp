@@ -17,7 +17,7 @@
 namespace {
 
 uint16_t WindowWord(SDL_Scancode code, uint16_t modifiers) {
-    return pc::BufferedWord(display::PcKeyOf(code), display::ShiftStateOf(modifiers));
+    return pc::BufferedWord(window::PcKeyOf(code), window::ShiftStateOf(modifiers));
 }
 
 // The terminal's bytes for a key, decoded to the end.
@@ -113,7 +113,7 @@ TEST(SdlKeys, EachKeyGivesItsWordInTheWindowAndElsewhereAlike) {
 TEST(SdlKeys, EveryPositionIsADistinctKeyOfTheTable) {
     std::set<std::pair<uint8_t, bool>> seen;
     for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
-        const pc::Key key = display::PcKeyOf(static_cast<SDL_Scancode>(code));
+        const pc::Key key = window::PcKeyOf(static_cast<SDL_Scancode>(code));
         if (key.scan == 0) continue;
         EXPECT_TRUE(seen.insert({key.scan, key.grey}).second) << "SDL scancode " << code;
         const bool breakKey = key.scan == pc::scan::kScrollLock;
@@ -133,7 +133,7 @@ TEST(SdlKeys, CtrlWithPauseOrScrollLockIsCtrlBreak) {
     for (SDL_Scancode code : {SDL_SCANCODE_PAUSE, SDL_SCANCODE_SCROLLLOCK}) {
         auto m = std::make_unique<pc::Machine>();
         pc::PowerOn(*m);
-        EXPECT_TRUE(pc::PressKey(*m, display::PcKeyOf(code), display::ShiftStateOf(KMOD_LCTRL)));
+        EXPECT_TRUE(pc::PressKey(*m, window::PcKeyOf(code), window::ShiftStateOf(KMOD_LCTRL)));
         EXPECT_NE(m->dos.breakPending, 0) << code;
         EXPECT_FALSE(pc::KeyAvailable(*m));
     }

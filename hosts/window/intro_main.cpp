@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     pc::BootToCommandLine(machine);
-    display::WindowHost host;
+    window::WindowHost host;
     if (!host.Open(machine)) {
         return 1;
     }

@@ -12,7 +12,7 @@
 
 #include "display/png_file.h"
 
-namespace display {
+namespace window {
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr unsigned kMaxAttempts = 1000;
 
 void ScreenshotSize(uint16_t width, uint16_t height, uint32_t& outWidth, uint32_t& outHeight) {
     uint8_t scaleX = 1, scaleY = 1;
-    AspectFactors(width, height, scaleX, scaleY);
+    display::AspectFactors(width, height, scaleX, scaleY);
     outWidth = uint32_t{width} * scaleX;
     outHeight = outWidth * 3 / 4;
 }
@@ -36,7 +36,7 @@ std::string ScreenshotName(const tm& local, unsigned attempt) {
     return name + ".png";
 }
 
-std::string SaveScreenshot(const Image& image, const std::string& directory, const tm& local) {
+std::string SaveScreenshot(const display::Image& image, const std::string& directory, const tm& local) {
     std::string path;
     int fd = -1;
     for (unsigned attempt = 1; attempt <= kMaxAttempts && fd < 0; ++attempt) {
@@ -73,7 +73,7 @@ std::string SaveScreenshot(const Image& image, const std::string& directory, con
     return path;
 }
 
-void SaveScreenshotHere(const Image& image) {
+void SaveScreenshotHere(const display::Image& image) {
     const time_t now = time(nullptr);
     tm local;
     localtime_r(&now, &local);
@@ -89,4 +89,4 @@ void SaveScreenshotHere(const Image& image) {
     }
 }
 
-}  // namespace display
+}  // namespace window

@@ -10,7 +10,7 @@
 
 #include "display/render.h"
 
-namespace display {
+namespace window {
 
 // The saved size of a scan-out of `width` by `height`: its width stretched by
 // the whole factor AspectFactors gives, the height three quarters of that:
@@ -25,10 +25,10 @@ std::string ScreenshotName(const tm& local, unsigned attempt);
 // not exist yet (created with O_EXCL, so a shot in the same second gets the
 // next number). Returns the path written, empty on failure with the reason
 // on stderr; a failed write leaves no file.
-std::string SaveScreenshot(const Image& image, const std::string& directory, const tm& local);
+std::string SaveScreenshot(const display::Image& image, const std::string& directory, const tm& local);
 
 // Ctrl+F5's whole action: `image` saved in the working directory under the
 // local time's name, its full path said on stderr.
-void SaveScreenshotHere(const Image& image);
+void SaveScreenshotHere(const display::Image& image);
 
-}  // namespace display
+}  // namespace window

@@ -2,7 +2,7 @@
 // grey keys marked as the keyboard marks them with E0h.
 #include "hosts/window/sdl_keys.h"
 
-namespace display {
+namespace window {
 
 namespace {
 
@@ -128,4 +128,4 @@ pc::ShiftState ShiftStateOf(uint16_t modifiers) {
     return state;
 }
 
-}  // namespace display
+}  // namespace window

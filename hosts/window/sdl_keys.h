@@ -8,7 +8,7 @@
 
 #include "platform/emulated/keyboard.h"
 
-namespace display {
+namespace window {
 
 // The PC key at SDL's key position; scan code 0 for keys a PC keyboard
 // lacks and for the shift and lock keys themselves.
@@ -17,4 +17,4 @@ pc::Key PcKeyOf(SDL_Scancode code);
 // Shift, Ctrl and Alt held (either side) and the Caps and Num Lock states.
 pc::ShiftState ShiftStateOf(uint16_t modifiers);
 
-}  // namespace display
+}  // namespace window

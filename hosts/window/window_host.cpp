@@ -15,7 +15,9 @@
 // Between frames the host sleeps in SDL_WaitEventTimeout, and in a key wait
 // with nothing that blinks in SDL_WaitEvent, so a key wait costs no CPU.
 // Keys go into the BIOS buffer as the PC keyboard's words (sdl_keys.h, US
-// layout); Ctrl+Pause and Ctrl+ScrollLock are Ctrl-Break.
+// layout); Ctrl+Pause and Ctrl+ScrollLock are Ctrl-Break. When to draw and
+// when to wake is the frame pacer's (display/frame_pacer.h), at its
+// Refresh pacing.
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
@@ -31,7 +33,7 @@
 #include "hosts/window/screenshot.h"
 #include "hosts/window/sdl_keys.h"
 
-namespace display {
+namespace window {
 
 namespace {
 
@@ -101,7 +103,7 @@ SDL_Rect AreaOf(int width, int height) {
 
 }  // namespace
 
-WindowHost::WindowHost() : image_(new Image()) {}
+WindowHost::WindowHost() : image_(new display::Image()) {}
 
 WindowHost::~WindowHost() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -155,52 +157,32 @@ uint64_t WindowHost::NowNs() {
     return ticks / tickFrequency_ * 1000000000ull + ticks % tickFrequency_ * 1000000000ull / tickFrequency_;
 }
 
-uint32_t WindowHost::BlinkPhase(uint64_t nowNs) const {
-    // The attribute blink's phases change on the cursor's too.
-    return static_cast<uint32_t>(display::BlinkPhase(nowNs, kCursorBlinkFrames));
-}
-
-bool WindowHost::Dirty(const pc::Machine& machine, uint64_t nowNs) const {
-    return mustRedraw_ || machine.generation != shownGeneration_ ||
-           (shownBlinks_ && BlinkPhase(nowNs) != shownBlink_);
-}
-
-void WindowHost::PresentIfDue(const pc::Machine& machine) {
+void WindowHost::PresentIfDue(const pc::Machine& machine, uint64_t deadlineNs) {
     const uint64_t now = NowNs();
-    if (now >= nextFrameNs_ && Dirty(machine, now)) {
+    if (pacer_.DrawNow(display::LookAt(machine, now), now, deadlineNs)) {
         Present(machine);
     }
 }
 
-uint64_t WindowHost::NextFrameWake(const pc::Machine& machine, uint64_t nowNs, uint64_t limitNs) const {
-    uint64_t wake = limitNs;
-    if (Dirty(machine, nowNs)) {
-        if (nextFrameNs_ < wake) wake = nextFrameNs_;
-    } else if (shownBlinks_) {
-        const uint64_t flip = NextBlinkFlipNs(nowNs, kCursorBlinkFrames);
-        if (flip < wake) wake = flip;
-    }
-    return wake;
+void WindowHost::Present(const pc::Machine& machine) {
+    const uint64_t start = NowNs();
+    const display::Look look = display::LookAt(machine, start);
+    display::RenderScreen(machine, start, *image_);
+    const bool whole = pacer_.WholeDue();
+    const bool drawn = Blit(whole);
+    pacer_.Drawn(look, start, NowNs());
+    if (!drawn) pacer_.Invalidate();  // drawn at the next refresh
 }
 
-void WindowHost::Present(const pc::Machine& machine) {
-    const uint64_t now = NowNs();
-    nextFrameNs_ = pc::RefreshAfterNs(now);
-    RenderScreen(machine, now, *image_);
-    shownGeneration_ = machine.generation;
-    shownBlinks_ = ScreenBlinks(machine);
-    shownBlink_ = shownBlinks_ ? BlinkPhase(now) : 0;
-
-    bool whole = mustRedraw_;
+bool WindowHost::Blit(bool whole) {
     if (surface_ == nullptr) {
         // After a resize: the window's new pixels, all to be drawn.
         surface_ = SDL_GetWindowSurface(window_);
         whole = true;
-        if (surface_ == nullptr) return;  // drawn at the next refresh
+        if (surface_ == nullptr) return false;
     }
-    mustRedraw_ = false;
     const SDL_Rect area = AreaOf(surface_->w, surface_->h);
-    if (area.w <= 0 || area.h <= 0) return;
+    if (area.w <= 0 || area.h <= 0) return true;
     if (whole) {
         // Black around the area (the area itself is drawn over in full).
         const Uint32 black = SDL_MapRGB(surface_->format, 0, 0, 0);
@@ -238,18 +220,19 @@ void WindowHost::Present(const pc::Machine& machine) {
     } else {
         SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     }
+    return true;
 }
 
 void WindowHost::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    mustRedraw_ = true;
+    pacer_.Invalidate();
 }
 
 void WindowHost::SaveScreenshot(const pc::Machine& machine) {
-    RenderScreen(machine, NowNs(), *image_);
+    display::RenderScreen(machine, NowNs(), *image_);
     SaveScreenshotHere(*image_);
-    mustRedraw_ = true;  // the window's own picture was drawn from this buffer
+    pacer_.Invalidate();  // the window's own picture was drawn from this buffer
 }
 
 bool WindowHost::Handle(pc::Machine& machine, const SDL_Event& event) {
@@ -260,7 +243,7 @@ bool WindowHost::Handle(pc::Machine& machine, const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
                 surface_ = nullptr;  // SDL gives the window new pixels
             }
-            mustRedraw_ = true;
+            pacer_.Invalidate();
             return true;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
@@ -321,10 +304,10 @@ bool WindowHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
         // (a refresh) it writes the DAC, and the frame due at that refresh,
         // drawn as the next wait begins, shows the write.
         if (NowNs() >= deadlineNs) return true;
-        PresentIfDue(machine);
+        PresentIfDue(machine, deadlineNs);
         const uint64_t now = NowNs();
         if (now >= deadlineNs) return true;
-        if (!WaitUntil(machine, NextFrameWake(machine, now, deadlineNs))) return false;
+        if (!WaitUntil(machine, pacer_.WakeAt(display::LookAt(machine, now), now, deadlineNs))) return false;
     }
 }
 
@@ -334,10 +317,11 @@ bool WindowHost::AwaitKey(pc::Machine& machine) {
         if (pc::KeyOrBreakPending(machine)) {
             return true;
         }
-        PresentIfDue(machine);
+        PresentIfDue(machine, UINT64_MAX);
         // Nothing to draw and nothing that blinks: sleep until an event.
-        if (!WaitUntil(machine, NextFrameWake(machine, NowNs(), UINT64_MAX))) return false;
+        const uint64_t now = NowNs();
+        if (!WaitUntil(machine, pacer_.WakeAt(display::LookAt(machine, now), now, UINT64_MAX))) return false;
     }
 }
 
-}  // namespace display
+}  // namespace window

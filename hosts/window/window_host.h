@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "display/frame_pacer.h"
 #include "display/render.h"
 #include "display/sharp_scale.h"
 #include "platform/emulated/host.h"
@@ -15,7 +16,7 @@ struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
 
-namespace display {
+namespace window {
 
 class WindowHost final : public pc::Host {
 public:
@@ -36,37 +37,29 @@ private:
     // Handles one event; false when the run must end (window closed, a
     // termination signal, which SDL turns into a quit event).
     bool Handle(pc::Machine& machine, const SDL_Event& event);
-    // Something visible changed since the last frame: the machine, a blink
-    // phase of what is on screen, the window itself.
-    bool Dirty(const pc::Machine& machine, uint64_t nowNs) const;
-    // Draws a frame if one is due: something changed and the refresh after
-    // the last frame has begun. Frames keep the 70 Hz schedule on their
-    // own; the program never waits for one.
-    void PresentIfDue(const pc::Machine& machine);
+    // Draws a frame if the pacer says one is due: something changed and the
+    // refresh after the last frame has begun. Frames keep the 70 Hz
+    // schedule on their own; the program never waits for one.
+    void PresentIfDue(const pc::Machine& machine, uint64_t deadlineNs);
     void Present(const pc::Machine& machine);
-    // When the host must next wake to draw, at the latest `limitNs`.
-    uint64_t NextFrameWake(const pc::Machine& machine, uint64_t nowNs, uint64_t limitNs) const;
+    // The scan-out into the window's pixels, `whole` with the borders;
+    // false when the window has no pixels to draw into yet.
+    bool Blit(bool whole);
     // Waits for an event until `wakeNs` (UINT64_MAX: for good); false when
     // the run must end.
     bool WaitUntil(pc::Machine& machine, uint64_t wakeNs);
     bool HandlePending(pc::Machine& machine);
     void ToggleFullscreen();
     void SaveScreenshot(const pc::Machine& machine);
-    // The blink phases at `nowNs`, to tell when a redraw is due.
-    uint32_t BlinkPhase(uint64_t nowNs) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's own pixels; null after a resize
-    SharpScaler scaler_;
+    display::SharpScaler scaler_;
     std::vector<uint32_t> converted_;  // the area, for a window surface not in 0x00RRGGBB words
     uint64_t startTicks_ = 0;
     uint64_t tickFrequency_ = 1;
-    uint64_t nextFrameNs_ = 0;  // the refresh after the last frame's
-    uint32_t shownGeneration_ = 0;
-    uint32_t shownBlink_ = 0;
-    bool shownBlinks_ = false;  // the cursor or a cell on screen blinks
-    bool mustRedraw_ = true;    // the whole window, borders too
-    Image* image_;  // 864 KB scan-out buffer
+    display::FramePacer pacer_{display::Pacing::Refresh};  // whole: the window, borders too
+    display::Image* image_;  // 864 KB scan-out buffer
 };
 
-}  // namespace display
+}  // namespace window
