@@ -58,16 +58,20 @@ TEST_F(OutputFileTest, CommitReplacesAndDiscardKeeps) {
     struct Case {
         const char* what;
         Start start;
+        bool flush;  // bytes pushed out before the end
         bool commit;
         const char* expected;
     };
     const Case cases[] = {
-        {"new, committed", Start::Nothing, true, "new"},
-        {"new, abandoned", Start::Nothing, false, "(none)"},
-        {"a file, committed", Start::File, true, "new"},
-        {"a file, abandoned", Start::File, false, "old contents"},
-        {"a link, committed", Start::LinkToFile, true, "new"},
-        {"a link, abandoned before a byte went out", Start::LinkToFile, false, "old contents"},
+        {"new, committed", Start::Nothing, false, true, "new"},
+        {"new, abandoned", Start::Nothing, false, false, "(none)"},
+        {"a file, committed", Start::File, false, true, "new"},
+        {"a file, abandoned", Start::File, false, false, "old contents"},
+        {"a file, abandoned after bytes went out", Start::File, true, false, "old contents"},
+        {"a link, committed", Start::LinkToFile, false, true, "new"},
+        {"a link, committed after bytes went out", Start::LinkToFile, true, true, "new"},
+        {"a link, abandoned before a byte went out", Start::LinkToFile, false, false, "old contents"},
+        {"a link, abandoned after bytes went out", Start::LinkToFile, true, false, "old contents"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,6 +93,11 @@ TEST_F(OutputFileTest, CommitReplacesAndDiscardKeeps) {
             ASSERT_TRUE(file.Open("--test", path));
             file.Write("new", 3);
             EXPECT_EQ(file.Written(), 3u);
+            if (c.flush) {
+                EXPECT_TRUE(file.Flush());
+                EXPECT_EQ(Get(c.start == Start::LinkToFile ? Path("target") : path),
+                          c.start == Start::Nothing ? "(none)" : "old contents");
+            }
             if (c.commit) {
                 EXPECT_TRUE(file.Commit());
             }
@@ -98,6 +107,7 @@ TEST_F(OutputFileTest, CommitReplacesAndDiscardKeeps) {
         struct stat st;
         if (c.start == Start::LinkToFile) {
             EXPECT_TRUE(lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+            EXPECT_EQ(Get(Path("target")), c.expected) << "the link's file";
         }
     }
 }
@@ -113,6 +123,61 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The temporary name must fit where the file's own name does: the longest
+// legal names, in plain bytes and cut through a UTF-8 character.
+TEST_F(OutputFileTest, TheLongestNamesTakeTheirResults) {
+    const std::string kNames[] = {
+        std::string(255, 'n'),
+        std::string(244, 'n'),
+        std::string(242, 'n') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+    };
+    for (const std::string& name : kNames) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::to_string(name.size()) + (existing ? " bytes, existing" : " bytes, new"));
+            const std::string path = folder_ + "/" + name;
+            if (existing) Put(path, "old");
+            results::OutputFile file;
+            ASSERT_TRUE(file.Open(nullptr, path));
+            file.Write("new", 3);
+            ASSERT_TRUE(file.Commit());
+            EXPECT_EQ(Get(path), "new");
+            EXPECT_EQ(Entries(), 1);
+            unlink(path.c_str());
+        }
+    }
+}
+
+// Two outputs are one when they name one file, however spelt; devices,
+// pipes and standard output may be shared.
+TEST_F(OutputFileTest, OutputsAreToldApartByWhatTheyName) {
+    Put(Path("old"), "old");
+    ASSERT_EQ(symlink(Path("old").c_str(), Path("link").c_str()), 0);
+    ASSERT_EQ(link(Path("old").c_str(), Path("hard").c_str()), 0);
+    const struct {
+        std::string a, b;
+        bool same;
+    } kCases[] = {
+        {Path("old"), folder_ + "/./old", true},
+        {Path("old"), folder_ + "//old", true},
+        {Path("old"), Path("link"), true},
+        {Path("old"), Path("hard"), true},
+        {Path("new"), folder_ + "/./new", true},
+        {Path("made/new"), folder_ + "/made/./new", true},
+        {Path("made/deeper/new"), folder_ + "/./made//deeper/new", true},
+        {Path("new"), Path("other"), false},
+        {Path("made/new"), Path("new"), false},
+        {Path("old"), Path("new"), false},
+        {"/dev/null", "/dev/null", false},
+        {"-", "-", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.a + " and " + c.b);
+        const std::string a = results::ResultIdentity(c.a);
+        const std::string b = results::ResultIdentity(c.b);
+        EXPECT_EQ(!a.empty() && a == b, c.same);
+    }
 }
 
 TEST(OutputFile, MessagesShowControlBytesEscaped) {

@@ -1,6 +1,7 @@
 // The players' command line: --help and --version answer and end before
 // anything is opened, --exit (or an unambiguous abbreviation) is taken,
-// and anything else is refused with code 2 and a pointer to --help.
+// and anything else is refused with code 2 and a pointer to --help on
+// standard error, with nothing on standard output.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,9 @@ TEST(PlayerOptions, EachCommandLineGivesItsRequest) {
         player::Request request;
         int exitCode;        // with Request::Exit
         bool exitAtEnd;      // with Request::Play
+        // What standard output and standard error hold at least; "" for
+        // nothing at all: a refused option prints nothing on standard
+        // output, an accepted one nothing on standard error.
         const char* stdoutHas;
         const char* stderrHas;
     };
@@ -54,10 +58,12 @@ TEST(PlayerOptions, EachCommandLineGivesItsRequest) {
         } else {
             EXPECT_EQ(options.exitAtEnd, c.exitAtEnd);
         }
-        EXPECT_NE(out.find(c.stdoutHas), std::string::npos) << out;
-        EXPECT_NE(err.find(c.stderrHas), std::string::npos) << err;
-        if (c.exitCode == 0) {
-            EXPECT_EQ(err, "");
+        for (const auto& [text, has] : {std::pair{out, c.stdoutHas}, std::pair{err, c.stderrHas}}) {
+            if (*has == '\0') {
+                EXPECT_EQ(text, "");
+            } else {
+                EXPECT_NE(text.find(has), std::string::npos) << text;
+            }
         }
     }
 }

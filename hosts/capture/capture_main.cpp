@@ -125,13 +125,13 @@ int Check(Run& run) {
     if (!capture::ParseOptions(run.argc, run.argv, options, error)) {
         return Fail(error);
     }
-    if (options.help) {
-        fputs(capture::kUsage, stdout);
-        return 0;
-    }
-    if (options.version) {
-        printf("intro-capture %s\n", INTRO_VERSION);
-        return 0;
+    if (options.help || options.version) {
+        if (options.help) {
+            fputs(capture::kUsage, stdout);
+        } else {
+            printf("intro-capture %s\n", INTRO_VERSION);
+        }
+        return results::StandardOutputWritten() ? 0 : 1;
     }
     if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, run.initialDac, error)) {
         return Fail("--initial-dac: " + error);
@@ -149,21 +149,28 @@ int Check(Run& run) {
             return FailFile(file.option, file.path, error);
         }
     }
-    // Two results for one file: the later would replace the earlier. (One
-    // device or pipe may take several.)
-    for (size_t i = 0; i < std::size(files); ++i) {
-        for (size_t j = i + 1; j < std::size(files); ++j) {
-            struct stat st;
-            const std::string& path = files[j].path;
-            if (!path.empty() && path == files[i].path && (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))) {
-                return FailFile(files[j].option, path, std::string("also the ") + files[i].option + " file");
-            }
+    // Two results for one file, however it is spelt (through a link, with
+    // "./", a dump folder's own files): the later would replace the earlier.
+    // (One device or pipe may take several.)
+    struct Result {
+        std::string label;
+        std::string path;
+        std::string identity;
+    };
+    std::vector<Result> named;
+    for (const auto& file : files) {
+        if (!file.path.empty()) named.push_back({file.option, file.path, results::ResultIdentity(file.path)});
+    }
+    for (const capture::DumpRequest& dump : options.dumps) {
+        for (const std::string& path : capture::DumpFilePaths(dump.directory)) {
+            named.push_back({"--dump-at", path, results::ResultIdentity(path)});
         }
     }
-    for (size_t i = 0; i < options.dumps.size(); ++i) {
-        for (size_t j = i + 1; j < options.dumps.size(); ++j) {
-            if (options.dumps[i].directory == options.dumps[j].directory) {
-                return FailFile("--dump-at", options.dumps[j].directory, "given for two dumps");
+    for (size_t j = 0; j < named.size(); ++j) {
+        for (size_t i = 0; i < j; ++i) {
+            if (!named[j].identity.empty() && named[j].identity == named[i].identity) {
+                return FailFile(named[j].label.c_str(), named[j].path,
+                                "the same file as " + named[i].label + " " + named[i].path);
             }
         }
     }

@@ -72,6 +72,13 @@ bool CheckDumpFolder(const std::string& directory, std::string& path, std::strin
     return WritableFolder(folder, reason);
 }
 
+std::vector<std::string> DumpFilePaths(const std::string& directory) {
+    const std::string folder = WithoutTrailingSlashes(directory);
+    std::vector<std::string> paths;
+    for (const char* name : kDumpFiles) paths.push_back(folder + "/" + name);
+    return paths;
+}
+
 bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made, std::string& reason) {
     const std::string path = WithoutTrailingSlashes(directory);
     for (size_t i = 1; i <= path.size(); ++i) {
@@ -90,8 +97,21 @@ bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made
 bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& directory) {
     const std::string folder = WithoutTrailingSlashes(directory);
     results::OutputFile files[4];
+    // One dump, one message: the first of its files that failed, and why.
+    auto reportFirstFailure = [&](int upTo) {
+        for (int i = 0; i < upTo; ++i) {
+            if (files[i].Error() != 0) {
+                if (!results::OutputsStopped()) {
+                    results::ReportOutputFailure(kDumpLabel, folder + "/" + kDumpFiles[i], strerror(files[i].Error()));
+                }
+                return false;
+            }
+        }
+        return false;
+    };
     for (int i = 0; i < 4; ++i) {
-        if (!files[i].Open(kDumpLabel, folder + "/" + kDumpFiles[i])) return false;
+        files[i].SayNothing();
+        if (!files[i].Open(kDumpLabel, folder + "/" + kDumpFiles[i])) return reportFirstFailure(i + 1);
     }
     const bool graphics = machine.mode == pc::VideoMode::Graphics320;
     const pc::TextScreen& text = machine.text;
@@ -117,9 +137,9 @@ bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& di
         static_cast<unsigned long long>(micros / 1000), static_cast<unsigned long long>(micros % 1000));
     files[3].Write(state, static_cast<size_t>(length));
     for (results::OutputFile& file : files) ok &= file.Flush();
-    if (!ok) return false;  // the destructors leave the folder as it was
+    if (!ok) return reportFirstFailure(4);  // the destructors leave the folder as it was
     for (results::OutputFile& file : files) ok &= file.Commit();
-    return ok;
+    return ok || reportFirstFailure(4);
 }
 
 void RemoveUnwrittenFolders(const std::vector<std::string>& made) {

@@ -24,6 +24,9 @@ bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& di
 // system's reason and the path it concerns.
 bool CheckDumpFolder(const std::string& directory, std::string& path, std::string& reason);
 
+// The paths of the files a dump into `directory` writes.
+std::vector<std::string> DumpFilePaths(const std::string& directory);
+
 // mkdir -p; the folders it made are added to `made`, outermost first.
 bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made, std::string& reason);
 

@@ -4,10 +4,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace results {
 namespace {
@@ -17,6 +20,24 @@ constexpr size_t kBufferBytes = 1 << 16;
 const volatile sig_atomic_t* stopFlag = nullptr;
 
 bool Stopped() { return stopFlag != nullptr && *stopFlag != 0; }
+
+constexpr int kPartSuffixBytes = 5;  // ".part"
+constexpr size_t kUniqueBytes = 7;   // ".XXXXXX"
+
+// The mkostemps pattern beside `path`: its name, shortened when needed so
+// that the temporary name stays within the folder's longest name.
+std::string TemporaryPattern(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t room = NAME_MAX - kUniqueBytes - kPartSuffixBytes;
+    std::string pattern = path.substr(0, nameStart + std::min(path.size() - nameStart, room));
+    // A cut through a UTF-8 character would leave half of it in the name.
+    while (pattern.size() > nameStart && pattern.size() < path.size() &&
+           (static_cast<unsigned char>(path[pattern.size()]) & 0xC0) == 0x80) {
+        pattern.pop_back();
+    }
+    return pattern + ".XXXXXX.part";
+}
 
 // The folder a new file at `path` would be made in.
 std::string FolderOf(const std::string& path) {
@@ -111,11 +132,62 @@ bool CheckOutput(const std::string& path, std::string& reason) {
     if (link && stat(path.c_str(), &st) != 0) return Refuse(errno, reason);  // a link to nothing
     if (S_ISDIR(st.st_mode)) return Refuse(EISDIR, reason);
     if (access(path.c_str(), W_OK) != 0) return Refuse(errno, reason);
-    if (!link && S_ISREG(st.st_mode)) return FolderTakesNewFile(path, reason);
-    return true;
+    if (!S_ISREG(st.st_mode)) return true;
+    if (!link) return FolderTakesNewFile(path, reason);
+    // The temporary file goes beside the link's file.
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return Refuse(errno, reason);
+    const std::string target = resolved;
+    free(resolved);
+    return FolderTakesNewFile(target, reason);
 }
 
 void StopOutputsWhen(const volatile sig_atomic_t* flag) { stopFlag = flag; }
+
+bool OutputsStopped() { return Stopped(); }
+
+bool StandardOutputWritten() {
+    if (fflush(stdout) == 0 && ferror(stdout) == 0) return true;
+    const int error = errno;
+    fprintf(stderr, "%s: write error: %s\n", program_invocation_short_name, strerror(error));
+    return false;
+}
+
+namespace {
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string Identity(const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// The folder `path` names: the one it is, or, where it is yet to be made,
+// the nearest one that is with the names still to be made below it.
+std::string FolderIdentity(const std::string& path) {
+    const std::string folder = WithoutTrailingSlashes(path);
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0) return Identity(st);
+    const size_t slash = folder.rfind('/');
+    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    if (name == "." || name.empty()) return FolderIdentity(parent);
+    return FolderIdentity(parent) + "/" + name;
+}
+
+}  // namespace
+
+std::string ResultIdentity(const std::string& path) {
+    if (path == "-" || path.empty()) return "";
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? Identity(st) : "";
+    const std::string file = WithoutTrailingSlashes(path);
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return FolderIdentity(".") + "/" + file;
+    return FolderIdentity(slash == 0 ? "/" : file.substr(0, slash)) + "/" + file.substr(slash + 1);
+}
 
 OutputFile::~OutputFile() { Discard(); }
 
@@ -125,6 +197,7 @@ bool OutputFile::Open(const char* label, const std::string& path) {
     label_ = labelled_ ? label : "";
     path_ = path;
     failed_ = false;
+    error_ = 0;
     written_ = 0;
     truncateFirst_ = false;
     standardOutput_ = false;
@@ -138,22 +211,36 @@ bool OutputFile::Open(const char* label, const std::string& path) {
         return true;
     }
     struct stat st;
-    const bool exists = lstat(path.c_str(), &st) == 0;
+    bool exists = lstat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
         Fail(errno);
         return false;
     }
+    std::string replaced = path;  // the regular file the result takes the place of
+    if (exists && S_ISLNK(st.st_mode)) {
+        // A link to a regular file: that file is the result's, the link
+        // stays as it is.
+        struct stat target;
+        char* resolved = stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? realpath(path.c_str(), nullptr)
+                                                                                      : nullptr;
+        if (resolved != nullptr) {
+            replaced = resolved;
+            free(resolved);
+            st = target;
+        }
+    }
     if (!exists || S_ISREG(st.st_mode)) {
         // Beside the file, so the rename stays on its file system; a name
         // of its own, so no other run's file and no planted link is used.
-        std::string name = path + ".XXXXXX.part";
-        const int fd = mkostemps(name.data(), 5, O_CLOEXEC);
+        std::string name = TemporaryPattern(replaced);
+        const int fd = mkostemps(name.data(), kPartSuffixBytes, O_CLOEXEC);
         if (fd < 0) {
             Fail(errno);
             return false;
         }
         fd_ = fd;
         temporary_ = name;
+        replaced_ = replaced;
         if (fchmod(fd_, NewFileMode(exists ? &st : nullptr)) != 0) {
             Fail(errno);
             Discard();
@@ -162,8 +249,7 @@ bool OutputFile::Open(const char* label, const std::string& path) {
         return true;
     }
     for (;;) {
-        // Not emptied here: the link's file keeps its bytes until the
-        // result's first byte, in case the run never starts.
+        // A pipe's open waits for its reader; a stop signal ends the wait.
         fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd_ >= 0 || errno != EINTR || Stopped()) break;
     }
@@ -179,7 +265,9 @@ bool OutputFile::Open(const char* label, const std::string& path) {
 void OutputFile::Fail(int error) {
     if (failed_) return;
     failed_ = true;
+    error_ = error;
     if (error == EINTR && Stopped()) return;  // the program is ending on a signal
+    if (quiet_) return;
     ReportOutputFailure(labelled_ ? label_.c_str() : nullptr, path_, strerror(error));
 }
 
@@ -244,7 +332,7 @@ bool OutputFile::Commit() {
     truncateFirst_ = false;
     Close();
     if (!temporary_.empty()) {
-        if (!failed_ && rename(temporary_.c_str(), path_.c_str()) != 0) Fail(errno);
+        if (!failed_ && rename(temporary_.c_str(), replaced_.c_str()) != 0) Fail(errno);
         if (failed_) unlink(temporary_.c_str());
         temporary_.clear();
     }

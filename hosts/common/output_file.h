@@ -2,11 +2,13 @@
 // shots): how a result reaches the path the user named without destroying
 // what is there when the result cannot be finished.
 //
-// A regular file, or a path where nothing is yet, is written under a
-// temporary name beside it and renamed over it only when the result is
-// complete, so a failed or interrupted write leaves the old file as it was.
-// Anything else (a device, a pipe, "-" for standard output, a symbolic link)
-// is written straight to, following the link, so /dev/null stays a device and
+// A regular file, a path where nothing is yet, or a symbolic link to a
+// regular file is written under a temporary name beside the file and renamed
+// over it only when the result is complete, so a failed or interrupted write
+// leaves the old file as it was (and a link stays a link). The temporary name
+// is shortened where the file's own is too long to take its suffix. Anything
+// else (a device, a pipe, "-" for standard output, or a link to one of
+// those) is written straight to, so /dev/null stays a device and
 // `--gif - | viewer` works.
 #pragma once
 
@@ -34,9 +36,25 @@ void ReportOutputFailure(const char* label, const std::string& path, const char*
 // or link target it names may be written. False with the system's reason.
 bool CheckOutput(const std::string& path, std::string& reason);
 
+// What a result at `path` would be written to, so that two outputs are told
+// apart by it rather than by their spelling: the regular file it names
+// (links followed), or for a path where nothing is yet the folder it would
+// be made in (or the nearest existing one, with the folders still to be
+// made) and its name. Empty for standard output, a device or a pipe, which
+// several results may share.
+std::string ResultIdentity(const std::string& path);
+
+// After --help or --version: pushes standard output out. False, said on one
+// line as "PROGRAM: write error: REASON", when it could not take the text
+// (a full device, a closed descriptor), as GNU programs report it.
+bool StandardOutputWritten();
+
 // Blocking opens and writes (a pipe nobody reads) give up, silently, once
 // `*flag` is non-zero after a signal interrupted them.
 void StopOutputsWhen(const volatile sig_atomic_t* flag);
+
+// Whether that flag is set: a failure now is the signal's, not to be said.
+bool OutputsStopped();
 
 class OutputFile {
 public:
@@ -68,6 +86,11 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
     bool Ok() const { return !failed_; }
+    // The system's error of the first failure, 0 without one.
+    int Error() const { return error_; }
+    // A result that is one of several reported together: its failures are
+    // recorded (Ok, Error) but not said; the caller says them.
+    void SayNothing() { quiet_ = true; }
     // Bytes handed to Write so far.
     uint64_t Written() const { return written_; }
 
@@ -83,10 +106,13 @@ private:
     bool labelled_ = false;
     std::string path_;
     std::string temporary_;  // empty: written straight to the path
+    std::string replaced_;   // the regular file the temporary one is renamed over
     int fd_ = -1;
     bool standardOutput_ = false;
-    bool truncateFirst_ = false;  // a regular file behind a link: emptied at the first byte
+    bool truncateFirst_ = false;  // a regular file that took a device's place meanwhile: emptied at the first byte
     bool failed_ = false;
+    bool quiet_ = false;
+    int error_ = 0;
     uint64_t written_ = 0;
     std::vector<uint8_t> buffer_;
     FILE* stream_ = nullptr;

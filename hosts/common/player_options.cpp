@@ -6,6 +6,7 @@
 #include <getopt.h>
 #include <stdio.h>
 
+#include "hosts/common/output_file.h"
 #include "intro_version.h"
 
 namespace player {
@@ -34,11 +35,11 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const char* 
         switch (got) {
             case kHelp:
                 fputs(usage, stdout);
-                exitCode = 0;
+                exitCode = results::StandardOutputWritten() ? 0 : 1;
                 return Request::Exit;
             case kVersion:
                 printf("%s %s\n", program, INTRO_VERSION);
-                exitCode = 0;
+                exitCode = results::StandardOutputWritten() ? 0 : 1;
                 return Request::Exit;
             case kExit:
                 options.exitAtEnd = true;
