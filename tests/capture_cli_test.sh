@@ -3,12 +3,19 @@
 # that bad input stops it before anything is written. The outputs table runs
 # every option that writes against every kind of path (new, existing,
 # symbolic link, FIFO, standard output, a full device, a missing folder, a
-# character device); devices are made with mknod inside the test's own
-# folder, never the system's.
+# character device, a link to a file on a full file system, a link to a
+# file when a signal ends the run, the longest legal name); devices are
+# made with mknod inside the test's own folder, never the system's, and the
+# full file system is a 64 KB tmpfs mounted there (skipped where mounting
+# is not allowed).
 set -u
-capture="$1"
+capture=$(realpath "$1")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+  for mounted in "$work"/table/*/fs; do mountpoint -q "$mounted" 2>/dev/null && umount "$mounted"; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 failures=0
 check() {  # description, expected, actual
   if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $(head -c 200 <<<"$3" | cat -v))"; failures=$((failures + 1)); fi
@@ -57,6 +64,13 @@ check "an uncreatable --gif exits 2" 2 $?
 check "an uncreatable --gif leaves an existing file its bytes" KEEP "$(cat "$work/gifless.ans")"
 check "an uncreatable --gif says why in one line" \
   "intro-capture: --gif: /nonexistent/dir/run.gif: No such file or directory" "$(cat "$work/err.txt")"
+
+# A timed dump the run never reaches: reported, and the folders made for it
+# removed again.
+(cd "$work" && "$capture" --dump-at 99999:nd/deep/er 2>"$work/err.txt")
+check "a dump past the run's end exits 1" 1 $?
+check "a dump past the run's end says one line" 1 "$(wc -l <"$work/err.txt")"
+check "a dump past the run's end leaves no folder" absent "$([[ -e $work/nd ]] && echo present || echo absent)"
 
 "$capture" --sauce 2>"$work/err.txt"
 check "--sauce without --ans exits 2" 2 $?
@@ -142,11 +156,12 @@ result_ok() {
 }
 root=0; [[ $(id -u) -eq 0 ]] && root=1
 for option in --ans --trace --gif --dump-at; do
-  for kind in new existing symlink fifo stdout full missing device; do
+  for kind in new existing symlink fifo stdout full missing device link-on-full link-stopped longest; do
     case_dir="$work/table/${option#--}-$kind"
     mkdir -p "$case_dir"
     path="$case_dir/out"; [[ $option == --dump-at ]] && path="$case_dir/d/screen.png" && mkdir -p "$case_dir/d"
     name="$option onto a $kind path"
+    stop_after=
     case $kind in
       new) ;;
       existing) echo OLD >"$path" ;;
@@ -156,9 +171,31 @@ for option in --ans --trace --gif --dump-at; do
       full) ((root)) || { echo "skip: $name (mknod needs root)"; continue; }; mknod "$path" c 1 7 ;;
       missing) path="$case_dir/missing/out"; [[ $option == --dump-at ]] && path="$case_dir/file/d/screen.png" && echo x >"$case_dir/file" ;;
       device) ((root)) || { echo "skip: $name (mknod needs root)"; continue; }; mknod "$path" c 1 3 ;;
+      link-on-full)
+        # The link's file on a file system with no room left for the result.
+        mkdir "$case_dir/fs"
+        mount -t tmpfs -o size=64k tmpfs "$case_dir/fs" 2>/dev/null || { echo "skip: $name (no tmpfs can be mounted)"; continue; }
+        head -c 20000 /dev/urandom >"$case_dir/fs/target"; cp "$case_dir/fs/target" "$case_dir/old"
+        cat /dev/zero >"$case_dir/fs/filler" 2>/dev/null
+        ln -s "$case_dir/fs/target" "$path" ;;
+      link-stopped)
+        head -c 20000 /dev/urandom >"$case_dir/target"; cp "$case_dir/target" "$case_dir/old"
+        ln -s "$case_dir/target" "$path"; stop_after=1.5 ;;
+      longest)
+        long=$(printf 'n%.0s' {1..255})
+        path="$case_dir/$long"; [[ $option == --dump-at ]] && path="$case_dir/$long/screen.png" ;;
     esac
-    # shellcheck disable=SC2046
-    "$capture" $(args_for "$option" "$path") >"$case_dir/stdout" 2>"$case_dir/err"
+    if [[ -n $stop_after ]]; then
+      # shellcheck disable=SC2046
+      "$capture" --realtime $(args_for "$option" "$path") >"$case_dir/stdout" 2>"$case_dir/err" &
+      pid=$!
+      sleep "$stop_after"
+      kill -TERM "$pid"
+      wait "$pid"
+    else
+      # shellcheck disable=SC2046
+      "$capture" $(args_for "$option" "$path") >"$case_dir/stdout" 2>"$case_dir/err"
+    fi
     rc=$?
     parts=$(find "$case_dir" -name '*.part' | wc -l)
     check "$name leaves no temporary file" 0 "$parts"
@@ -189,9 +226,50 @@ for option in --ans --trace --gif --dump-at; do
       device)
         check "$name exits 0" 0 $rc
         check "$name stays a character device" yes "$([[ -c $path ]] && echo yes)" ;;
+      link-on-full|link-stopped)
+        target=$(readlink "$path")
+        if [[ $kind == link-on-full ]]; then
+          check "$name exits 1" 1 $rc
+          check "$name says why in one line" "intro-capture: $option: $path: No space left on device" "$(cat "$case_dir/err")"
+        else
+          check "$name exits 255" 255 $rc
+          check "$name says nothing" "" "$(cat "$case_dir/err")"
+        fi
+        check "$name stays a link" yes "$([[ -L $path ]] && echo yes)"
+        check "$name leaves the link's file its bytes" same "$(cmp -s "$target" "$case_dir/old" && echo same)"
+        umount "$case_dir/fs" 2>/dev/null ;;
+      longest)
+        check "$name exits 0" 0 $rc
+        check "$name is a regular file with the result" yes "$([[ -f $path ]] && result_ok "$option" "$path" && echo yes)" ;;
     esac
   done
 done
+
+# Two outputs naming one file by different spellings (a "./", a link, a
+# "..", a dump folder's own file) are refused before the run, on one line
+# naming both options, and nothing is written.
+dup="$work/dup"
+for args in "--ans k.ans --trace ./k.ans" "--ans kept.ans --trace ./kept.ans" "--ans lnk --trace lnk" \
+  "--trace lnk --ans target.txt" "--trace sub/../k.ans --ans k.ans" "--gif dd/screen.png --dump-at end:dd" \
+  "--dump-at wait1:dd --dump-at wait2:./dd" "--dump-at end:dd/ --dump-at wait1:dd" \
+  "--dump-at end:new/deep --dump-at wait1:./new//deep/"; do
+  rm -rf "$dup" && mkdir -p "$dup/sub" "$dup/dd" && echo KEEP >"$dup/kept.ans" && echo KEEP >"$dup/target.txt"
+  ln -s target.txt "$dup/lnk"
+  # shellcheck disable=SC2086
+  (cd "$dup" && "$capture" $args 2>"$work/err.txt")
+  check "one file twice ($args) exits 2" 2 $?
+  check "one file twice ($args) says one line" 1 "$(wc -l <"$work/err.txt")"
+  first=$(cut -d' ' -f1 <<<"$args"); second=$(cut -d' ' -f3 <<<"$args")
+  check "one file twice ($args) names both options" yes \
+    "$([[ $first == "$second" ]] && (( $(grep -o -- "$first" "$work/err.txt" | wc -l) == 2 )) && echo yes ||
+       { grep -q -- "$first" "$work/err.txt" && grep -q -- "$second" "$work/err.txt" && echo yes; })"
+  check "one file twice ($args) writes nothing" "KEEP KEEP absent" \
+    "$(cat "$dup/kept.ans") $(cat "$dup/target.txt") $([[ -e $dup/k.ans || -e $dup/new || -n $(ls "$dup/dd") ]] && echo present || echo absent)"
+done
+# A device may take several results.
+"$capture" --ans /dev/null --trace /dev/null
+check "one device for two results exits 0" 0 $?
+
 
 head -c 768 /dev/zero | tr '\0' '\100' >"$work/bright.bin"
 "$capture" --initial-dac "$work/bright.bin" 2>/dev/null

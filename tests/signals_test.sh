@@ -71,6 +71,35 @@ kill -INT "$pid"
 wait "$pid"
 check "intro-capture: an ignored SIGINT stays ignored" 0 $?
 
+# --- pipes that never move: a result onto a FIFO nobody opens or nobody
+# reads, an initial DAC from a FIFO nobody opens or nobody writes. The
+# signal ends each wait with 255, silently.
+d="$work/fifos"
+mkdir -p "$d"
+for case in "trace-unopened --trace" "trace-unread --trace" "gif-unread --gif" "dac-unopened --initial-dac" \
+  "dac-unwritten --initial-dac"; do
+  read -r what option <<<"$case"
+  mkfifo "$d/$what"
+  holder=
+  case $what in
+    *-unread) sleep 600 <"$d/$what" & holder=$! ;;
+    *-unwritten) sleep 600 >"$d/$what" & holder=$! ;;
+  esac
+  run_bg "$capture" --realtime "$option" "$d/$what" 2>"$d/$what.err"
+  pid=$!
+  sleep 1.5
+  kill -TERM "$pid"
+  if wait_for 2 sh -c "! kill -0 $pid 2>/dev/null"; then
+    wait "$pid"
+    check "a FIFO ($what $option): SIGTERM exits 255" 255 $?
+  else
+    check "a FIFO ($what $option): SIGTERM ends the run" ended "still running"
+    kill -KILL "$pid"
+  fi
+  check "a FIFO ($what $option): says nothing" "" "$(cat "$d/$what.err")"
+  [[ -n $holder ]] && kill "$holder" 2>/dev/null
+done
+
 # --- --type on endless input: bounded memory, then 255
 d="$work/type"
 mkdir -p "$d"

@@ -8,10 +8,12 @@
 // the run did not finish (a write failed, a signal came) leaves its path as
 // it was.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <iterator>
 #include <memory>
@@ -58,20 +60,37 @@ int FailFile(const char* option, const std::string& path, const std::string& rea
     return 2;
 }
 
+// Read straight from the descriptor: a pipe that never delivers is waited
+// on only until a stop signal.
 bool ReadInitialDac(const std::string& path, uint8_t (&dac)[pc::kDacBytes], std::string& error) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR && stop::Received() == 0);
+    if (fd < 0) {
         error = path + ": " + strerror(errno);
         return false;
     }
-    uint8_t extra;
-    const size_t got = fread(dac, 1, sizeof dac, f);
-    const bool longer = fread(&extra, 1, 1, f) == 1;
-    fclose(f);
-    if (got != sizeof dac || longer) {
+    // One byte past the DAC tells a longer file.
+    uint8_t bytes[sizeof dac + 1];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = read(fd, bytes + got, sizeof bytes - got);
+        if (n < 0 && errno == EINTR && stop::Received() == 0) continue;
+        if (n < 0) {
+            error = path + ": " + strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got != sizeof dac) {
         error = path + ": must hold exactly 768 bytes";
         return false;
     }
+    memcpy(dac, bytes, sizeof dac);
     for (size_t i = 0; i < sizeof dac; ++i) {
         if (dac[i] > 63) {
             error = path + ": byte " + std::to_string(i) + " is " + std::to_string(dac[i]) +
