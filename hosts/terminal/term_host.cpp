@@ -1,9 +1,11 @@
 // The terminal player's host. Time runs on the real clock; a frame is drawn
 // when something visible changed (the machine's generation, the blink
-// phase, the terminal's size), at most once per 70 Hz refresh and never
-// taking more than half the time, as one write of only the changed cells;
-// during a pause, only when it will be done by the pause's end or the
-// screen has fallen 100 ms behind, so that the run keeps its pace.
+// phase of the characters, the terminal's size), at most once per 70 Hz
+// refresh and never taking more than half the time, as one write of only
+// the changed cells; during a pause, only when it will be done by the
+// pause's end or the screen has fallen 100 ms behind, so that the run keeps
+// its pace (the frame pacer's SlowOutput pacing, display/frame_pacer.h).
+// The cursor is the terminal's own, blinking by itself.
 // Between frames the host sleeps in ppoll on standard input and a
 // self-pipe that the signal handlers poke, so a key wait costs no CPU.
 //
@@ -24,7 +26,6 @@
 
 #include <utility>
 
-#include "display/render.h"
 #include "hosts/terminal/tty.h"
 
 namespace term {
@@ -33,11 +34,6 @@ namespace {
 
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
-constexpr uint64_t kRefreshNs = pc::kRefreshNumerator / pc::kRefreshRate;
-// While the program pauses, a frame that would not be done by the pause's
-// end waits, so that a slow terminal does not slow the presentation down;
-// but the screen is never left more than this far behind.
-constexpr uint64_t kMaxStaleNs = 100000000;
 constexpr uint16_t kCtrlCWord = 0x2E03;
 
 uint64_t MonotonicNs() {
@@ -46,7 +42,9 @@ uint64_t MonotonicNs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-uint64_t BlinkPhase(uint64_t nowNs) { return display::BlinkPhase(nowNs, display::kAttributeBlinkFrames); }
+display::Look LookAt(const pc::Machine& machine, uint64_t nowNs) {
+    return display::LookAt(machine, nowNs, display::Cursor::Own);
+}
 
 }  // namespace
 
@@ -88,7 +86,7 @@ bool TermHost::Open(const pc::Machine& machine) {
     // Pauses are 7 and 20 ms: no need for the kernel's 50 us of slack on each.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     open_ = true;
-    mustClear_ = true;
+    pacer_.Invalidate();
     return Draw(machine);
 }
 
@@ -109,9 +107,9 @@ bool TermHost::Attend(pc::Machine&) {
     if (tty::EndRequested() || inputClosed_ || outputFailed_) return false;
     if (tty::TakeResized()) {
         QuerySize();
-        mustClear_ = true;
+        pacer_.Invalidate();
     }
-    if (tty::TakeResumed()) mustClear_ = true;
+    if (tty::TakeResumed()) pacer_.Invalidate();
     return true;
 }
 
@@ -163,33 +161,18 @@ bool TermHost::Wait(pc::Machine& machine, uint64_t wakeNs) {
     return true;
 }
 
-bool TermHost::Dirty(const pc::Machine& machine, uint64_t nowNs) const {
-    return mustClear_ || machine.generation != shownGeneration_ ||
-           (shown_.blinks && BlinkPhase(nowNs) != shownBlinkPhase_);
-}
-
-uint64_t TermHost::DrawDueAt(const pc::Machine& machine, uint64_t nowNs, uint64_t deadlineNs) const {
-    if (!Dirty(machine, nowNs)) return UINT64_MAX;
-    uint64_t at = nextDrawNs_;
-    const uint64_t start = at > nowNs ? at : nowNs;
-    if (deadlineNs != UINT64_MAX && start + lastDrawTookNs_ > deadlineNs) {
-        const uint64_t stale = shownAtNs_ + kMaxStaleNs;
-        if (stale > at) at = stale;
-    }
-    return at;
-}
-
 bool TermHost::DrawIfDue(const pc::Machine& machine, uint64_t deadlineNs) {
     const uint64_t now = NowNs();
-    if (now < DrawDueAt(machine, now, deadlineNs)) return true;
+    if (!pacer_.DrawNow(LookAt(machine, now), now, deadlineNs)) return true;
     return Draw(machine);
 }
 
 bool TermHost::Draw(const pc::Machine& machine) {
     const uint64_t start = NowNs();
+    const display::Look look = LookAt(machine, start);
     ComposeFrame(machine, start, columns_, rows_, shape_, next_);
     bytes_.clear();
-    if (mustClear_ || shown_.columns != next_.columns || shown_.rows != next_.rows) {
+    if (pacer_.WholeDue() || shown_.columns != next_.columns || shown_.rows != next_.rows) {
         bytes_ += "\x1b[0m\x1b[2J";
         EncodeChanges(nullptr, next_, bytes_, depth_);
     } else {
@@ -200,27 +183,13 @@ bool TermHost::Draw(const pc::Machine& machine) {
         return false;
     }
     std::swap(shown_, next_);
-    mustClear_ = false;
-    shownGeneration_ = machine.generation;
-    shownBlinkPhase_ = BlinkPhase(start);
-    // A slow terminal gets at least as long to itself as the frame took, so
-    // drawing never takes more than half of the run's time.
-    const uint64_t end = NowNs();
-    lastDrawTookNs_ = end - start;
-    shownAtNs_ = end;
-    const uint64_t paced = end + lastDrawTookNs_;
-    nextDrawNs_ = start + kRefreshNs > paced ? start + kRefreshNs : paced;
+    // How long the frame took, writing included, paces the next.
+    pacer_.Drawn(look, start, NowNs());
     return true;
 }
 
 uint64_t TermHost::NextWake(const pc::Machine& machine, uint64_t nowNs, uint64_t deadlineNs) const {
-    uint64_t wake = deadlineNs;
-    const uint64_t draw = DrawDueAt(machine, nowNs, deadlineNs);
-    if (draw < wake) wake = draw;
-    if (shown_.blinks) {
-        const uint64_t flip = display::NextBlinkFlipNs(nowNs, display::kAttributeBlinkFrames);
-        if (flip < wake) wake = flip;
-    }
+    uint64_t wake = pacer_.WakeAt(LookAt(machine, nowNs), nowNs, deadlineNs);
     if (decoder_.Pending() && escapeDeadlineNs_ < wake) wake = escapeDeadlineNs_;
     return wake;
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "display/frame_pacer.h"
 #include "hosts/terminal/frame.h"
 #include "platform/emulated/host.h"
 #include "hosts/terminal/key_decoder.h"
@@ -43,16 +44,12 @@ private:
     // time limit), then takes the typed keys. False when the run must end.
     bool Wait(pc::Machine& machine, uint64_t wakeNs);
     void Deliver(pc::Machine& machine, const uint16_t* words, uint8_t count);
-    bool Dirty(const pc::Machine& machine, uint64_t nowNs) const;
-    // When the next frame may be drawn (UINT64_MAX: nothing to draw), with
-    // the program waiting until `deadlineNs` (UINT64_MAX in a key wait).
-    uint64_t DrawDueAt(const pc::Machine& machine, uint64_t nowNs, uint64_t deadlineNs) const;
-    // Draws if the picture changed and the pacing allows; false when the
-    // terminal can no longer be written.
+    // Draws if the frame pacer says a frame is due; false when the terminal
+    // can no longer be written.
     bool DrawIfDue(const pc::Machine& machine, uint64_t deadlineNs);
     bool Draw(const pc::Machine& machine);
-    // The next moment a redraw, a blink or the ESC timeout needs the host
-    // awake, at the latest `deadlineNs`.
+    // The next moment a frame or the ESC timeout needs the host awake, at
+    // the latest `deadlineNs`.
     uint64_t NextWake(const pc::Machine& machine, uint64_t nowNs, uint64_t deadlineNs) const;
     void QuerySize();
 
@@ -62,12 +59,8 @@ private:
     CellShape shape_;
     ColourDepth depth_ = ColourDepth::Direct;
     Frame shown_, next_;
-    bool mustClear_ = true;  // the terminal's content is unknown: clear and draw everything
-    uint32_t shownGeneration_ = 0;
-    uint64_t shownBlinkPhase_ = 0;
-    uint64_t nextDrawNs_ = 0;
-    uint64_t shownAtNs_ = 0;       // when the last frame was done
-    uint64_t lastDrawTookNs_ = 0;  // how long it took, writing included
+    // Whole: the terminal's content is unknown, to be cleared and drawn anew.
+    display::FramePacer pacer_{display::Pacing::SlowOutput};
     std::string bytes_;
     KeyDecoder decoder_;
     uint64_t escapeDeadlineNs_ = 0;

@@ -23,11 +23,6 @@ uint64_t RealNs() { return static_cast<uint64_t>(web_real_ms() * 1e6); }
 
 double RealMs(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
-// The attributes blink on every other of the cursor's phases.
-uint64_t BlinkPhase(const pc::Machine& machine, uint64_t displayNs) {
-    return display::ScreenBlinks(machine) ? display::BlinkPhase(displayNs, display::kCursorBlinkFrames) : 0;
-}
-
 }  // namespace
 
 void WebHost::Begin(const pc::Machine& machine) {
@@ -53,6 +48,7 @@ void WebHost::TakeInput(pc::Machine& machine) {
 }
 
 void WebHost::Present(const pc::Machine& machine, uint64_t displayNs) {
+    const display::Look look = display::LookAt(machine, displayNs);
     display::RenderScreen(machine, displayNs, image);
     const uint32_t pixels = uint32_t{image.width} * image.height;
     for (uint32_t i = 0; i < pixels; ++i) {
@@ -65,14 +61,12 @@ void WebHost::Present(const pc::Machine& machine, uint64_t displayNs) {
     display::AspectFactors(image.width, image.height, scaleX, scaleY);
     web_present(rgba, image.width, image.height, scaleX, scaleY);
     memcpy(drawnDac_, machine.dac.entries, sizeof drawnDac_);
-    shownGeneration_ = machine.generation;
-    shownBlink_ = BlinkPhase(machine, displayNs);
-    drawn_ = true;
+    pacer_.Drawn(look, displayNs, displayNs);
 }
 
 void WebHost::PresentIfChanged(const pc::Machine& machine, uint64_t displayNs) {
-    if (!drawn_ || machine.generation != shownGeneration_ || BlinkPhase(machine, displayNs) != shownBlink_ ||
-        memcmp(drawnDac_, machine.dac.entries, sizeof drawnDac_) != 0) {
+    // Every DAC write bumps the generation, so a stale look covers the colours.
+    if (pacer_.DrawNow(display::LookAt(machine, displayNs), displayNs, UINT64_MAX)) {
         Present(machine, displayNs);
     }
 }
@@ -98,14 +92,12 @@ void WebHost::KeyWaitBegins(pc::Machine&, uint32_t ordinal) { keyWait_ = ordinal
 
 void WebHost::AwaitInputOrBlink(const pc::Machine& machine) {
     const uint64_t real = RealNs();
-    const uint64_t display = clock_.DisplayNs(real);
-    PresentIfChanged(machine, display);
+    const uint64_t displayNs = clock_.DisplayNs(real);
+    PresentIfChanged(machine, displayNs);
+    // Wake only when the cursor's or the characters' blink flips.
+    const uint64_t wake = pacer_.WakeAt(display::LookAt(machine, displayNs), displayNs, UINT64_MAX);
     double wakeAtMs = -1;
-    if (display::ScreenBlinks(machine)) {
-        // Wake only when the cursor's or the characters' blink flips.
-        const uint64_t flip = display::NextBlinkFlipNs(display, display::kCursorBlinkFrames);
-        wakeAtMs = RealMs(real + (flip - display));
-    }
+    if (wake != UINT64_MAX) wakeAtMs = RealMs(real + (wake > displayNs ? wake - displayNs : 0));
     web_await_input(wakeAtMs);
     FramePainted();
 }

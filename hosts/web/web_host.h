@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "display/frame_pacer.h"
 #include "display/render.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
@@ -39,9 +40,7 @@ private:
     void FramePainted();
 
     PageClock clock_;
-    uint32_t shownGeneration_ = 0;
-    uint64_t shownBlink_ = 0;
-    bool drawn_ = false;
+    display::FramePacer pacer_{display::Pacing::Offered};  // on the machine's clock
     uint8_t drawnDac_[pc::kDacBytes] = {};  // the DAC of the last picture drawn
     uint8_t shownDac_[pc::kDacBytes] = {};  // ... and of the last one painted
     uint32_t keyWait_ = 0;                  // ordinal of the key wait under way
