@@ -1,7 +1,8 @@
 // The DOS session around the intro: the command typed at the prompt leaves
 // exactly the screen the headless runs start from, at a person's pace, with
 // the keys typed meanwhile dropped; the prompt comes back after the program
-// and waits for a key; and the session's exit code is the program's.
+// and takes commands until EXIT; and the session's exit code is the
+// program's. (The prompt's commands: command_line_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -142,13 +143,17 @@ TEST(DosPrompt, TheSessionReturnsToThePromptAndExitsWithTheProgramsCode) {
     struct Case {
         bool exitAtEnd;
         std::vector<uint16_t> waitKeys;
-        uint32_t awaited;   // key waits the host saw
-        bool promptShown;
+        uint32_t awaited;    // key waits the host saw
+        const char* cursorRow;  // the text of the cursor's row at the end
+        const char* rowAbove;
     };
+    constexpr uint16_t kE = 0x1265, kX = 0x2D78, kI = 0x1769, kT = 0x1474, kEnter = 0x1C0D;
     const Case cases[] = {
-        {false, {pc::kKeySpace, pc::kKeySpace}, 2, true},  // the program's wait, then the prompt's
-        {false, {pc::kKeySpace}, 2, true},                 // the window closed at the prompt: still 3
-        {true, {pc::kKeySpace}, 1, false},                 // --exit: no prompt, no wait
+        // The program's wait, then EXIT typed at the prompt.
+        {false, {pc::kKeySpace, kE, kX, kI, kT, kEnter}, 6, "", "C:\\INTRO>exit"},
+        // A key at the prompt ends nothing; the window closed there: still 3.
+        {false, {pc::kKeySpace, pc::kKeySpace}, 3, "C:\\INTRO>", ""},
+        {true, {pc::kKeySpace}, 1, "", "C:\\INTRO>intro"},  // --exit: no prompt, no wait
     };
     for (const Case& c : cases) {
         auto m = std::make_unique<pc::Machine>();
@@ -157,7 +162,9 @@ TEST(DosPrompt, TheSessionReturnsToThePromptAndExitsWithTheProgramsCode) {
         host.waitKeys = c.waitKeys;
         EXPECT_EQ(pc::RunFromPrompt(*m, host, EndsWithThree, c.exitAtEnd), 3);
         EXPECT_EQ(host.awaited, c.awaited);
-        EXPECT_EQ(Row(*m, m->text.cursorRow) == "C:\\INTRO>", c.promptShown) << "cursor row " << m->text.cursorRow;
+        EXPECT_EQ(Row(*m, m->text.cursorRow), c.cursorRow);
+        ASSERT_GT(m->text.cursorRow, 0);
+        EXPECT_EQ(Row(*m, static_cast<uint16_t>(m->text.cursorRow - 1)), c.rowAbove);
     }
 }
 

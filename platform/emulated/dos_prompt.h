@@ -1,12 +1,14 @@
 // The DOS session around the program: the screen COMMAND.COM shows when the
 // program is started, the command typed at its prompt, and the prompt it
-// comes back to when the program ends. The headless recorder starts from
-// the finished screen at once (BootToDosPrompt in machine.h); the hosts on
-// the real clock let the command be typed and the return be seen.
+// comes back to when the program ends, where COMMAND.COM's commands can be
+// typed. The headless recorder starts from the finished screen at once
+// (BootToDosPrompt in machine.h); the hosts on the real clock let the
+// command be typed, the return be seen and the prompt be used.
 #pragma once
 
 #include <stdint.h>
 
+#include "platform/emulated/command_line.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
 
@@ -19,6 +21,11 @@ constexpr char kPromptCommand[] = "intro";
 constexpr uint8_t kPromptKeystrokes = sizeof kPromptCommand;  // the characters and Enter
 extern const uint16_t kPromptKeystrokeMs[kPromptKeystrokes];
 
+// C:\INTRO\README.TXT, byte for byte (README.TXT beside this file, built
+// in by the build).
+extern const uint8_t kReadmeTxt[];
+extern const uint16_t kReadmeTxtBytes;
+
 // Power-on and the session up to the prompt, the cursor after "C:\INTRO>"
 // with nothing typed yet.
 void BootToCommandLine(Machine& machine);
@@ -29,16 +36,29 @@ void BootToCommandLine(Machine& machine);
 // closed, a signal) before Enter.
 bool TypeCommand(Machine& machine, Host& host);
 
-// After the program has ended: COMMAND.COM's blank line and prompt, written
-// through the console in whatever mode the program left, then a wait for a
-// key (or the host's end). Keys typed ahead during the program are dropped,
-// so the prompt stays until a fresh key.
-void ReturnToPrompt(Machine& machine, Host& host);
+// COMMAND.COM's prompt after a program: its blank line and the prompt,
+// written through the console in whatever mode the program left; the
+// program's runtime, with any key typed ahead during it, is gone.
+void ReturnToPrompt(Machine& machine);
+
+// The shell's own work for a line entered at the prompt: the output of
+// DIR, TYPE, CLS, VER, the message for a bad command or a missing file, and
+// the next prompt. Intro and Exit write nothing: the session carries them
+// out.
+Command RunCommandLine(Machine& machine, const uint8_t* text, uint8_t length);
+
+// The prompt after the first run, until EXIT: lines are read and carried
+// out, and INTRO runs `program` again from StartProcess, traced to `tracer`
+// when one is given. Returns the exit code of the last run (`lastExitCode`
+// until one runs again) at EXIT or when the host lets the session go at
+// the prompt; 255 when it lets a run go.
+uint8_t CommandPrompt(Machine& machine, Host& host, void (*program)(), uint8_t lastExitCode,
+                      Tracer* tracer = nullptr);
 
 // The whole session of a player on the real clock: the command typed, the
 // program run, then (unless `exitAtEnd`, or the host let the run go) the
-// prompt until a key. Returns the program's exit code; 255 when the host
-// let the session go before the program started.
+// prompt until EXIT. Returns the exit code of the last run; 255 when the
+// host let the session go before the program started or during a run.
 uint8_t RunFromPrompt(Machine& machine, Host& host, void (*program)(), bool exitAtEnd);
 
 }  // namespace pc

@@ -205,10 +205,18 @@ void PowerOn(Machine& machine) {
     memset(&machine, 0, sizeof machine);
     SetMode(machine, VideoMode::Text80);
     AnsiReset(machine.console);
+    StartProcess(machine);
+}
+
+void StartProcess(Machine& machine) {
+    DosRuntime& dos = machine.dos;
+    const uint32_t failStreamOp = dos.failStreamOp;
+    dos = DosRuntime{};
+    dos.failStreamOp = failStreamOp;
     // The handles a program inherits: input, output, error, auxiliary, printer.
     const DosDevice kInherited[] = {DosDevice::Console, DosDevice::StandardOutput, DosDevice::Console,
                                     DosDevice::Null, DosDevice::Null};
-    memcpy(machine.dos.handles, kInherited, sizeof kInherited);
+    memcpy(dos.handles, kInherited, sizeof kInherited);
 }
 
 uint64_t RefreshStartNs(uint64_t refresh) {

@@ -88,6 +88,11 @@ bool CursorScanLines(const TextScreen& text, uint8_t& first, uint8_t& last);
 // Power-on: 80x25 text, default palette, blank screen, empty keyboard.
 void PowerOn(Machine& machine);
 
+// The state DOS gives a program it starts: the inherited handles, the
+// runtime's streams and key state cleared, no key waits yet. A failure set
+// up for the stream operations (FailStreamOperation) stays.
+void StartProcess(Machine& machine);
+
 // The BIOS's default DAC for a mode (real VGA values, 768 bytes).
 void LoadDefaultPalette(Machine& machine);
 
