@@ -3,7 +3,8 @@
 # a terminal would see it: the DOS prompt with the command being typed, the
 # picture at the first key wait as half blocks in the picture's colours at
 # 4:3, the credits screen at the second cell for cell as the headless
-# recorder has it, the DOS prompt after the run until a key, the exit code,
+# recorder has it, the DOS prompt after the run, where INTRO plays again and
+# EXIT ends the player, the exit code,
 # and the terminal given back (normal screen, cursor shown, the same stty
 # settings). Further runs: Ctrl-C at the first wait (255), SIGTERM (255), a
 # function key at the first wait that also ends the second (0, with
@@ -116,6 +117,34 @@ restored() {
         fail "$name: stty settings changed: $(cat "$work/$name.before") -> $(cat "$work/$name.after")"
 }
 
+# again_then_exit NAME PICTURE_ROW TEXT_COLUMN: at the DOS prompt after a
+# run, keys end nothing and Ctrl-C gives ^C and a new prompt; INTRO plays
+# the picture and the credits again, back to the prompt, and EXIT ends the
+# player with that run's code.
+again_then_exit() {
+    local name=$1 row=$2 column=$3
+    tm send-keys -t "$name" a BSpace Enter C-c
+    sleep 0.5
+    [ -s "$work/$name.rc" ] && { fail "$name: keys at the DOS prompt ended the player"; return; }
+    capture_pane "$name" "$work/$name.pane"
+    grep -q 'C:\\INTRO>^C' "$work/$name.pane" || fail "$name: no ^C at the DOS prompt after Ctrl-C"
+    tm send-keys -t "$name" -l intro
+    tm send-keys -t "$name" Enter
+    if ! shows "$name" picture "$work/wait1" 0 "$row" 120 45; then
+        fail "$name: INTRO at the prompt did not show the picture again"
+        return
+    fi
+    tm send-keys -t "$name" Space
+    if ! shows "$name" text "$work/wait2" 20 0; then
+        fail "$name: INTRO at the prompt did not show the credits again"
+        return
+    fi
+    tm send-keys -t "$name" Space
+    shows "$name" text "$work/prompt" 20 "$column" || fail "$name: no DOS prompt after the second run"
+    tm send-keys -t "$name" -l exit
+    tm send-keys -t "$name" Enter
+}
+
 # --- a whole run in 120x50: the picture is 120 cells by 45 rows at row 2
 start whole 120 50
 # First the DOS prompt, with the command being typed at it.
@@ -141,7 +170,7 @@ if shows whole picture "$work/wait1" 0 2 120 45; then
     if shows whole text "$work/prompt" 20 12; then
         [ "$(tm display -p -t whole '#{cursor_flag}')" = 1 ] || fail "whole: no cursor at the DOS prompt"
         [ -s "$work/whole.rc" ] && fail "whole: the player did not wait at the DOS prompt"
-        tm send-keys -t whole Enter
+        again_then_exit whole 2 12
     else
         fail "whole: the DOS prompt after the run"
     fi
@@ -149,18 +178,22 @@ else
     fail "whole: the picture at the first key wait"
 fi
 code=$(finished whole)
-[ "$code" = 0 ] || fail "whole: exit code $code after two keys, not 0"
+[ "$code" = 0 ] || fail "whole: exit code $code after two runs and EXIT, not 0"
 restored whole
 
 # In 100x50 the picture is 100 cells by 38 rows at row 6.
 # --- Ctrl-C at the first key wait: the PC's Ctrl-Break, exit 255
 # (DOS echoes ^C and gives its prompt, over the picture; a second Ctrl-C
-# there leaves it.)
+# there only gives another, and EXIT leaves with the run's code.)
 start ctrlc 100 50
 if shows ctrlc picture "$work/wait1" 0 6 100 38; then
     tm send-keys -t ctrlc C-c
     sleep 0.5
     tm send-keys -t ctrlc C-c
+    sleep 0.5
+    [ -s "$work/ctrlc.rc" ] && fail "ctrlc: Ctrl-C at the DOS prompt ended the player"
+    tm send-keys -t ctrlc -l exit
+    tm send-keys -t ctrlc Enter
 else
     fail "ctrlc: no picture"
 fi

@@ -4,7 +4,8 @@
 // intro-capture's scan-out at wait1 (and so is the Screenshot button's PNG),
 // a key, every step of the credits' fade-in painted, the credits against
 // wait2, a key, the DOS prompt with its blinking cursor and exit code 0; then "Play
-// again" and Ctrl+Pause at the first wait: 255. Opened from disk: a click
+// again" and Ctrl+Pause at the first wait: 255. INTRO typed at the prompt
+// plays again, EXIT starts the PC over. Opened from disk: a click
 // is the space bar, a double-click toggles fullscreen and types nothing, a
 // tap is a space. Keys the PC does not take stay the browser's.
 // Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR
@@ -181,11 +182,39 @@ test('a key flood never stalls the run: the flood plays it to the end, then Play
   assert.equal((await dataset(page)).exitCode, '0');
   await page.click('#again');
   await waitForState(page, 'wait1');
+// Each character of `text` typed as its key, then Enter.
+async function typeLine(page, text) {
+  await page.keyboard.type(text, { delay: 40 });
+  await page.keyboard.press('Enter');
+}
+
+test('at the DOS prompt a key ends nothing, INTRO plays again, EXIT starts the PC over', async () => {
+  const { page, errors } = await openPage(server.url);
+  await waitForState(page, 'wait1');
   await page.keyboard.press('Space');
   await waitForState(page, 'wait2');
   await page.keyboard.press('Space');
   await waitForState(page, 'ended');
   assert.equal((await dataset(page)).exitCode, '0');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('Backspace');
+  await typeLine(page, 'ver');
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal((await dataset(page)).state, 'ended', 'a key at the prompt changed the page');
+
+  await typeLine(page, 'intro');
+  await waitForState(page, 'wait1');
+  await expectScreen(page, wait1, 'page-picture-typed-again.png');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'wait2');
+  await expectScreen(page, wait2, 'page-credits-typed-again.png');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'ended');
+  assert.equal((await dataset(page)).exitCode, '0');
+
+  await typeLine(page, 'exit');
+  await waitForState(page, 'wait1');
+  await expectScreen(page, wait1, 'page-picture-after-exit.png');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -5,7 +5,9 @@
 # off screenshots of the window and compared with the headless recorder's
 # scan-out of the same moments; the keys are typed with xdotool. Ctrl+F5
 # twice at the credits saves two exact 4:3 shots in the directory the
-# program was started from. Further runs: --exit ends with the run, closing
+# program was started from. At the prompt after the run a key ends nothing,
+# INTRO plays the picture and the credits again, and EXIT ends the program
+# with that run's code. Further runs: --exit ends with the run, closing
 # the window at the prompt after the run keeps the run's exit code 0,
 # closing it at the first key wait gives 255, as does SIGTERM; the picture
 # shows on a 16-bit screen too (through SDL's conversion); --help and
@@ -107,7 +109,37 @@ wait_exit() {
     wait "$pid"
 }
 
-# --- the whole run: the prompt, two key presses, the prompt again, a key
+# type_line TEXT: typed into the window key by key, then Enter.
+type_line() {
+    xdotool type --window "$window" --delay 80 "$1"
+    xdotool key --window "$window" Return
+}
+
+# again_then_exit: at the DOS prompt after a run, a key ends nothing; INTRO
+# plays the picture and the credits again, back to the prompt, and EXIT
+# ends the program with that run's code.
+again_then_exit() {
+    xdotool key --window "$window" a BackSpace Return
+    sleep 0.5
+    kill -0 "$intro_pid" 2>/dev/null || { fail "keys at the DOS prompt ended the program"; return; }
+    type_line intro
+    if ! wait_until_shows "the picture (played again)" "$work/wait1/screen.png" 100 0; then
+        fail "INTRO at the prompt did not show the picture again"
+        return
+    fi
+    xdotool key --window "$window" space
+    if ! wait_until_shows "the credits screen (played again)" "$work/wait2/screen.png" 100 0; then
+        fail "INTRO at the prompt did not show the credits again"
+        return
+    fi
+    xdotool key --window "$window" space
+    wait_until_shows "the DOS prompt after the second run" "$work/prompt/screen.png" 5 0 ||
+        fail "no DOS prompt after the second run"
+    type_line exit
+}
+
+# --- the whole run: the prompt, two key presses, the prompt again, INTRO
+# again, EXIT
 last_bad=
 if start_intro; then
     # The prompt, the command being typed: all but a few pixels in exactly
@@ -153,7 +185,7 @@ if start_intro; then
             wait_until_shows "the DOS prompt after the run" "$work/prompt/screen.png" 5 0 ||
                 fail "no DOS prompt after the run"
             kill -0 "$intro_pid" 2>/dev/null || fail "the window did not stay at the DOS prompt"
-            xdotool key --window "$window" Return 2>/dev/null
+            again_then_exit
         else
             fail "the credits screen at full brightness"
         fi

@@ -39,8 +39,6 @@ void WebHost::TakeInput(pc::Machine& machine) {
     for (int32_t input = web_take_input(); input >= 0; input = web_take_input()) {
         if (input == kCtrlBreak) {
             pc::PressCtrlBreak(machine);
-        } else if (input == kPlayAgain) {
-            playAgain_ = true;
         } else if (input > 0 && input <= 0xFFFF) {
             pc::PushKey(machine, static_cast<uint16_t>(input));  // a full buffer drops it, as the BIOS does
         }
@@ -103,8 +101,14 @@ void WebHost::AwaitInputOrBlink(const pc::Machine& machine) {
 }
 
 bool WebHost::AwaitKey(pc::Machine& machine) {
-    if (machine.exited != 0) {
-        return AwaitPlayAgain(machine);
+    if (machine.exited == 0) {
+        runEndReported_ = false;
+    } else if (!runEndReported_) {
+        // At the DOS prompt after a run: drawn first, so the page says the
+        // run has ended once the screen shows the prompt.
+        PresentIfChanged(machine, clock_.DisplayNs(RealNs()));
+        web_run_ended(machine.exitCode);
+        runEndReported_ = true;
     }
     for (;;) {
         TakeInput(machine);
@@ -112,24 +116,12 @@ bool WebHost::AwaitKey(pc::Machine& machine) {
             clock_.KeyArrived(RealNs());
             return true;
         }
-        if (reportedKeyWait_ != keyWait_) {
+        if (machine.exited == 0 && reportedKeyWait_ != keyWait_) {
             // Drawn first, so the page says it waits once the screen shows it.
             PresentIfChanged(machine, clock_.DisplayNs(RealNs()));
             reportedKeyWait_ = keyWait_;
             web_key_wait(static_cast<int32_t>(keyWait_));
         }
-        AwaitInputOrBlink(machine);
-    }
-}
-
-bool WebHost::AwaitPlayAgain(pc::Machine& machine) {
-    // The page keeps the keys now; the prompt stays until "Play again".
-    PresentIfChanged(machine, clock_.DisplayNs(RealNs()));
-    web_run_ended(machine.exitCode);
-    playAgain_ = false;
-    for (;;) {
-        TakeInput(machine);
-        if (playAgain_) return false;
         AwaitInputOrBlink(machine);
     }
 }

@@ -2,7 +2,8 @@
 // loop and come back in an animation frame, where the machine is stepped to
 // the current time and drawn if anything visible changed. It plays the DOS
 // session as the window does (the command typed, the program, the prompt
-// it returns to), and a new one when the page asks.
+// it returns to and the commands typed there), and tells the page when
+// the program waits for a key and when a run has ended.
 #pragma once
 
 #include <stdint.h>
@@ -27,10 +28,6 @@ public:
     void KeyWaitBegins(pc::Machine& machine, uint32_t ordinal) override;
 
 private:
-    // The wait at the DOS prompt after the program: the page shows the
-    // exit code and keeps the keys; false (the session is let go) when
-    // "Play again" is chosen.
-    bool AwaitPlayAgain(pc::Machine& machine);
     void TakeInput(pc::Machine& machine);
     void PresentIfChanged(const pc::Machine& machine, uint64_t displayNs);
     void Present(const pc::Machine& machine, uint64_t displayNs);
@@ -45,7 +42,7 @@ private:
     uint8_t shownDac_[pc::kDacBytes] = {};  // ... and of the last one painted
     uint32_t keyWait_ = 0;                  // ordinal of the key wait under way
     uint32_t reportedKeyWait_ = 0;
-    bool playAgain_ = false;
+    bool runEndReported_ = false;           // the page knows the last run has ended
 };
 
 }  // namespace web

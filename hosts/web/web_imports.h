@@ -20,7 +20,7 @@ void web_next_frame(void);
 void web_await_input(double wakeAtMs);
 
 // The next input, or -1 when none is waiting: a PC keyboard word
-// (1-FFFFh), web::kCtrlBreak, or kPlayAgain.
+// (1-FFFFh) or web::kCtrlBreak.
 int32_t web_take_input(void);
 
 // Shows `width` x `height` pixels of RGBA; `scaleX` and `scaleY` are the
@@ -32,8 +32,3 @@ void web_present(const uint8_t* rgba, int32_t width, int32_t height, int32_t sca
 void web_key_wait(int32_t ordinal);
 void web_run_ended(int32_t exitCode);
 }
-
-namespace web {
-// The input of the page's "Play again" button.
-constexpr int32_t kPlayAgain = 0x20000;
-}  // namespace web

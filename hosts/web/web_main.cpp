@@ -1,7 +1,8 @@
 // The intro in a web page: the presentation on the emulated PC, shown on
 // the page's canvas. It starts at a DOS prompt where the command is typed,
-// plays the run with the keys typed (or the taps) on the page, shows the
-// prompt it returns to and the exit code, and plays again when asked.
+// plays the run with the keys typed (or the taps) on the page, and comes
+// back to the prompt, where the page's keys (or its "Play again" button,
+// which types INTRO) go on. EXIT there starts the PC over.
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"

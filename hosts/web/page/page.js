@@ -6,7 +6,6 @@
 (function () {
   'use strict';
 
-  var PLAY_AGAIN = 0x20000;  // web::kPlayAgain
   var CTRL_BREAK = 0x10000;  // web::kCtrlBreak
   var SPACE = 0x3920;        // the space bar's keyboard word
   var CLICK_DELAY_MS = 300;  // a second click within this is a double-click
@@ -31,7 +30,7 @@
   var inputs = [];       // PC keyboard words and page requests, in order
   var keysWaiting = 0;   // of them keyboard words, at most KEY_BUFFER
   var waiter = null;     // the host's wait for input: { wakeUp, timer }
-  var playing = true;    // keys go to the PC while the run is under way
+  var playing = true;    // a run is under way, not the DOS prompt after it
   var aspect = [1, 1];   // whole factors that make the screen 4:3
   var clickTimer = 0;
   var runtimeReady = false;  // the key table can be asked
@@ -206,6 +205,9 @@
       }
     },
     keyWait: function (ordinal) {
+      playing = true;
+      againButton.hidden = true;
+      endOverlay.hidden = true;
       setState('wait' + ordinal, 'Press any key, or click or tap the screen');
       describeScreen();
     },
@@ -220,8 +222,8 @@
         endOverlay.hidden = false;
         endAgainButton.focus();
       } else {
+        // The screen keeps the focus: its keys are the DOS prompt's now.
         againButton.hidden = false;
-        againButton.focus();
       }
     },
   };
@@ -264,9 +266,9 @@
   };
   var modifierCodes = /^(Shift|Control|Alt|Meta|CapsLock|NumLock|Tab)/;
 
-  // Keys the PC takes go to it, while its screen has the focus, and
-  // nowhere else; all others (Ctrl, Alt and Meta shortcuts, F12, and every
-  // key once the run has ended) are left to the browser.
+  // Keys the PC takes go to it, while its screen has the focus, in the run
+  // and at the DOS prompt after it, and nowhere else; all others (Ctrl, Alt
+  // and Meta shortcuts, F12) are left to the browser.
   window.addEventListener('keydown', function (event) {
     var plain = !event.ctrlKey && !event.altKey && !event.metaKey;
     if (event.code === 'F11' && plain) {
@@ -287,7 +289,7 @@
       }
       return;
     }
-    if (!playing || event.isComposing || !runtimeReady || document.activeElement !== canvas) return;
+    if (event.isComposing || !runtimeReady || document.activeElement !== canvas) return;
     var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
       (event.metaKey ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0) |
       (event.getModifierState('NumLock') ? 32 : 0);
@@ -306,11 +308,9 @@
       start();
       return;
     }
-    if (!playing) return;
     clearTimeout(clickTimer);
     if (event.detail > 1) return;
     clickTimer = setTimeout(function () {
-      if (!playing) return;
       pushKey(SPACE);
       keyDelivered();
     }, CLICK_DELAY_MS);
@@ -327,7 +327,7 @@
   function onButton(button, action) {
     button.addEventListener('click', function (event) {
       action();
-      if (event.detail > 0 && playing) canvas.focus();
+      if (event.detail > 0) canvas.focus();
     });
   }
 
@@ -388,7 +388,8 @@
   }
   onButton(screenshotButton, saveScreenshot);
 
-  // "Play again": a new session from the DOS prompt.
+  // "Play again" types INTRO at the DOS prompt, over whatever the line
+  // held (Esc clears it); the keys still waiting give way to it.
   function playAgain() {
     againButton.hidden = true;
     endOverlay.hidden = true;
@@ -397,7 +398,9 @@
     playing = true;
     delete root.dataset.exitCode;
     setState('running', '');
-    push(PLAY_AGAIN);
+    ['Escape', 'KeyI', 'KeyN', 'KeyT', 'KeyR', 'KeyO', 'Enter'].forEach(function (code) {
+      pushKey(pcKeyWord(code, code.length === 4 ? code.charAt(3).toLowerCase() : code, 0));
+    });
     canvas.focus();
   }
   onButton(againButton, playAgain);
