@@ -182,6 +182,15 @@ test('a key flood never stalls the run: the flood plays it to the end, then Play
   assert.equal((await dataset(page)).exitCode, '0');
   await page.click('#again');
   await waitForState(page, 'wait1');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'wait2');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'ended');
+  assert.equal((await dataset(page)).exitCode, '0');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 // Each character of `text` typed as its key, then Enter.
 async function typeLine(page, text) {
   await page.keyboard.type(text, { delay: 40 });
