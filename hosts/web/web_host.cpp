@@ -105,10 +105,12 @@ bool WebHost::AwaitKey(pc::Machine& machine) {
         runEndReported_ = false;
     } else if (!runEndReported_) {
         // At the DOS prompt after a run: drawn first, so the page says the
-        // run has ended once the screen shows the prompt.
+        // run has ended once the screen shows the prompt. The next run
+        // counts its key waits from 1 again.
         PresentIfChanged(machine, clock_.DisplayNs(RealNs()));
         web_run_ended(machine.exitCode);
         runEndReported_ = true;
+        keyWait_ = reportedKeyWait_ = 0;
     }
     for (;;) {
         TakeInput(machine);
