@@ -31,13 +31,15 @@ packages=(
 # SAUCE file, help2man and desktop-file-utils for the installed files,
 # emscripten (with node-acorn, which its tools need) and chromium for the
 # web page and its browser test, with node and npm (only where none is on
-# the PATH: they may come from elsewhere than Debian).
+# the PATH: they may come from elsewhere than Debian); clang and its
+# runtime libraries (libFuzzer, the sanitizers) for the fuzz targets.
 if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     giflib-tools xvfb xdotool x11-utils imagemagick tmux
     ansilove nasm dosbox help2man desktop-file-utils
     emscripten node-acorn chromium
+    clang libclang-rt-dev
   )
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
