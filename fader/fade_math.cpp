@@ -17,12 +17,10 @@ constexpr uint64_t kSignificandLimit = uint64_t{1} << kSignificandBits;
 
 constexpr Float40 kZero = {0, 0};
 
+// The position of the highest set bit of a nonzero value: a bit scan on a
+// 386, not a loop of 64-bit shifts.
 uint8_t TopBit(uint64_t bits) {
-    uint8_t position = 0;
-    while (bits >>= 1) {
-        ++position;
-    }
-    return position;
+    return static_cast<uint8_t>(63 - __builtin_clzll(bits));
 }
 
 // `bits` (nonzero) times 2^scale, rounded to 40 significant bits. Whatever
@@ -166,56 +164,55 @@ Float40 StepFactor(uint8_t step, bool toBlack) {
     return factor;
 }
 
-void ScaleComponents(Float40 factor, uint8_t highest, uint8_t* scaled) {
-    scaled[0] = 0;
-    if (factor.exponent == 0) {
-        for (uint16_t x = 1; x <= highest; ++x) {
-            scaled[x] = 0;
-        }
-        return;
-    }
+ComponentScaler::ComponentScaler(Float40 factor) {
     // x times the factor is (x * significand) * 2^UnitScale(factor), and x
     // is exact in the format, so Multiply's result is the integer
     // x * significand rounded to 40 significant bits (up when the first bit
     // cut off is 1), at that same scale. RoundToByte then adds one half at
     // the scale and drops the fraction. The integer grows by the
     // significand from one x to the next, so a running sum gives every
-    // product, and its length grows by at most one bit a time.
-    const uint8_t fraction = static_cast<uint8_t>(-UnitScale(factor));  // 39-44 for factors up to 1
-    const uint64_t half = uint64_t{1} << (fraction - 1);
-    uint64_t product = 0;
-    uint64_t limit = kSignificandLimit;  // the product's length passes 40 + cut bits here
-    uint8_t cut = 0;
-    for (uint16_t x = 1; x <= highest; ++x) {
-        product += factor.significand;
-        if (product >= limit) {
-            ++cut;
-            limit <<= 1;
+    // product, and its length grows by at most one bit a time. A zero
+    // factor sums zeros.
+    step_ = factor.exponent == 0 ? 0 : factor.significand;
+    fraction_ = factor.exponent == 0 ? kSignificandBits : static_cast<uint8_t>(-UnitScale(factor));
+    half_ = uint64_t{1} << (fraction_ - 1);
+    product_ = 0;
+    longer_ = kSignificandLimit;
+    roundUp_ = 0;
+    kept_ = ~uint64_t{0};
+    next_ = 1;
+}
+
+void ComponentScaler::ScaleUpTo(uint8_t highest, uint8_t* scaled) {
+    for (; next_ <= highest; ++next_) {
+        product_ += step_;
+        if (product_ >= longer_) {
+            // One bit longer: one more bit is cut off in the rounding.
+            longer_ <<= 1;
+            roundUp_ = roundUp_ == 0 ? 1 : roundUp_ << 1;
+            kept_ <<= 1;
         }
-        uint64_t rounded = product;
-        if (cut != 0) {
-            rounded = (product + (uint64_t{1} << (cut - 1))) & ~((uint64_t{1} << cut) - 1);
-        }
-        scaled[x] = static_cast<uint8_t>((rounded + half) >> fraction);
+        scaled[next_] = static_cast<uint8_t>((((product_ + roundUp_) & kept_) + half_) >> fraction_);
     }
 }
 
 void ComputeFadeStep(const PaletteBuffer& source, uint8_t step, bool toBlack,
                      PaletteBuffer& table) {
     // A palette holds at most 256 distinct component values (64 when it
-    // was read from the DAC): each is scaled once, not once a component,
-    // so a step costs a 16-bit CPU a few thousand instructions instead of
-    // 768 multiplications.
-    uint8_t highest = 0;
-    for (uint16_t at = 0; at < sizeof source.bytes; ++at) {
-        if (source.bytes[at] > highest) {
-            highest = source.bytes[at];
-        }
-    }
+    // was read from the DAC): each is scaled once, when the first value
+    // above all before it comes, not once a component, so a step costs a
+    // 16-bit CPU a few thousand instructions instead of 768 multiplications.
+    ComponentScaler scaler(StepFactor(step, toBlack));
     uint8_t scaled[256];
-    ScaleComponents(StepFactor(step, toBlack), highest, scaled);
+    scaled[0] = 0;
+    uint8_t ready = 0;
     for (uint16_t at = 0; at < sizeof source.bytes; ++at) {
-        table.bytes[at] = scaled[source.bytes[at]];
+        const uint8_t x = source.bytes[at];
+        if (x > ready) {
+            scaler.ScaleUpTo(x, scaled);
+            ready = x;
+        }
+        table.bytes[at] = scaled[x];
     }
 }
 

@@ -50,10 +50,24 @@ uint8_t RoundToByte(Float40 value);
 // 1 minus that, each operation rounded to 40 bits.
 Float40 StepFactor(uint8_t step, bool toBlack);
 
-// scaled[x] = RoundToByte(Multiply(FromInteger(x), factor)) for every x
-// from 0 to `highest`, the same bytes by running sums. `factor` must lie in
-// [0, 1].
-void ScaleComponents(Float40 factor, uint8_t highest, uint8_t* scaled);
+// RoundToByte(Multiply(FromInteger(x), factor)) for x = 1, 2, 3, ... in
+// turn, the same bytes by running sums. `factor` must lie in [0, 1].
+class ComponentScaler {
+public:
+    explicit ComponentScaler(Float40 factor);
+    // scaled[x] for every x from the first not yet given up to `highest`.
+    void ScaleUpTo(uint8_t highest, uint8_t* scaled);
+
+private:
+    uint64_t step_;      // the factor's significand: the sum's growth per x
+    uint64_t product_;   // x times step_, exact
+    uint64_t longer_;    // the product's length passes 40 bits + one per cut bit here
+    uint64_t roundUp_;   // the highest bit the rounding to 40 bits cuts off
+    uint64_t kept_;      // the bits it keeps
+    uint64_t half_;      // one half at the factor's scale
+    uint8_t fraction_;   // the bits below the binary point at that scale
+    uint16_t next_;      // the next x to scale
+};
 
 // Fills `table` with step `step` (0-24) of a fade of `source`: every one of
 // the 768 components times the step's factor, rounded to a byte. Components

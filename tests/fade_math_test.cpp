@@ -265,9 +265,13 @@ TEST(FadeMathTest, ScaledComponentsMatchMultiplyingEachOne) {
         }
     }
     for (const fade::Float40& factor : factors) {
+        // In pieces, as a palette's rising values ask for them.
         uint8_t scaled[256];
-        fade::ScaleComponents(factor, 255, scaled);
-        for (int x = 0; x <= 255; ++x) {
+        fade::ComponentScaler scaler(factor);
+        for (uint8_t highest : {1, 2, 63, 64, 200, 255}) {
+            scaler.ScaleUpTo(highest, scaled);
+        }
+        for (int x = 1; x <= 255; ++x) {
             ASSERT_EQ(scaled[x], fade::RoundToByte(fade::Multiply(fade::FromInteger(uint16_t(x)), factor)))
                 << "x " << x << " factor exponent " << int(factor.exponent) << " significand "
                 << factor.significand;

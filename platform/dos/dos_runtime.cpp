@@ -1,5 +1,4 @@
-// The DOS side of the program: start-up, the pause on the timer's clock,
-// termination,
+// The DOS side of the program: start-up, termination,
 // and what the portable runtime (platform/runtime/) takes from DOS and the
 // BIOS: the INT 21h handle calls, the keyboard BIOS's read and the
 // Ctrl-Break flag.
@@ -7,11 +6,8 @@
 
 #include "dos_runtime.h"
 #include "intro/intro.h"
-#include "pit_clock.h"
 #include "platform/termination.h"
-#include "platform/timer.h"
 #include "platform/runtime/dos_services.h"
-#include "platform/runtime/pause_schedule.h"
 
 extern "C" {
 volatile uint8_t dosBreakFlag;
@@ -33,9 +29,6 @@ runtime::RuntimeState runtimeState;
 // INT 16h AH=10h where the BIOS has it, which also returns F11, F12 and
 // the Ctrl and Alt cursor combinations; AH=00h otherwise.
 uint16_t keyReadFunction;
-// The pauses' schedule, in timer clocks (see pause_schedule.h).
-bool pauseOnSchedule;
-uint64_t pauseDue;
 
 struct FarVector {
     uint16_t offset;
@@ -149,44 +142,10 @@ void runtime::WriteBreakEcho(const uint8_t* bytes, uint16_t length) {
 
 // A key wait ends the pauses' schedule; nothing else watches the runtime on
 // DOS.
-void runtime::KeyWaitBegins() { pauseOnSchedule = false; }
+void runtime::KeyWaitBegins() { dos::EndPauseSchedule(); }
 void runtime::KeyWaitEnds(uint8_t) {}
 void runtime::StreamChecked(uint16_t) {}
 uint16_t runtime::StreamOperationBegins(StreamOperation, const TextStream&, uint16_t result) { return result; }
-
-uint64_t dos::TimerClocks() {
-    // Channel 0's status and count are latched together by the read-back
-    // command (C2h); the status tells mode 3's half of the tick. A tick
-    // between the two reads of the count would pair a count from one tick
-    // with the number of the next: read again. Interrupts stay on, so a
-    // tick pending at the latch is counted before the second read.
-    static PitClock clock;
-    constexpr uint16_t kTickCount = 0x6C;
-    for (;;) {
-        const uint32_t before = FarDword(kBiosDataSegment, kTickCount);
-        OutByte(0x43, 0xC2);
-        const uint8_t status = InByte(0x40);
-        const uint8_t low = InByte(0x40);
-        const uint8_t high = InByte(0x40);
-        const uint32_t ticks = FarDword(kBiosDataSegment, kTickCount);
-        if (ticks == before) {
-            return clock.At(ticks, ClocksSinceTick(status, static_cast<uint16_t>(high << 8 | low)));
-        }
-    }
-}
-
-void PauseMilliseconds(uint16_t milliseconds) {
-    if (milliseconds == 0) {
-        return;
-    }
-    constexpr uint64_t kMaxLag = uint64_t{dos::MillisecondsToClocks(runtime::kMaxPauseLagMs)};
-    const uint64_t start = runtime::PauseStart(pauseOnSchedule, pauseDue, dos::TimerClocks(), kMaxLag);
-    pauseDue = start + dos::MillisecondsToClocks(milliseconds);
-    pauseOnSchedule = true;
-    // A busy wait, as the program always did: nothing else runs meanwhile.
-    while (dos::TimerClocks() < pauseDue) {
-    }
-}
 
 void dos::TakeOverBreakKeys() {
     savedBreakVector = GetVector(kBreakVector);

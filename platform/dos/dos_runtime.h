@@ -88,6 +88,8 @@ void TakeOverBreakKeys();
 void GiveBackBreakKeys();
 // The timer's clock (pit_clock.h): timer clocks, 1,193,182 a second.
 uint64_t TimerClocks();
+// The next pause starts a schedule of its own (after a key wait).
+void EndPauseSchedule();
 void LeaveGraphicsMode();
 // Writes one character at the cursor and moves it on, as the console does:
 // CR to the row's start, LF a row down.
