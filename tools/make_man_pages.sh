@@ -11,9 +11,13 @@ out=${2:-$root/packaging/man}
 command -v help2man >/dev/null || { echo "make_man_pages.sh: help2man is not installed" >&2; exit 77; }
 mkdir -p "$out"
 
+# A program's page takes the sections of packaging/man/PROGRAM.h2m, where
+# there is one, beside what --help says.
 page() {
     local program=$1 summary=$2
-    help2man --no-info --section=1 --name="$summary" --output="$out/$program.1" "$build/apps/$program"
+    local include=()
+    [[ -f $root/packaging/man/$program.h2m ]] && include=(--include="$root/packaging/man/$program.h2m")
+    help2man --no-info --section=1 --name="$summary" "${include[@]}" --output="$out/$program.1" "$build/apps/$program"
 }
 page intro "play the VGA title-and-credits presentation in a window"
 page intro-term "play the VGA title-and-credits presentation in a terminal"
