@@ -1,12 +1,15 @@
 // The emulated VGA and video BIOS: the two DAC paths, mode sets and their
-// default palettes, text modes, the cursor and the 70 Hz refresh grid.
+// default palettes, text modes, the cursor, the 70 Hz refresh grid and the
+// generation that every visible write bumps.
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <memory>
 
+#include "display/render.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
+#include "platform/frame_memory.h"
 #include "platform/text_screen.h"
 #include "platform/vga_ports.h"
 #include "platform/video_bios.h"
@@ -156,14 +159,21 @@ TEST(RefreshGrid, ChangesReachTheScreenAtTheNextRefresh) {
 }
 
 TEST(RefreshGrid, EachRefreshRunsFromItsStartToTheNextOnes) {
-    // Over a minute of refreshes: the refresh under way at a start is that
-    // one, the ns before belongs to the one before, and the next refresh
-    // after that ns is this one; so blink phases counted from RefreshAt
-    // change exactly when a display wait ends.
+    // Over a minute of refreshes: each lasts a 70th of a second to the ns
+    // (14285714 or 14285715 ns), every 70th starts on a whole second, so the
+    // grid never drifts from the clock; the refresh under way at a start is
+    // that one, the ns before belongs to the one before, and the next
+    // refresh after that ns is this one; so blink phases counted from
+    // RefreshAt change exactly when a display wait ends.
+    EXPECT_EQ(pc::RefreshStartNs(0), 0u);
     EXPECT_EQ(pc::RefreshAt(0), 0u);
     for (uint64_t k = 1; k <= 70 * 60; ++k) {
         const uint64_t start = pc::RefreshStartNs(k);
-        ASSERT_EQ(start, k * 1000000000 / 70) << k;
+        const uint64_t length = start - pc::RefreshStartNs(k - 1);
+        ASSERT_TRUE(length == 14285714 || length == 14285715) << k << ": " << length;
+        if (k % 70 == 0) {
+            ASSERT_EQ(start, k / 70 * 1000000000) << k;
+        }
         ASSERT_EQ(pc::RefreshAt(start), k) << k;
         ASSERT_EQ(pc::RefreshAt(start - 1), k - 1) << k;
         ASSERT_EQ(pc::RefreshAfterNs(start - 1), start) << k;
@@ -260,4 +270,86 @@ TEST(GraphicsTeletype, ScrollsTheFrameWhateverScrollsTheGrid) {
         for (int x = 312; x < 320; ++x) grey += m->video[y * 320 + x] == 7;
     }
     EXPECT_GT(grey, 8);
+}
+
+// The generation's contract, over every write the video BIOS and the ports
+// make: a write that changes the picture bumps it, and a read, or a write
+// of something not on screen, leaves it. The picture is the scan-out, so a
+// visible write that forgot the generation, or a read that bumped it, fails.
+struct GenerationCase {
+    const char* name;
+    bool graphics;  // mode 13h first
+    void (*op)();
+    bool visible;
+};
+
+const GenerationCase kGenerationCases[] = {
+    {"CursorShape", false, [] { BiosSetCursorShape(0x00, 0x0F); }, true},
+    {"CursorPlace", false, [] { PlaceCursor(40, 12); }, true},
+    {"CursorPlaceOffScreen", false, [] { PlaceCursor(0, 12); }, false},
+    {"Font8x8", false, [] { SwitchTextMode(kTextMode80x50); }, true},
+    {"ModeSet", false, [] { BiosSetVideoMode(0x13); }, true},
+    {"UnknownMode", false, [] { BiosSetVideoMode(0x12); }, false},
+    {"DacBlock", false, [] {
+         const uint8_t blue[3] = {0, 0, 63};
+         BiosWriteDacBlock(0, 1, blue);
+     }, true},
+    {"DacPort", false, [] {
+         PortOut(kDacWriteIndexPort, 0);
+         PortOut(kDacDataPort, 63);
+     }, true},
+    {"DacIndexOnly", false, [] { PortOut(kDacWriteIndexPort, 7); }, false},
+    {"DacRead", false, [] {
+         uint8_t read[768];
+         BiosReadDacBlock(0, 256, read);
+     }, false},
+    {"FrameStore", true, [] { FrameStore(100 * 320 + 160, 15); }, true},
+    {"FrameCopy", true, [] {
+         const uint8_t line[4] = {9, 10, 11, 12};
+         FrameCopy(0, line, 4);
+     }, true},
+};
+
+class Generation : public ::testing::TestWithParam<GenerationCase> {};
+
+TEST_P(Generation, BumpedByEveryVisibleWriteAndNothingElse) {
+    const GenerationCase& c = GetParam();
+    auto machine = std::make_unique<pc::Machine>();
+    pc::PowerOn(*machine);
+    StillHost host;
+    host.now = 40 * pc::kNsPerMs;
+    pc::ScopedSession session(*machine, host);
+    if (c.graphics) BiosSetVideoMode(0x13);
+    // Something to see in the text mode's first cell.
+    machine->text.cells[0] = 'A';
+    auto before = std::make_unique<display::Image>();
+    auto after = std::make_unique<display::Image>();
+    display::RenderScreen(*machine, host.now, *before);
+    const uint32_t generation = machine->generation;
+    c.op();
+    display::RenderScreen(*machine, host.now, *after);
+    const bool changed = before->width != after->width || before->height != after->height ||
+                         memcmp(before->rgb, after->rgb, sizeof before->rgb) != 0;
+    EXPECT_EQ(changed, c.visible);
+    EXPECT_EQ(machine->generation != generation, c.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, Generation, ::testing::ValuesIn(kGenerationCases),
+                         [](const ::testing::TestParamInfo<GenerationCase>& info) { return info.param.name; });
+
+TEST(GenerationReads, MachineReadsLeaveIt) {
+    auto machine = std::make_unique<pc::Machine>();
+    pc::BootToDosPrompt(*machine);
+    const uint32_t generation = machine->generation;
+    auto image = std::make_unique<display::Image>();
+    display::RenderScreen(*machine, 0, *image);
+    uint8_t first, last;
+    pc::CursorScanLines(machine->text, first, last);
+    display::ScreenBlinks(*machine);
+    pc::KeyOrBreakPending(*machine);
+    // The keyboard is not on screen.
+    pc::PushKey(*machine, pc::kKeySpace);
+    uint16_t word;
+    pc::PopKey(*machine, word);
+    EXPECT_EQ(machine->generation, generation);
 }

@@ -28,9 +28,7 @@ void BiosSetCursorShape(uint8_t startLine, uint8_t endLine) {
         s.tracer->Hex(static_cast<uint32_t>(startLine) << 8 | endLine, 4);
         s.tracer->End();
     }
-    s.machine->text.cursorStart = startLine;
-    s.machine->text.cursorEnd = endLine;
-    ++s.machine->generation;
+    pc::SetCursorShape(*s.machine, startLine, endLine);
 }
 
 void BiosReadDacBlock(uint16_t first, uint16_t count, uint8_t* destination) {
@@ -46,7 +44,7 @@ void BiosReadDacBlock(uint16_t first, uint16_t count, uint8_t* destination) {
 
 void BiosWriteDacBlock(uint16_t first, uint16_t count, const uint8_t* source) {
     auto& s = Current();
-    const uint16_t entries = first < 256 ? (count < 256 - first ? count : 256 - first) : 0;
+    const uint16_t entries = pc::DacEntriesFrom(first, count);
     if (TraceBegin(s, "dac-write")) {
         s.tracer->Bytes(source, 3u * entries);
         s.tracer->End();
@@ -57,13 +55,8 @@ void BiosWriteDacBlock(uint16_t first, uint16_t count, const uint8_t* source) {
     if (s.host->NowNs() < m.dacHoldUntilNs) {
         pc::session::RunUntil(s, m.dacHoldUntilNs);
     }
-    for (uint16_t i = 0; i < entries; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            m.dac.entries[3 * (first + i) + c] = source[3 * i + c] & 0x3F;
-        }
-    }
+    pc::WriteDacEntries(m, first, count, source);
     m.dacHoldUntilNs = pc::RefreshAfterNs(s.host->NowNs());
-    ++m.generation;
 }
 
 void PortOut(uint16_t port, uint8_t value) {
@@ -78,13 +71,7 @@ void PortOut(uint16_t port, uint8_t value) {
         dac.writeIndex = value;
         dac.component = 0;
     } else if (port == kDacDataPort) {
-        // The DAC keeps 6 bits of each component.
-        dac.entries[3 * dac.writeIndex + dac.component] = value & 0x3F;
-        if (++dac.component == 3) {
-            dac.component = 0;
-            ++dac.writeIndex;  // wraps from 255 to 0 as the hardware does
-        }
-        ++s.machine->generation;
+        pc::WriteDacData(*s.machine, value);
     }
 }
 
@@ -95,8 +82,7 @@ void FrameStore(uint16_t offset, uint8_t value) {
         s.tracer->Hex(value, 2);
         s.tracer->End();
     }
-    s.machine->video[offset] = value;
-    ++s.machine->generation;
+    pc::StoreFrameByte(*s.machine, offset, value);
 }
 
 void FrameCopy(uint16_t offset, const uint8_t* source, uint16_t count) {
@@ -113,12 +99,7 @@ void SwitchTextMode(uint16_t mode) {
     }
     pc::Machine& m = *s.machine;
     pc::SetModeIfKnown(m, static_cast<uint8_t>(mode & 0xFF));
-    if ((mode & 0x100) != 0 && m.mode == pc::VideoMode::Text80) {
-        // The 8x8 ROM font (INT 10h AX=1112h): 400 scan lines hold 50 rows.
-        m.text.rows = 50;
-        m.text.fontHeight = 8;
-        ++m.generation;
-    }
+    if ((mode & 0x100) != 0) pc::LoadFont8x8(m);
 }
 
 void PlaceCursor(uint8_t column, uint8_t row) {
@@ -128,10 +109,8 @@ void PlaceCursor(uint8_t column, uint8_t row) {
         s.tracer->Decimal(row);
         s.tracer->End();
     }
-    pc::TextScreen& text = s.machine->text;
-    if (column >= 1 && column <= text.columns && row >= 1 && row <= text.rows) {
-        text.cursorColumn = static_cast<uint8_t>(column - 1);
-        text.cursorRow = static_cast<uint8_t>(row - 1);
-        ++s.machine->generation;
+    // 1-based, as the runtime counts; 0 is off the screen.
+    if (column >= 1 && row >= 1) {
+        pc::MoveCursor(*s.machine, static_cast<uint8_t>(column - 1), static_cast<uint8_t>(row - 1));
     }
 }

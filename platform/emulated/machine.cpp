@@ -10,6 +10,9 @@
 namespace pc {
 namespace {
 
+// The one place the generation moves: every visible write ends here.
+void Changed(Machine& machine) { ++machine.generation; }
+
 // The attribute controller's palette registers after a text mode set: the
 // 16 text colours point at the EGA-compatible entries of the 64-colour
 // table, so brown is entry 14h and the bright colours are 38h-3Fh.
@@ -189,7 +192,7 @@ void SetMode(Machine& machine, VideoMode mode) {
     machine.dac.writeIndex = 0;
     machine.dac.component = 0;
     LoadDefaultPalette(machine);
-    ++machine.generation;
+    Changed(machine);
 }
 
 bool SetModeIfKnown(Machine& machine, uint8_t mode) {
@@ -298,7 +301,55 @@ void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length) {
         }
         ConsoleRequests(machine);
     }
-    ++machine.generation;
+    Changed(machine);
+}
+
+void SetCursorShape(Machine& machine, uint8_t startLine, uint8_t endLine) {
+    machine.text.cursorStart = startLine;
+    machine.text.cursorEnd = endLine;
+    Changed(machine);
+}
+
+bool MoveCursor(Machine& machine, uint8_t column, uint8_t row) {
+    TextScreen& text = machine.text;
+    if (column >= text.columns || row >= text.rows) return false;
+    text.cursorColumn = column;
+    text.cursorRow = row;
+    Changed(machine);
+    return true;
+}
+
+bool LoadFont8x8(Machine& machine) {
+    if (machine.mode != VideoMode::Text80) return false;
+    machine.text.rows = 50;
+    machine.text.fontHeight = 8;
+    Changed(machine);
+    return true;
+}
+
+void WriteDacData(Machine& machine, uint8_t value) {
+    Dac& dac = machine.dac;
+    dac.entries[3 * dac.writeIndex + dac.component] = value & 0x3F;
+    if (++dac.component == 3) {
+        dac.component = 0;
+        ++dac.writeIndex;  // wraps from 255 to 0 as the hardware does
+    }
+    Changed(machine);
+}
+
+void WriteDacEntries(Machine& machine, uint16_t first, uint16_t count, const uint8_t* rgb) {
+    const uint16_t entries = DacEntriesFrom(first, count);
+    for (uint16_t i = 0; i < entries; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            machine.dac.entries[3 * (first + i) + c] = rgb[3 * i + c] & 0x3F;
+        }
+    }
+    Changed(machine);
+}
+
+void StoreFrameByte(Machine& machine, uint16_t offset, uint8_t value) {
+    machine.video[offset] = value;
+    Changed(machine);
 }
 
 }  // namespace pc

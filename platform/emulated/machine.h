@@ -68,7 +68,10 @@ struct Machine {
     // waits until then (a display wait).
     uint64_t dacHoldUntilNs;
 
-    // Bumped whenever anything visible changes, so sinks can skip redraws.
+    // Bumped whenever anything visible changes, so displays and recorders
+    // can skip redraws. Only the visible writes below bump it: nothing
+    // else writes the video memory, the DAC's entries, the attribute
+    // palette, the text cells, the cursor or the mode.
     uint32_t generation;
 
     // Set once the program has ended.
@@ -111,6 +114,30 @@ uint64_t RefreshAt(uint64_t ns);
 // The start of the first refresh strictly after `ns`: colours changed at
 // `ns` are scanned out from then on.
 uint64_t RefreshAfterNs(uint64_t ns);
+
+// The visible writes, each bumping the generation (as SetMode and
+// ConsoleWrite do). The video BIOS and the ports reach the screen only
+// through them.
+// INT 10h AH=01h: the cursor's start and end scan lines as the BIOS keeps them.
+void SetCursorShape(Machine& machine, uint8_t startLine, uint8_t endLine);
+// The text cursor to 0-based `column`, `row`; false, and nothing changes,
+// outside the screen.
+bool MoveCursor(Machine& machine, uint8_t column, uint8_t row);
+// The 8x8 ROM font (INT 10h AX=1112h) in text mode: 400 scan lines hold 50
+// rows. False, and nothing changes, in mode 13h.
+bool LoadFont8x8(Machine& machine);
+// One byte through port 3C9h: the next component of the entry the write
+// index points at, 6 bits kept; after blue the index moves on (255 wraps to 0).
+void WriteDacData(Machine& machine, uint8_t value);
+// How many of `count` entries from `first` exist: those past 255 are dropped.
+constexpr uint16_t DacEntriesFrom(uint16_t first, uint16_t count) {
+    return first < 256 ? (count < 256 - first ? count : static_cast<uint16_t>(256 - first)) : 0;
+}
+// `count` entries from `first` (6 bits of each component kept), those past
+// 255 dropped.
+void WriteDacEntries(Machine& machine, uint16_t first, uint16_t count, const uint8_t* rgb);
+// One byte of the mode-13h frame window.
+void StoreFrameByte(Machine& machine, uint16_t offset, uint8_t value);
 
 // Keyboard: false when the buffer is full (the BIOS beeps and drops it).
 // The words come from the keyboard table (emulated/keyboard.h).
