@@ -1,8 +1,9 @@
 // intro-term: the presentation on the emulated PC in a colour terminal. It
 // types the command at a DOS prompt, plays the run with the keys typed in
-// the terminal, returns to the prompt until a key, and exits with the
-// program's code: 0 after a normal run, 255 after Ctrl-C (the PC's
-// Ctrl-Break) at a key wait or a signal that ends it; 1 when standard input
+// the terminal, returns to the prompt, where INTRO plays again, until EXIT,
+// and exits with the last run's code: 0 after a normal run, 255 after
+// Ctrl-C (the PC's Ctrl-Break) at a key wait or a signal that ends a run;
+// 1 when standard input
 // and output are not a terminal of at least 80x50 characters, 2 for a bad
 // option.
 #include "platform/emulated/dos_prompt.h"
@@ -23,16 +24,19 @@ const char kUsage[] =
     "at least 80x50 characters. Colours are 24-bit when COLORTERM is truecolor\n"
     "or 24bit, else the nearest of the 256-colour palette.\n"
     "\n"
-    "      --exit     end as soon as the presentation ends, without waiting\n"
-    "                 at the DOS prompt for a key\n"
+    "      --exit     end as soon as the presentation ends, instead of staying\n"
+    "                 at the DOS prompt\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
     "Press any key at the title picture and again at the credits screen.\n"
-    "Ctrl-C is the PC's Ctrl-Break. The terminal is given back as it was.\n"
+    "Back at the DOS prompt after it, type INTRO and Enter to play again, or\n"
+    "DIR, TYPE README.TXT, CLS or VER; EXIT leaves. Backspace, Esc and F3 edit\n"
+    "the line as in DOS; no other key ends anything there.\n"    "Ctrl-C is the PC's Ctrl-Break (^C at the prompt). The terminal is given\n"
+    "back as it was.\n"
     "\n"
-    "Exit status: the presentation's own (0 after a normal run, 255 after\n"
-    "Ctrl-C at a key wait or SIGINT, SIGTERM or SIGHUP); 1 when standard input\n"
+    "Exit status: the last run's own (0 after a normal run, 255 after Ctrl-C\n"
+    "at a key wait or SIGINT, SIGTERM or SIGHUP); 1 when standard input\n"
     "and output are not a large enough terminal, 2 for a bad option.\n";
 
 }  // namespace

@@ -1,8 +1,9 @@
 // intro: the presentation on the emulated PC in a desktop window. It types
 // the command at a DOS prompt, plays the run with the keys typed into the
-// window, returns to the prompt until a key, and exits with the program's
-// code: 0 after a normal run, 255 when the window is closed or a signal
-// ends the run; 1 when no window can be opened, 2 for a bad option.
+// window, returns to the prompt, where INTRO plays again, until EXIT, and
+// exits with the last run's code: 0 after a normal run, 255 when the window
+// is closed or a signal ends a run; 1 when no window can be opened, 2 for a
+// bad option.
 #include <signal.h>
 
 #include "platform/emulated/dos_prompt.h"
@@ -28,18 +29,20 @@ const char kUsage[] =
     "emulated PC: from the DOS prompt it is started at, through the title\n"
     "picture and the credits screen, back to the prompt.\n"
     "\n"
-    "      --exit     end as soon as the presentation ends, without waiting\n"
-    "                 at the DOS prompt for a key\n"
+    "      --exit     end as soon as the presentation ends, instead of staying\n"
+    "                 at the DOS prompt\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
     "Press any key at the title picture and again at the credits screen.\n"
-    "Alt+Enter or F11 toggles fullscreen. Ctrl+F5 saves the screen as a 4:3 PNG\n"
+    "Back at the DOS prompt after it, type INTRO and Enter to play again, or\n"
+    "DIR, TYPE README.TXT, CLS or VER; EXIT leaves. Backspace, Esc and F3 edit\n"
+    "the line as in DOS; no other key ends anything there.\n"    "Alt+Enter or F11 toggles fullscreen. Ctrl+F5 saves the screen as a 4:3 PNG\n"
     "in the current directory and prints its path. Ctrl+Pause or\n"
     "Ctrl+ScrollLock is the PC's Ctrl-Break.\n"
     "\n"
-    "Exit status: the presentation's own (0 after a normal run, 255 after\n"
-    "Ctrl-Break at a key wait or when the window is closed during the run);\n"
+    "Exit status: the last run's own (0 after a normal run, 255 after\n"
+    "Ctrl-Break at a key wait or when the window is closed during a run);\n"
     "1 when no window can be opened, 2 for a bad option.\n";
 
 }  // namespace
