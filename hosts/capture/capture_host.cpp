@@ -118,9 +118,11 @@ bool CaptureHost::AwaitKey(pc::Machine& machine) {
     return false;
 }
 
-void CaptureHost::KeyWaitBegins(pc::Machine& machine, uint32_t ordinal) {
-    if (ordinal == 1) DumpAll(machine, DumpWhen::Wait1);
-    if (ordinal == 2) DumpAll(machine, DumpWhen::Wait2);
+void CaptureHost::KeyWaitBegins(pc::Machine& machine, uint32_t) {
+    // Each run counts its own key waits; wait1 and wait2 are the first run's.
+    ++keyWaits_;
+    if (keyWaits_ == 1) DumpAll(machine, DumpWhen::Wait1);
+    if (keyWaits_ == 2) DumpAll(machine, DumpWhen::Wait2);
     // Without --keys a space is typed whenever a wait would have to wait,
     // after the screen has been held for defaultKeyHoldMs.
     if (!options_.keysGiven && !pc::KeyOrBreakPending(machine)) {

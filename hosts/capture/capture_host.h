@@ -66,6 +66,7 @@ private:
     uint64_t startNs_ = 0;  // real clock at power-on, for --realtime
     uint64_t simulatedNs_ = 0;
     size_t nextKey_ = 0;
+    uint32_t keyWaits_ = 0;  // begun in the whole session
     std::vector<TimedDump> timed_;
     size_t nextDump_ = 0;
     bool ok_ = true;

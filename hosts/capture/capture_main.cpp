@@ -22,6 +22,7 @@
 
 #include "hosts/common/output_file.h"
 #include "hosts/common/stop_signals.h"
+#include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
 #include "platform/emulated/trace.h"
@@ -242,6 +243,10 @@ int Play(Run& run) {
     pc::FailStreamOperation(machine, run.options.failConsoleOp);
     void (*program)() = run.options.typePath.empty() ? +[] { RunIntro(); } : capture::TypeProgram;
     run.result = pc::RunProgram(machine, *run.host, run.tracer.get(), program);
+    if (run.options.session && run.result.end == pc::RunEnd::Program) {
+        run.result.exitCode =
+            pc::CommandPrompt(machine, *run.host, program, run.result.exitCode, run.tracer.get());
+    }
     return kGoOn;
 }
 
@@ -277,7 +282,8 @@ int Commit(Run& run) {
         ok = false;
     }
     if (run.host->Stuck()) {
-        fprintf(stderr, "intro-capture: the intro waits for a key at %llu ms and no more keys are scheduled\n",
+        fprintf(stderr, "intro-capture: %s waits for a key at %llu ms and no more keys are scheduled\n",
+                machine.exited != 0 ? "the DOS prompt" : "the intro",
                 static_cast<unsigned long long>(run.host->StuckAtNs() / pc::kNsPerMs));
         return 3;
     }

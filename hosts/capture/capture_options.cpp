@@ -18,12 +18,17 @@ const char kUsage[] =
     "\n"
     "  --realtime               run on the real clock instead\n"
     "  --keys MS:KEY,...        type KEY at MS ms (KEY: one character, space, enter,\n"
-    "                           esc, f1-f12, up, down, left, right, ctrl-break);\n"
-    "                           without it a space is typed at every key wait\n"
-    "                           (with --gif 3 s after the wait begins, so the\n"
-    "                           recording holds each screen)\n"
+    "                           esc, backspace, f1-f12, up, down, left, right,\n"
+    "                           ctrl-break, or line=TEXT: TEXT and Enter, a key\n"
+    "                           every 50 ms); without it a space is typed at every\n"
+    "                           key wait (with --gif 3 s after the wait begins, so\n"
+    "                           the recording holds each screen)\n"
+    "  --session                after the run stay at the DOS prompt, which takes\n"
+    "                           the keys that follow (INTRO runs the intro again,\n"
+    "                           DIR, TYPE, CLS and VER answer) until EXIT\n"
     "  --dump-at WHEN:DIR       write DIR/vram.bin, dac.bin, screen.png, state.txt\n"
-    "                           at WHEN: MS, wait1, wait2 or end (repeatable)\n"
+    "                           at WHEN: MS, wait1, wait2 (the first run's) or end\n"
+    "                           (repeatable)\n"
     "  --ans FILE               every byte that reached the console device\n"
     "  --trace FILE             one line per platform operation\n"
     "  --initial-dac FILE       the 768-byte DAC of the DOS screen at start\n"
@@ -40,10 +45,11 @@ const char kUsage[] =
     "standard output; a device or a pipe is written straight to; a file (or the\n"
     "file a link names) is replaced only once its result is complete.\n"
     "\n"
-    "Exit status: the intro's own (0 after a normal run, the DOS error number\n"
-    "after a failed console operation, 255 after Ctrl-Break); 2 for bad options,\n"
-    "3 when a key wait can never end, 1 when a file could not be written (or the\n"
-    "--type input read), 255 after SIGINT, SIGTERM or SIGHUP.\n";
+    "Exit status: the intro's own, of its last run (0 after a normal run, the DOS\n"
+    "error number after a failed console operation, 255 after Ctrl-Break); 2 for\n"
+    "bad options, 3 when a key wait (or the --session prompt) can never end, 1\n"
+    "when a file could not be written (or the --type input read), 255 after\n"
+    "SIGINT, SIGTERM or SIGHUP.\n";
 
 namespace {
 
@@ -82,6 +88,7 @@ bool KeyWordFor(const std::string& name, uint16_t& keyWord, bool& ctrlBreak) {
     };
     static const Named kNamed[] = {
         {"space", pc::scan::kSpace, false}, {"enter", pc::scan::kEnter, false}, {"esc", pc::scan::kEscape, false},
+        {"backspace", pc::scan::kBackspace, false},
         {"f1", 0x3B, false},  {"f2", 0x3C, false},  {"f3", 0x3D, false},  {"f4", 0x3E, false},
         {"f5", 0x3F, false},  {"f6", 0x40, false},  {"f7", 0x41, false},  {"f8", 0x42, false},
         {"f9", 0x43, false},  {"f10", 0x44, false}, {"f11", pc::scan::kF11, false}, {"f12", pc::scan::kF12, false},
@@ -100,6 +107,25 @@ bool KeyWordFor(const std::string& name, uint16_t& keyWord, bool& ctrlBreak) {
     keyWord = pc::BufferedWord(key, state);
     return keyWord != 0;
 }
+
+namespace {
+
+// line=TEXT: a command line typed at a person's pace, then Enter.
+bool AddLine(uint64_t ms, const std::string& key, std::vector<KeyEvent>& keys, std::string& error) {
+    const std::string text = key.substr(5);
+    for (size_t i = 0; i <= text.size(); ++i) {
+        KeyEvent event{ms + i * kLineKeyMs, 0, false};
+        const std::string name = i == text.size() ? "enter" : text.substr(i, 1);
+        if (!KeyWordFor(name, event.keyWord, event.ctrlBreak)) {
+            error = "--keys: " + Quoted(name) + " in " + Quoted(key) + " is no key";
+            return false;
+        }
+        keys.push_back(event);
+    }
+    return true;
+}
+
+}  // namespace
 
 bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::string& error) {
     size_t pos = 0;
@@ -136,12 +162,16 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
                 next = list.size() + 1;
             }
         }
-        KeyEvent event{ms, 0, false};
-        if (!KeyWordFor(key, event.keyWord, event.ctrlBreak)) {
-            error = "--keys: unknown key " + Quoted(key);
-            return false;
+        if (key.rfind("line=", 0) == 0) {
+            if (!AddLine(ms, key, keys, error)) return false;
+        } else {
+            KeyEvent event{ms, 0, false};
+            if (!KeyWordFor(key, event.keyWord, event.ctrlBreak)) {
+                error = "--keys: unknown key " + Quoted(key);
+                return false;
+            }
+            keys.push_back(event);
         }
-        keys.push_back(event);
         pos = next;
         if (pos == list.size()) {
             error = "--keys: trailing comma";
@@ -199,6 +229,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.version = true;
         } else if (arg == "--realtime") {
             options.realtime = true;
+        } else if (arg == "--session") {
+            options.session = true;
         } else if (arg == "--keys") {
             if (!value(v)) return false;
             if (options.keysGiven) {
@@ -278,6 +310,10 @@ bool CheckCombination(const Options& options, std::string& error) {
         return false;
     }
     const bool type = !options.typePath.empty();
+    if (options.session && (type || !options.keysGiven)) {
+        error = type ? "--session: --type runs no DOS session" : "--session: needs --keys to type at the DOS prompt";
+        return false;
+    }
     if (options.typeRowsGiven && !type) {
         error = "--rows: sets the --type screen; it needs --type FILE";
         return false;

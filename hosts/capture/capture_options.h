@@ -28,6 +28,7 @@ struct Options {
     bool version = false;
     bool realtime = false;
     bool keysGiven = false;
+    bool session = false;        // --session: the DOS prompt after the run, until EXIT
     std::vector<KeyEvent> keys;  // sorted by time, stable
     std::vector<DumpRequest> dumps;
     std::string ansPath;
@@ -45,6 +46,7 @@ struct Options {
 };
 
 constexpr uint32_t kGifKeyHoldMs = 3000;
+constexpr uint32_t kLineKeyMs = 50;
 
 // Parses argv. On a bad option or value returns false with one line in
 // `error` (no trailing newline).
@@ -56,7 +58,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 // operation the intro never makes) or two outputs on standard output.
 bool CheckCombination(const Options& options, std::string& error);
 
-// "MS:KEY,MS:KEY,...": KEY is one printable character or a key name.
+// "MS:KEY,MS:KEY,...": KEY is one printable character or a key name, or
+// line=TEXT: TEXT's characters and Enter, kLineKeyMs apart from MS on.
 bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::string& error);
 
 // The keyboard word a named key or a single character gives; false if none.
