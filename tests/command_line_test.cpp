@@ -247,6 +247,33 @@ TEST(CommandLine, TheEchoTakesTheConsolesColours) {
     EXPECT_EQ(line.length, 1);
 }
 
+TEST(CommandLine, InModeThirteenTheEchoIsPaintedAndTakenBack) {
+    // The prompt after Ctrl-Break at the title picture is the BIOS
+    // teletype's, 40 columns of 8x8 characters in the frame.
+    auto m = std::make_unique<pc::Machine>();
+    pc::PowerOn(*m);
+    pc::SetMode(*m, pc::VideoMode::Graphics320);
+    pc::CommandLine line{};
+    auto lit = [&](uint8_t column, uint8_t row) {
+        int pixels = 0;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) pixels += m->video[(row * 8 + y) * 320 + column * 8 + x] != 0;
+        }
+        return pixels;
+    };
+    for (int i = 0; i < 41; ++i) pc::EditLine(*m, line, 'W');
+    EXPECT_GT(lit(39, 0), 0);
+    EXPECT_GT(lit(0, 1), 0);
+    pc::EditLine(*m, line, kBackspace);
+    pc::EditLine(*m, line, kBackspace);
+    EXPECT_EQ(lit(0, 1), 0);
+    EXPECT_EQ(lit(39, 0), 0);
+    EXPECT_GT(lit(38, 0), 0);
+    EXPECT_EQ(m->text.cursorRow, 0);
+    EXPECT_EQ(m->text.cursorColumn, 39);
+    EXPECT_EQ(line.length, 39);
+}
+
 TEST(CommandLine, ReadmeIsTheSizeTheListingGives) {
     const std::string entries = Entries();
     const size_t at = entries.find("README   TXT");

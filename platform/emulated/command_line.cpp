@@ -36,14 +36,15 @@ void EraseBack(Machine& machine) {
     if (text.cursorRow == 0) {
         return;
     }
+    // The blank goes through the console, which paints it into the frame
+    // in mode 13h, and wraps the cursor back down; it is put back on it.
     const uint8_t row = static_cast<uint8_t>(text.cursorRow - 1);
     const uint8_t column = static_cast<uint8_t>(text.columns - 1);
-    uint8_t* cell = text.cells + 2 * (row * text.columns + column);
-    cell[0] = ' ';
-    cell[1] = machine.console.attribute;
     text.cursorRow = row;
     text.cursorColumn = column;
-    ++machine.generation;
+    Echo(machine, ' ');
+    text.cursorRow = row;
+    text.cursorColumn = column;
 }
 
 void Append(Machine& machine, CommandLine& line, uint8_t character) {
