@@ -4,21 +4,24 @@
 // intro-capture's scan-out at wait1 (and so is the Screenshot button's PNG),
 // a key, every step of the credits' fade-in painted, the credits against
 // wait2, a key, the DOS prompt with its blinking cursor and exit code 0; then "Play
-// again" and Ctrl+Pause at the first wait: 255. INTRO typed at the prompt
-// plays again, EXIT starts the PC over. Opened from disk: a click
+// again" and Ctrl+Pause at the first wait: 255. A key flood. INTRO typed
+// at the prompt plays again, EXIT starts the PC over. The keyboard alone,
+// start to finish; a phone upright and sideways; the live region against
+// the emulated screen's cells, with axe-core at each screen; ?embed in a
+// frame; Lighthouse's scores. Opened from disk: a click
 // is the space bar, a double-click toggles fullscreen and types nothing, a
 // tap is a space. Keys the PC does not take stay the browser's.
 // Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR
 // (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at).
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, statSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 
 import {
-  PAGE_FILES, VIEWPORT, canvasPixels, differences, launchChromium, readPngRgb, screenshotPixels,
-  servePage, waitForState,
+  PAGE_FILES, VIEWPORT, axeViolations, canvasPixels, differences, launchChromium, lighthouseScores, readPngRgb,
+  screenshotPixels, servePage, waitForState,
 } from './web/page_driver.mjs';
 
 const [pageDir, referenceDir, shotsDir] = process.argv.slice(2);
@@ -36,9 +39,9 @@ after(async () => {
   await server?.close();
 });
 
-async function openPage(url) {
+async function openPage(url, viewport = VIEWPORT) {
   const page = await chromium.browser.newPage();
-  await page.setViewport(VIEWPORT);
+  await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => {
@@ -50,17 +53,40 @@ async function openPage(url) {
 
 const dataset = (page) => page.evaluate(() => ({ ...document.documentElement.dataset }));
 
-// Every `sx` x `sy` block's top left pixel.
-function shrink(image, sx, sy) {
-  const width = image.width / sx;
-  const height = image.height / sy;
+// `image` stretched to `width` x `height` as the window's Ctrl+F5 does it:
+// each pixel the source pixel under its centre.
+function stretch(image, width, height) {
   const rgb = Buffer.alloc(width * height * 3);
   for (let y = 0; y < height; ++y) {
+    const sy = Math.floor((2 * y + 1) * image.height / (2 * height));
     for (let x = 0; x < width; ++x) {
-      image.rgb.copy(rgb, (y * width + x) * 3, ((y * sy) * image.width + x * sx) * 3, ((y * sy) * image.width + x * sx) * 3 + 3);
+      const sx = Math.floor((2 * x + 1) * image.width / (2 * width));
+      image.rgb.copy(rgb, (y * width + x) * 3, (sy * image.width + sx) * 3, (sy * image.width + sx) * 3 + 3);
     }
   }
   return { width, height, rgb };
+}
+
+// The PNG the Screenshot button saves when `press` works it.
+let downloadsSet = false;
+const downloads = () => join(shotsDir, 'downloads');
+async function savedScreenshot(press) {
+  if (!downloadsSet) {
+    mkdirSync(downloads(), { recursive: true });
+    const session = await chromium.browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads() });
+    downloadsSet = true;
+  }
+  const shots = () => { try { return readdirSync(downloads()).filter((n) => /^intro-\d{8}-\d{6}\.png$/.test(n)); } catch { return []; } };
+  const before = new Set(shots());
+  await press();
+  let saved = [];
+  for (let i = 0; i < 100 && saved.length === 0; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    saved = shots().filter((name) => !before.has(name));
+  }
+  assert.equal(saved.length, 1, `downloads: ${shots()}`);
+  return readPngRgb(join(downloads(), saved[0]));
 }
 
 async function expectScreen(page, want, shot) {
@@ -92,19 +118,9 @@ test('two keys play the run to the DOS prompt, exit code 0; Ctrl+Pause after Pla
   assert.equal((await dataset(page)).state, 'wait1', 'a browser key ended the wait');
 
   // The Screenshot button: the screen at 4:3 in whole pixels, 5x6 each.
-  const downloads = mkdtempSync(join(shotsDir, 'downloads-'));
-  const session = await chromium.browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.click('#screenshot');
-  let saved = [];
-  for (let i = 0; i < 100 && saved.length === 0; ++i) {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    saved = readdirSync(downloads).filter((name) => /^intro-\d{8}-\d{6}\.png$/.test(name));
-  }
-  assert.equal(saved.length, 1, `downloads: ${readdirSync(downloads)}`);
-  const shot = readPngRgb(join(downloads, saved[0]));
+  const shot = await savedScreenshot(() => page.click('#screenshot'));
   assert.deepEqual([shot.width, shot.height], [1600, 1200]);
-  assert.equal(differences(shrink(shot, 5, 6), wait1), '', 'the saved screenshot');
+  assert.equal(differences(shot, stretch(wait1, 1600, 1200)), '', 'the saved screenshot');
   assert.equal((await dataset(page)).state, 'wait1', 'the button typed a key');
 
   // Every frame from here to the credits is read off the canvas: the
@@ -226,6 +242,235 @@ test('at the DOS prompt a key ends nothing, INTRO plays again, EXIT starts the P
   await expectScreen(page, wait1, 'page-picture-after-exit.png');
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+// The text screen's cells as lines, the way a reader of this screen's
+// words takes them: the printable ASCII characters (the only letters it
+// has), everything else a space, spaces run together, blank lines left out.
+function cellLines(cells, rows) {
+  const lines = [];
+  for (let row = 0; row < rows; ++row) {
+    let line = '';
+    for (let column = 0; column < 80; ++column) {
+      const c = cells[2 * (row * 80 + column)];
+      line += c >= 0x21 && c <= 0x7E ? String.fromCharCode(c) : ' ';
+    }
+    line = line.replace(/ +/g, ' ').trim();
+    if (line !== '') lines.push(line);
+  }
+  return lines;
+}
+
+// The emulated PC's text screen in the page, read from the module's memory.
+async function emulatedLines(page) {
+  const { rows, cells } = await page.evaluate(() => {
+    const count = Module._web_text_rows();
+    const from = Module._web_text_cells();
+    return { rows: count, cells: Array.from(HEAPU8.subarray(from, from + count * 160)) };
+  });
+  return cellLines(cells, rows);
+}
+
+const spokenLines = (page) => page.$$eval('#spoken p', (ps) => ps.map((p) => p.textContent));
+
+async function expectNoAxeViolations(page, where) {
+  assert.deepEqual(await axeViolations(page), [], `axe-core at ${where}`);
+}
+
+test('the live region says each screen, from the emulated cells; axe-core finds nothing at any', async () => {
+  const { page, errors } = await openPage(server.url);
+  await waitForState(page, 'wait1');
+  const picture = await spokenLines(page);
+  assert.equal(picture.length, 1);
+  assert.match(picture[0], /^Title picture: .*ON THE TIDE/);
+  assert.equal(await page.$eval('#spoken', (e) => e.getAttribute('aria-live')), 'polite');
+  assert.ok(await page.$eval('#spoken', (e) => e.getBoundingClientRect().width <= 1), 'the live region is seen');
+  await expectNoAxeViolations(page, 'the picture');
+
+  await page.keyboard.press('Space');
+  await waitForState(page, 'wait2');
+  const credits = cellLines(readFileSync(join(referenceDir, 'wait2', 'vram.bin')), 50);
+  assert.ok(credits.includes('Coding: BraxoN'), `the reference's cells: ${credits}`);
+  assert.deepEqual(await emulatedLines(page), credits);
+  assert.deepEqual(await spokenLines(page), ['Credits:', ...credits]);
+  await expectNoAxeViolations(page, 'the credits');
+
+  await page.keyboard.press('Space');
+  await waitForState(page, 'ended');
+  const prompt = await emulatedLines(page);
+  assert.ok(prompt.at(-1).startsWith('C:\\'), `the prompt: ${prompt}`);
+  assert.deepEqual(await spokenLines(page), ['DOS prompt:', ...prompt, 'The program ended with exit code 0.']);
+  await expectNoAxeViolations(page, 'the DOS prompt');
+  // What a command writes at the prompt is said once the screen settles.
+  await typeLine(page, 'ver');
+  await page.waitForFunction((before) => document.querySelectorAll('#spoken p').length > before, {}, prompt.length + 1);
+  const afterVer = await emulatedLines(page);
+  assert.ok(afterVer.length > prompt.length, `the screen after VER: ${afterVer}`);
+  assert.deepEqual(await spokenLines(page), ['DOS prompt:', ...afterVer]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the keyboard alone plays it start to finish, reaches every button and saves both screenshots', async () => {
+  const { page, errors } = await openPage(server.url);
+  await waitForState(page, 'wait1');
+  const focus = () => page.evaluate(() => {
+    const e = document.activeElement;
+    return { id: e.id, visible: e.matches(':focus-visible') };
+  });
+  assert.deepEqual(await focus(), { id: 'canvas', visible: true }, 'the screen has the focus on open');
+
+  // Tab is the PC's while the screen has the focus; Alt+M leaves it.
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyM');
+  await page.keyboard.up('Alt');
+  assert.deepEqual(await focus(), { id: 'screenshot', visible: true });
+  const picture = await savedScreenshot(() => page.keyboard.press('Enter'));
+  assert.deepEqual([picture.width, picture.height], [1600, 1200]);
+  assert.equal((await dataset(page)).state, 'wait1', 'Enter on the button typed a key');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focus(), { id: 'fullscreen', visible: true });
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.deepEqual(await focus(), { id: 'canvas', visible: true }, 'Shift+Tab back to the screen');
+  await page.keyboard.press('Tab');
+  await waitForState(page, 'wait2');
+
+  // Alt+S saves the text screen at the window's size, 2160x1620.
+  const text = await savedScreenshot(async () => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyS');
+    await page.keyboard.up('Alt');
+  });
+  assert.deepEqual([text.width, text.height], [2160, 1620]);
+  assert.equal(differences(text, stretch(wait2, 2160, 1620)), '', 'the saved text screenshot');
+
+  // Each button shows its shortcut and has a name.
+  assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.map((b) =>
+    [b.id, b.querySelector('kbd')?.textContent, b.getAttribute('aria-keyshortcuts')])), [
+    ['again', 'Alt+P', 'Alt+P'], ['screenshot', 'Alt+S', 'Alt+S'], ['fullscreen', 'F11', 'F11']]);
+
+  await page.keyboard.press('Enter');
+  await waitForState(page, 'ended');
+  assert.equal((await focus()).id, 'canvas', 'the DOS prompt lost the keys');
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyM');
+  await page.keyboard.up('Alt');
+  assert.deepEqual(await focus(), { id: 'again', visible: true }, 'Alt+M reaches Play again at the end');
+  await page.keyboard.press('Enter');
+  await waitForState(page, 'wait1');
+  assert.equal((await focus()).id, 'canvas');
+
+  // In fullscreen the bar comes along: Alt+M reaches Exit fullscreen.
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'app', { timeout: 5000 });
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyM');
+  await page.keyboard.up('Alt');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Exit fullscreenF11');
+  assert.equal(await page.$eval('#bar', (e) => getComputedStyle(e).opacity), '1', 'the focused bar is seen');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'wait2');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'ended');
+  assert.equal((await dataset(page)).exitCode, '0');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a phone upright and sideways: no text cut, the screen as wide (or as high) as it can be', async () => {
+  for (const viewport of [
+    { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+    { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1, isLandscape: true },
+  ]) {
+    const { page, errors } = await openPage(server.url, viewport);
+    const where = `${viewport.width}x${viewport.height}`;
+    for (const state of ['wait1', 'ended']) {
+      await waitForState(page, state);
+      const layout = await page.evaluate(() => {
+        const cut = [];
+        for (const e of document.querySelectorAll('#app *')) {
+          const box = e.getBoundingClientRect();
+          if (box.width === 0 || getComputedStyle(e).display === 'none' || e.closest('.visually-hidden')) continue;
+          if (e.scrollWidth > e.clientWidth + 1 && e.clientWidth > 0) cut.push(`${e.id || e.tagName}: ${e.textContent}`);
+          if (box.right > innerWidth + 0.5 || box.bottom > innerHeight + 0.5) cut.push(`${e.id || e.tagName} leaves the page`);
+        }
+        const c = document.getElementById('canvas').getBoundingClientRect();
+        const s = document.getElementById('screen').getBoundingClientRect();
+        return { cut, canvas: [c.width, c.height], box: [s.width, s.height],
+          turn: getComputedStyle(document.getElementById('turn')).display !== 'none' };
+      });
+      assert.deepEqual(layout.cut, [], `${where} at ${state}`);
+      if (viewport.width < viewport.height) {
+        assert.equal(layout.canvas[0], viewport.width, `${where}: the screen is as wide as the phone`);
+        assert.ok(layout.turn, `${where}: no suggestion to turn the phone`);
+      } else {
+        assert.ok(Math.abs(layout.canvas[1] - layout.box[1]) < 1 || Math.abs(layout.canvas[0] - layout.box[0]) < 1,
+          `${where}: the screen ${layout.canvas} does not fill its box ${layout.box}`);
+        assert.ok(!layout.turn, `${where}: turning is suggested`);
+      }
+      if (state === 'wait1') await page.touchscreen.tap(viewport.width / 2, 100);
+      if (state === 'wait1') {
+        await waitForState(page, 'wait2');
+        await page.touchscreen.tap(viewport.width / 2, 100);
+      }
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+});
+
+test('?embed in a frame: the screen alone fills it, a click starts it, an overlay ends it', async () => {
+  const host = '<!doctype html><html lang="en"><title>archive</title><link rel="icon" href="data:,">' +
+    '<body style="margin:0">' +
+    '<iframe src="index.html?embed" width="640" height="400" title="intro" style="border:0"></iframe></body></html>';
+  const archive = await servePage(pageDir, { '/archive.html': ['text/html; charset=utf-8', Buffer.from(host)] });
+  try {
+    const { page, errors } = await openPage(archive.url.replace('index.html', 'archive.html'));
+    const frameHandle = await page.waitForSelector('iframe');
+    const frame = await frameHandle.contentFrame();
+    await frame.waitForFunction(() => document.documentElement.dataset.state === 'embed');
+    const look = () => frame.evaluate(() => {
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      const seen = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+      return { canvas: [Math.round(c.width), Math.round(c.height)], bar: seen('bar'), start: seen('start'), end: seen('end') };
+    });
+    assert.deepEqual(await look(), { canvas: [533, 400], bar: false, start: true, end: false });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await frame.evaluate(() => document.documentElement.dataset.state), 'embed', 'it started alone');
+    await frameHandle.click();
+    await frame.waitForFunction(() => document.documentElement.dataset.state === 'wait1', { timeout: 30000 });
+    assert.equal((await look()).start, false);
+    await page.keyboard.press('Space');
+    await frame.waitForFunction(() => document.documentElement.dataset.state === 'wait2', { timeout: 30000 });
+    await page.keyboard.press('Space');
+    await frame.waitForFunction(() => document.documentElement.dataset.state === 'ended', { timeout: 30000 });
+    assert.equal((await look()).end, true);
+    assert.equal(await frame.$eval('#end-text', (e) => e.textContent), 'The program ended with exit code 0.');
+    await page.keyboard.press('Enter');  // the overlay's Play again has the focus
+    await frame.waitForFunction(() => document.documentElement.dataset.state === 'wait1', { timeout: 30000 });
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    await archive.close();
+  }
+});
+
+test('Lighthouse: accessibility 100, performance and best practices 95 or more', async () => {
+  const { version, scores } = await lighthouseScores(server.url);
+  console.log(`# Lighthouse ${version}: ${JSON.stringify(scores)}`);
+  assert.equal(scores.accessibility, 100);
+  assert.ok(scores.performance >= 95, `performance ${scores.performance}`);
+  assert.ok(scores['best-practices'] >= 95, `best practices ${scores['best-practices']}`);
 });
 
 test('opened from disk: a click is a space, a double-click is fullscreen only, a tap a space', async () => {

@@ -1,7 +1,8 @@
 // What the page's browser test and its benchmark share: a static server for
 // the page on 127.0.0.1, Debian's chromium driven through puppeteer-core
-// (never a browser of its own), the canvas's pixels, and a screenshot of
-// the canvas shrunk back to the adapter's pixels.
+// (never a browser of its own), the canvas's pixels, a screenshot of the
+// canvas shrunk back to the adapter's pixels, axe-core's findings and
+// Lighthouse's scores.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -9,6 +10,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
+import { AxePuppeteer } from '@axe-core/puppeteer';
+import * as chromeLauncher from 'chrome-launcher';
+import lighthouse from 'lighthouse';
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
@@ -60,9 +64,11 @@ export async function servePage(dir, extra = {}) {
   };
 }
 
+const chromiumPath = () => execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+
 // Debian's chromium from PATH, headless, with a new empty profile.
 export async function launchChromium() {
-  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  const executablePath = chromiumPath();
   const profile = mkdtempSync(join(tmpdir(), 'intro-web-profile-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -162,4 +168,29 @@ export function differences(got, want) {
     }
   }
   return count === 0 ? '' : `${count} pixels differ;${first}`;
+}
+
+// axe-core's violations on the page as it is now, one line each.
+export async function axeViolations(page) {
+  const results = await new AxePuppeteer(page).analyze();
+  return results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);
+}
+
+// Lighthouse's scores (0-100) for `url`, with its default (mobile)
+// settings, in a chromium of its own.
+export async function lighthouseScores(url) {
+  const chrome = await chromeLauncher.launch({
+    chromePath: chromiumPath(),
+    chromeFlags: ['--headless', '--disable-gpu', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+  });
+  try {
+    const { lhr } = await lighthouse(url, {
+      port: chrome.port, logLevel: 'error', output: 'json',
+      onlyCategories: ['performance', 'accessibility', 'best-practices'],
+    });
+    const scores = Object.fromEntries(Object.values(lhr.categories).map((c) => [c.id, Math.round(c.score * 100)]));
+    return { version: lhr.lighthouseVersion, scores };
+  } finally {
+    await chrome.kill();
+  }
 }

@@ -90,6 +90,7 @@
   function start() {
     started = true;
     startHint.hidden = true;
+    canvas.focus();
     if (!runtimeReady) {
       startWanted = true;
       return;
@@ -171,6 +172,22 @@
     say(after ? lines.concat(after) : lines);
   }
 
+  // At the DOS prompt after a run the region follows what is typed there
+  // and what the commands write, once the screen has settled.
+  var SETTLE_MS = 500;
+  var promptTimer = 0;
+  var saidPrompt = '';
+  function sayPromptSoon() {
+    clearTimeout(promptTimer);
+    promptTimer = setTimeout(function () {
+      if (playing) return;
+      var lines = textLines().lines;
+      if (lines.join('\n') === saidPrompt) return;
+      saidPrompt = lines.join('\n');
+      say(['DOS prompt:'].concat(lines));
+    }, SETTLE_MS);
+  }
+
   // --- The host's side of the page (web_imports.js).
   Module.page = {
     awaitInput: function (wakeAtMs, wakeUp) {
@@ -195,6 +212,7 @@
       var data = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
       context.putImageData(new ImageData(data, width, height), 0, 0);
       aspect = [scaleX, scaleY];
+      if (!playing) sayPromptSoon();
       if (root.dataset.state === 'loading' || root.dataset.state === 'embed') {
         if (root.dataset.firstFrameMs === undefined) root.dataset.firstFrameMs = performance.now().toFixed(1);
         setState('running', '');
@@ -217,6 +235,7 @@
       root.dataset.exitCode = String(exitCode);
       setState('ended', message);
       describeScreen([message]);
+      saidPrompt = textLines().lines.join('\n');
       if (embedded) {
         endText.textContent = message;
         endOverlay.hidden = false;
