@@ -303,10 +303,16 @@ test('the live region says each screen, from the emulated cells; axe-core finds 
   await expectNoAxeViolations(page, 'the DOS prompt');
   // What a command writes at the prompt is said once the screen settles.
   await typeLine(page, 'ver');
-  await page.waitForFunction((before) => document.querySelectorAll('#spoken p').length > before, {}, prompt.length + 1);
-  const afterVer = await emulatedLines(page);
-  assert.ok(afterVer.length > prompt.length, `the screen after VER: ${afterVer}`);
-  assert.deepEqual(await spokenLines(page), ['DOS prompt:', ...afterVer]);
+  let afterVer = [];
+  let said = [];
+  for (let i = 0; i < 50; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    afterVer = await emulatedLines(page);
+    said = await spokenLines(page);
+    if (afterVer.length > prompt.length + 1 && said.length === afterVer.length + 1) break;
+  }
+  assert.ok(afterVer.length > prompt.length + 1, `the screen after VER: ${afterVer}`);
+  assert.deepEqual(said, ['DOS prompt:', ...afterVer]);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -173,18 +173,26 @@
   }
 
   // At the DOS prompt after a run the region follows what is typed there
-  // and what the commands write, once the screen has settled.
+  // and what the commands write: the text screen is looked at every half
+  // second, and said once it has stayed the same for one look.
   var SETTLE_MS = 500;
   var promptTimer = 0;
   var saidPrompt = '';
-  function sayPromptSoon() {
-    clearTimeout(promptTimer);
-    promptTimer = setTimeout(function () {
-      if (playing) return;
+  function followPrompt() {
+    var seen = saidPrompt;
+    clearInterval(promptTimer);
+    promptTimer = setInterval(function () {
+      if (playing) {
+        clearInterval(promptTimer);
+        return;
+      }
       var lines = textLines().lines;
-      if (lines.join('\n') === saidPrompt) return;
-      saidPrompt = lines.join('\n');
-      say(['DOS prompt:'].concat(lines));
+      var now = lines.join('\n');
+      if (now === seen && now !== saidPrompt) {
+        saidPrompt = now;
+        say(['DOS prompt:'].concat(lines));
+      }
+      seen = now;
     }, SETTLE_MS);
   }
 
@@ -212,7 +220,6 @@
       var data = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
       context.putImageData(new ImageData(data, width, height), 0, 0);
       aspect = [scaleX, scaleY];
-      if (!playing) sayPromptSoon();
       if (root.dataset.state === 'loading' || root.dataset.state === 'embed') {
         if (root.dataset.firstFrameMs === undefined) root.dataset.firstFrameMs = performance.now().toFixed(1);
         setState('running', '');
@@ -236,6 +243,7 @@
       setState('ended', message);
       describeScreen([message]);
       saidPrompt = textLines().lines.join('\n');
+      followPrompt();
       if (embedded) {
         endText.textContent = message;
         endOverlay.hidden = false;
