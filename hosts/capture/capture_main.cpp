@@ -64,10 +64,11 @@ int FailFile(const char* option, const std::string& path, const std::string& rea
 // Read straight from the descriptor: a pipe that never delivers is waited
 // on only until a stop signal.
 bool ReadInitialDac(const std::string& path, uint8_t (&dac)[pc::kDacBytes], std::string& error) {
-    int fd;
-    do {
+    int fd = -1;
+    while (stop::Received() == 0) {
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR && stop::Received() == 0);
+        if (fd >= 0 || errno != EINTR) break;
+    }
     if (fd < 0) {
         error = path + ": " + strerror(errno);
         return false;
@@ -75,9 +76,9 @@ bool ReadInitialDac(const std::string& path, uint8_t (&dac)[pc::kDacBytes], std:
     // One byte past the DAC tells a longer file.
     uint8_t bytes[sizeof dac + 1];
     size_t got = 0;
-    while (got < sizeof bytes) {
+    while (got < sizeof bytes && stop::Received() == 0) {
         const ssize_t n = read(fd, bytes + got, sizeof bytes - got);
-        if (n < 0 && errno == EINTR && stop::Received() == 0) continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = path + ": " + strerror(errno);
             close(fd);
@@ -87,6 +88,10 @@ bool ReadInitialDac(const std::string& path, uint8_t (&dac)[pc::kDacBytes], std:
         got += static_cast<size_t>(n);
     }
     close(fd);
+    if (stop::Received() != 0) {
+        error = path + ": " + strerror(EINTR);
+        return false;
+    }
     if (got != sizeof dac) {
         error = path + ": must hold exactly 768 bytes";
         return false;

@@ -49,6 +49,7 @@ uint16_t SauceRowsOfInput() {
 bool ReadPiece(size_t& length) {
     length = 0;
     while (length < sizeof piece) {
+        if (Stopped()) return false;  // a signal before the read would not end it
         const ssize_t n = read(input.fd, piece + length, sizeof piece - length);
         if (n < 0 && errno == EINTR && !Stopped()) continue;
         if (n < 0) {
@@ -71,12 +72,12 @@ bool ReadPiece(size_t& length) {
 
 bool OpenTypeInput(const std::string& path, uint8_t rows, bool rowsGiven, std::string& reason) {
     CloseTypeInput();
-    for (;;) {
+    while (!Stopped()) {
         input.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (input.fd >= 0 || errno != EINTR || Stopped()) break;
+        if (input.fd >= 0 || errno != EINTR) break;
     }
     if (input.fd < 0) {
-        reason = strerror(errno);
+        reason = strerror(Stopped() ? EINTR : errno);
         return false;
     }
     if (!rowsGiven) rows = SauceRowsOfInput() > 25 ? 50 : 25;

@@ -73,6 +73,11 @@ mode_t NewFileMode(const struct stat* replaced) {
 ssize_t WriteAll(int fd, const uint8_t* bytes, size_t length, int& error) {
     size_t done = 0;
     while (done < length) {
+        // A signal that came before the write would not interrupt it.
+        if (Stopped()) {
+            error = EINTR;
+            return -1;
+        }
         const ssize_t n = write(fd, bytes + done, length - done);
         if (n < 0) {
             if (errno == EINTR && !Stopped()) continue;
@@ -249,7 +254,12 @@ bool OutputFile::Open(const char* label, const std::string& path) {
         return true;
     }
     for (;;) {
-        // A pipe's open waits for its reader; a stop signal ends the wait.
+        // A pipe's open waits for its reader; a stop signal ends the wait
+        // (or, come before it, stops it from beginning).
+        if (Stopped()) {
+            errno = EINTR;
+            break;
+        }
         fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd_ >= 0 || errno != EINTR || Stopped()) break;
     }
