@@ -12,10 +12,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
