@@ -41,11 +41,19 @@
 #include <string>
 #include <vector>
 
+#include "pace_analysis.h"
+
 extern char** environ;
 
 namespace {
 
-constexpr double kRefreshMs = 1000.0 / 70.0;
+using pace::AllDark;
+using pace::Brightness;
+using pace::kRowFractions;
+using pace::kRows;
+using pace::Phase;
+using pace::Recording;
+using pace::Sample;
 
 double NowMs() {
     timespec ts;
@@ -277,102 +285,11 @@ double FirstFrameMs(XScreenReader& screen, const std::vector<std::string>& argv,
     return took;
 }
 
-// One grab of the watched rows, kept when it differs from the one before.
-struct Sample {
-    double ms;     // since the start
-    double cpuMs;  // the intro's CPU time by then
-    std::vector<uint32_t> pixels;
-};
-
-struct Fit {
-    double stepMs = 0;
-    int points = 0;
-};
-
-// Least-squares slope of t over step number.
-Fit FitSteps(const std::vector<std::pair<double, double>>& points) {
-    Fit fit;
-    fit.points = static_cast<int>(points.size());
-    if (points.size() < 2) return fit;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const auto& [x, y] : points) {
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
-    }
-    const double n = static_cast<double>(points.size());
-    fit.stepMs = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    return fit;
-}
-
-uint64_t Brightness(const std::vector<uint32_t>& pixels) {
-    uint64_t sum = 0;
-    for (uint32_t p : pixels) sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
-    return sum;
-}
-
-bool Dark(uint32_t p) { return (p >> 16 & 0xFF) <= 4 && (p >> 8 & 0xFF) <= 4 && (p & 0xFF) <= 4; }
-
-bool AllDark(const std::vector<uint32_t>& pixels) {
-    return std::all_of(pixels.begin(), pixels.end(), Dark);
-}
-
-// The steps of a fade over samples [first, last], from its black end
-// (step 0 of a fade-in, 24 of a fade-out) to its lit end `reference`. A
-// grab can catch the server half way through drawing a frame: such a
-// sample is replaced within a few milliseconds and is left out. When the
-// screens that stood are exactly the 25 steps, each is numbered by its
-// place; otherwise by its brightness against `reference`. The first sight
-// of each step is a point; the step that looks like what came before (0
-// of a fade-in: black; 0 of a fade-out: the screen itself) is left out.
-Fit FadeSteps(const std::vector<Sample>& samples, size_t first, size_t last, const std::vector<uint32_t>& reference,
-              bool toBlack, int& seen) {
-    std::vector<size_t> stood;
-    for (size_t i = first; i <= last && i < samples.size(); ++i) {
-        const bool replaced = i + 1 < samples.size() && samples[i + 1].ms - samples[i].ms < 4;
-        if (!replaced || i == last) stood.push_back(i);
-    }
-    std::vector<double> firstSeen(25, -1);
-    if (stood.size() == 25) {
-        for (int n = 0; n < 25; ++n) firstSeen[n] = samples[stood[n]].ms;
-    } else {
-        const double full = static_cast<double>(Brightness(reference));
-        for (size_t i : stood) {
-            const double ratio = full > 0 ? Brightness(samples[i].pixels) / full : 0;
-            const int n = std::clamp(static_cast<int>(std::lround(24 * (toBlack ? 1 - ratio : ratio))), 0, 24);
-            if (firstSeen[n] < 0) firstSeen[n] = samples[i].ms;
-        }
-    }
-    std::vector<std::pair<double, double>> points;
-    for (int n = 1; n <= 24; ++n) {
-        if (firstSeen[n] >= 0) points.emplace_back(n, firstSeen[n]);
-    }
-    seen = static_cast<int>(points.size());
-    return FitSteps(points);
-}
-
-struct Phase {
-    const char* name;
-    double idealStepMs;
-    int steps;
-    Fit fit;
-    int seen;
-    int expected;
-    double cpuPerFrameMs;
-};
-
 void PrintPhase(const char* size, const Phase& p) {
     const double measured = p.fit.stepMs * p.steps;
     const double ideal = p.idealStepMs * p.steps;
     printf("%-10s %-22s %8.1f ms %8.1f ms %+6.1f%%   %3d/%-3d %6.2f ms\n", size, p.name, measured, ideal,
            ideal > 0 ? 100 * (measured - ideal) / ideal : 0, p.seen, p.expected, p.cpuPerFrameMs);
-}
-
-double CpuPerFrame(const std::vector<Sample>& s, size_t a, size_t b) {
-    if (b <= a || b >= s.size()) return 0;
-    const double frames = (s[b].ms - s[a].ms) / kRefreshMs;
-    return frames > 0 ? (s[b].cpuMs - s[a].cpuMs) / frames : 0;
 }
 
 struct RunResult {
@@ -383,27 +300,22 @@ struct RunResult {
     int width = 0, height = 0;
 };
 
-// One whole run in a window of width x height (0 x 0: the window's own
-// size), each key wait held `waitSeconds` past the moment it settles.
-RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, int height, double waitSeconds,
-                  bool timeline) {
-    RunResult result;
-    screen.Drain();
-    const double start = NowMs();
-    // --exit: the program ends with the run instead of waiting at the DOS
-    // prompt it returns to.
-    const pid_t pid = Spawn({intro, "--exit"}, {});
-    if (pid < 0) return result;
-    const Window w = screen.AwaitMap(start + 5000);
-    if (w == 0) {
-        Stop(pid, SIGKILL);
-        return result;
-    }
+// Where the run is watched: the window, and the 4:3 area the host draws
+// into within it.
+struct Placement {
     int wx = 0, wy = 0, ww = 0, wh = 0;
+    int ax = 0, ay = 0, aw = 0, ah = 0;
+};
+
+// Sizes the window to width x height at 0,0 (0 x 0: leaves it as the
+// program made it) and finds its area; false, said on stderr, when the
+// window would not take the size.
+bool PlaceWindow(XScreenReader& screen, Window w, int width, int height, Placement& at) {
     // The program may still be sizing its window when it maps it: ask
     // again until the size has held for 50 ms.
     for (int attempt = 0, held = 0; width > 0 && attempt < 80 && held < 2; ++attempt) {
-        if (screen.Geometry(w, wx, wy, ww, wh) && ww == width && wh == height && wx == 0 && wy == 0) {
+        if (screen.Geometry(w, at.wx, at.wy, at.ww, at.wh) && at.ww == width && at.wh == height && at.wx == 0 &&
+            at.wy == 0) {
             ++held;
         } else {
             held = 0;
@@ -411,44 +323,49 @@ RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, in
         }
         SleepMs(25);
     }
-    if (!screen.Geometry(w, wx, wy, ww, wh) || (width > 0 && (ww != width || wh != height))) {
-        fprintf(stderr, "the window is %dx%d, not %dx%d\n", ww, wh, width, height);
-        Stop(pid, SIGKILL);
-        return result;
+    if (!screen.Geometry(w, at.wx, at.wy, at.ww, at.wh) || (width > 0 && (at.ww != width || at.wh != height))) {
+        fprintf(stderr, "the window is %dx%d, not %dx%d\n", at.ww, at.wh, width, height);
+        return false;
     }
-    // The 4:3 area the host draws into, and rows across it that pass
-    // through lines of text on the DOS screen, the picture and the credits.
-    int aw = ww, ah = ww * 3 / 4;
-    if (ww * 3 > wh * 4) {
-        ah = wh;
-        aw = wh * 4 / 3;
+    at.aw = at.ww;
+    at.ah = at.ww * 3 / 4;
+    if (at.ww * 3 > at.wh * 4) {
+        at.ah = at.wh;
+        at.aw = at.wh * 4 / 3;
     }
-    result.width = ww;
-    result.height = wh;
-    const int ax = wx + (ww - aw) / 2, ay = wy + (wh - ah) / 2;
-    constexpr int kRows = 6;
-    const double fractions[kRows] = {0.14, 0.26, 0.38, 0.5, 0.58, 0.7};
-    int rowsAt[kRows];
-    for (int r = 0; r < kRows; ++r) rowsAt[r] = ay + static_cast<int>(fractions[r] * ah);
-    Grab rows[kRows];
-    for (Grab& g : rows) screen.MakeGrab(g, aw, 1);
+    at.ax = at.wx + (at.ww - at.aw) / 2;
+    at.ay = at.wy + (at.wh - at.ah) / 2;
+    return true;
+}
 
-    std::vector<Sample> samples;
-    std::vector<uint32_t> pixels(kRows * static_cast<size_t>(aw));
+// Grabs the watched rows of the area about every half millisecond until the
+// program ends, keeping each screen change, and presses a key at each key
+// wait once its screen has settled, held `waitSeconds` (measuring the CPU
+// it takes meanwhile, and at the second the peak memory). True when the
+// run went through both key waits to its end.
+bool RecordRun(XScreenReader& screen, pid_t pid, Window w, const Placement& at, double start, double waitSeconds,
+               Recording& run, RunResult& result) {
+    int rowsAt[kRows];
+    for (int r = 0; r < kRows; ++r) rowsAt[r] = at.ay + static_cast<int>(kRowFractions[r] * at.ah);
+    Grab rows[kRows];
+    for (Grab& g : rows) screen.MakeGrab(g, at.aw, 1);
+    run.areaWidth = at.aw;
+
+    std::vector<Sample>& samples = run.samples;
+    std::vector<uint32_t> pixels(kRows * static_cast<size_t>(at.aw));
     int phase = 0;  // 0 before the first key, 1 before the second, 2 done
+    bool ok = false;
     bool sawBlack = false;
-    size_t key1 = 0, key2 = 0;
-    double key1Ms = 0, key1Cpu = 0;
     double settledAt = -1, waitCpu0 = 0, waitT0 = 0;
     while (NowMs() < start + 60000) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            result.ok = phase == 2;
+            ok = phase == 2;
             break;
         }
         bool grabbed = true;
         for (int r = 0; r < kRows; ++r) {
-            grabbed &= screen.Take(rows[r], ax, rowsAt[r]);
-            memcpy(&pixels[r * static_cast<size_t>(aw)], rows[r].image->data, 4 * static_cast<size_t>(aw));
+            grabbed &= screen.Take(rows[r], at.ax, rowsAt[r]);
+            memcpy(&pixels[r * static_cast<size_t>(at.aw)], rows[r].image->data, 4 * static_cast<size_t>(at.aw));
         }
         const double t = NowMs() - start;
         if (!grabbed) {
@@ -474,15 +391,16 @@ RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, in
                 if (waitSeconds > 0) (phase == 0 ? result.wait1CpuPercent : result.wait2CpuPercent) = percent;
                 if (phase == 1) result.peakKb = PeakKb(pid);
                 int nx = 0, ny = 0, nw = 0, nh = 0;
-                if (!screen.Geometry(w, nx, ny, nw, nh) || nx != wx || ny != wy || nw != ww || nh != wh) {
+                if (!screen.Geometry(w, nx, ny, nw, nh) || nx != at.wx || ny != at.wy || nw != at.ww ||
+                    nh != at.wh) {
                     fprintf(stderr, "the window moved or changed size during the run (%dx%d at %d,%d)\n", nw, nh,
                             nx, ny);
                     break;
                 }
-                (phase == 0 ? key1 : key2) = samples.size() - 1;
+                (phase == 0 ? run.key1 : run.key2) = samples.size() - 1;
                 if (phase == 0) {
-                    key1Ms = NowMs() - start;
-                    key1Cpu = CpuMs(pid);
+                    run.key1Ms = NowMs() - start;
+                    run.key1CpuMs = CpuMs(pid);
                 }
                 screen.Key(w, XK_space);
                 sawBlack = false;
@@ -493,79 +411,42 @@ RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, in
         SleepMs(0.4);
     }
     for (Grab& g : rows) screen.FreeGrab(g);
-    if (!result.ok) {
-        fprintf(stderr, "run at %dx%d: stopped at key %d after %zu screens (%d X errors)\n", ww, wh, phase + 1, samples.size(), ignoredErrors);
+    if (!ok) {
+        fprintf(stderr, "run at %dx%d: stopped at key %d after %zu screens (%d X errors)\n", at.ww, at.wh,
+                phase + 1, samples.size(), ignoredErrors);
+    }
+    return ok;
+}
+
+// One whole run in a window of width x height (0 x 0: the window's own
+// size), each key wait held `waitSeconds` past the moment it settles.
+RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, int height, double waitSeconds,
+                  bool timeline) {
+    RunResult result;
+    screen.Drain();
+    const double start = NowMs();
+    // --exit: the program ends with the run instead of waiting at the DOS
+    // prompt it returns to.
+    const pid_t pid = Spawn({intro, "--exit"}, {});
+    if (pid < 0) return result;
+    const Window w = screen.AwaitMap(start + 5000);
+    Placement at;
+    Recording run;
+    if (w == 0 || !PlaceWindow(screen, w, width, height, at) ||
+        !RecordRun(screen, pid, w, at, start, waitSeconds, run, result)) {
         Stop(pid, SIGKILL);
         return result;
     }
-
+    result.ok = true;
+    result.width = at.ww;
+    result.height = at.wh;
     if (timeline) {
-        for (const Sample& sample : samples) {
+        for (const Sample& sample : run.samples) {
             fprintf(stderr, "%9.2f ms  cpu %8.2f  brightness %llu\n", sample.ms, sample.cpuMs,
                     static_cast<unsigned long long>(Brightness(sample.pixels)));
         }
     }
-    // The DOS screen: the first lit sample (the window's first frame),
-    // faded out until the first black.
-    size_t firstLit = 0;
-    while (firstLit < key1 && AllDark(samples[firstLit].pixels)) ++firstLit;
-    size_t firstBlack = firstLit;
-    while (firstBlack < key1 && !AllDark(samples[firstBlack].pixels)) ++firstBlack;
-    // The brightest of them is the whole DOS screen (a grab can catch the
-    // first frame half drawn).
-    size_t brightest = firstLit;
-    for (size_t i = firstLit; i < firstBlack; ++i) {
-        if (Brightness(samples[i].pixels) > Brightness(samples[brightest].pixels)) brightest = i;
-    }
-    int seen = 0;
-    Fit f = FadeSteps(samples, firstLit, firstBlack, samples[brightest].pixels, true, seen);
-    if (width == 0) {
-        result.phases.push_back(
-        Phase{"DOS screen fade-out", kRefreshMs, 25, f, seen, 24, CpuPerFrame(samples, firstLit, firstBlack)});
-    }
-
-    // The picture's paced fade-in: from the last black before the first key
-    // to the screen that key answered.
-    size_t lastBlack = key1;
-    while (lastBlack > 0 && !AllDark(samples[lastBlack].pixels)) --lastBlack;
-    f = FadeSteps(samples, lastBlack, key1, samples[key1].pixels, false, seen);
-    result.phases.push_back(
-        Phase{"picture fade-in", 20.0, 25, f, seen, 24, CpuPerFrame(samples, lastBlack, key1)});
-
-    // The wipe: the moment each column pair of the picture went black.
-    size_t wipeEnd = key1 + 1;
-    while (wipeEnd < key2 && !AllDark(samples[wipeEnd].pixels)) ++wipeEnd;
-    std::vector<std::pair<double, double>> points;
-    const std::vector<uint32_t>& picture = samples[key1].pixels;
-    for (int c = 0; c < 160; ++c) {
-        double when = -1;
-        for (int side = 0; side < 2; ++side) {
-            const int column = side == 0 ? c : 319 - c;
-            const int x = static_cast<int>((column + 0.5) * aw / 320);
-            for (int r = 0; r < kRows; ++r) {
-                const size_t at = r * static_cast<size_t>(aw) + x;
-                if (Dark(picture[at])) continue;
-                for (size_t i = key1 + 1; i <= wipeEnd; ++i) {
-                    if (Dark(samples[i].pixels[at])) {
-                        if (when < 0 || samples[i].ms < when) when = samples[i].ms;
-                        break;
-                    }
-                }
-            }
-        }
-        if (when >= 0) points.emplace_back(c, when);
-    }
-    f = FitSteps(points);
-    const double wipeFrames = (samples[wipeEnd].ms - key1Ms) / kRefreshMs;
-    const double wipeCpu = wipeFrames > 0 ? (samples[wipeEnd].cpuMs - key1Cpu) / wipeFrames : 0;
-    result.phases.push_back(Phase{"curtain wipe", 7.0, 171, f, f.points, 160, wipeCpu});
-
-    // The credits' fade-in: after the wipe's black, up to the second key.
-    lastBlack = key2;
-    while (lastBlack > wipeEnd && !AllDark(samples[lastBlack].pixels)) --lastBlack;
-    f = FadeSteps(samples, lastBlack, key2, samples[key2].pixels, false, seen);
-    result.phases.push_back(
-        Phase{"credits fade-in", kRefreshMs, 25, f, seen, 24, CpuPerFrame(samples, lastBlack, key2)});
+    result.phases = AnalyseRun(run, width == 0);
     return result;
 }
 

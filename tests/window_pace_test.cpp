@@ -1,0 +1,114 @@
+// The window benchmark's analysis on recorded sample sequences: the figures
+// the benchmark reports rest on FitSteps and FadeSteps, so each sequence
+// below is shaped as the grabs record a run (only changes kept, a grab now
+// and then catching a frame half drawn, steps a grab missed) and the fit
+// must come out at the step length the sequence was made with.
+#include "pace_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using pace::FadeSteps;
+using pace::FitSteps;
+using pace::Sample;
+
+TEST(FitSteps, SlopeOfTimeOverStep) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        double stepMs;
+    };
+    const Case cases[] = {
+        {"none", {}, 0},
+        {"one point has no slope", {{3, 40}}, 0},
+        {"a straight line", {{1, 20}, {2, 40}, {3, 60}, {4, 80}}, 20},
+        {"an offset line", {{1, 107}, {2, 114}, {3, 121}}, 7},
+        // Grabs 1 ms early or late, evenly about the middle, cancel out.
+        {"jitter", {{1, 15.29}, {2, 27.58}, {3, 42.87}, {4, 57.16}, {5, 70.45}, {6, 86.74}}, 14.29},
+        // A missed step leaves a gap, not a bend.
+        {"a gap", {{1, 20}, {2, 40}, {5, 100}, {6, 120}}, 20},
+    };
+    for (const Case& c : cases) {
+        const pace::Fit fit = FitSteps(c.points);
+        EXPECT_EQ(fit.points, static_cast<int>(c.points.size())) << c.name;
+        EXPECT_NEAR(fit.stepMs, c.stepMs, 0.01) << c.name;
+    }
+}
+
+// A screen of `pixels` grey pixels at `level` (0-255).
+std::vector<uint32_t> Grey(int level, size_t pixels = 8) {
+    const uint32_t v = static_cast<uint32_t>(level);
+    return std::vector<uint32_t>(pixels, v << 16 | v << 8 | v);
+}
+
+// A recorded fade: the 25 steps at `stepMs` each from `startMs`, step n at
+// brightness n/24 of full (a fade-in) or (24 - n)/24 (a fade-out); the
+// steps in `missed` never grabbed, and after the step `torn` a half-drawn
+// grab 1 ms after it (replaced 2 ms later by the step itself, which stays).
+struct FadeRecording {
+    const char* name;
+    bool toBlack;
+    double stepMs;
+    std::vector<int> missed;
+    int torn;  // -1: none
+    int seen;  // steps FadeSteps must see
+};
+
+std::vector<Sample> Record(const FadeRecording& r) {
+    std::vector<Sample> samples;
+    const double startMs = 1000;
+    for (int n = 0; n <= 24; ++n) {
+        if (std::find(r.missed.begin(), r.missed.end(), n) != r.missed.end()) continue;
+        const int lit = r.toBlack ? 24 - n : n;
+        const double at = startMs + n * r.stepMs;
+        if (n == r.torn) {
+            // Half the rows already at the new step, half still at the old.
+            std::vector<uint32_t> half = Grey(240 * (r.toBlack ? lit + 1 : lit - 1) / 24);
+            for (size_t i = 0; i < half.size() / 2; ++i) half[i] = Grey(240 * lit / 24)[0];
+            samples.push_back(Sample{at, 0, half});
+            samples.push_back(Sample{at + 2, 0, Grey(240 * lit / 24)});
+        } else {
+            samples.push_back(Sample{at, 0, Grey(240 * lit / 24)});
+        }
+    }
+    return samples;
+}
+
+class RecordedFade : public ::testing::TestWithParam<FadeRecording> {};
+
+TEST_P(RecordedFade, StepLengthAsRecorded) {
+    const FadeRecording& r = GetParam();
+    const std::vector<Sample> samples = Record(r);
+    int seen = 0;
+    const pace::Fit fit = FadeSteps(samples, 0, samples.size() - 1, Grey(240), r.toBlack, seen);
+    EXPECT_EQ(seen, r.seen);
+    EXPECT_NEAR(fit.stepMs, r.stepMs, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, RecordedFade,
+    ::testing::Values(
+        // Every step stood: numbered by place.
+        FadeRecording{"PacedFadeIn", false, 20, {}, -1, 24},
+        FadeRecording{"UnpacedFadeOut", true, 1000.0 / 70, {}, -1, 24},
+        // A half-drawn grab is left out, so 25 still stand.
+        FadeRecording{"TornGrab", false, 20, {}, 12, 24},
+        // Steps the grabs missed: numbered by brightness, the fit unbent.
+        FadeRecording{"MissedSteps", false, 20, {5, 6, 17}, -1, 21},
+        FadeRecording{"MissedStepsFadeOut", true, 1000.0 / 70, {3, 20}, -1, 22}),
+    [](const ::testing::TestParamInfo<FadeRecording>& info) { return info.param.name; });
+
+TEST(RecordedFade, AFadeWithTooFewStepsHasNoSlope) {
+    std::vector<Sample> samples = {{0, 0, Grey(0)}, {500, 0, Grey(240)}};
+    int seen = 0;
+    const pace::Fit fit = FadeSteps(samples, 0, 1, Grey(240), false, seen);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(fit.stepMs, 0);
+}
+
+}  // namespace
