@@ -29,23 +29,6 @@ std::string ParentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WritableFolder(const std::string& folder, std::string& reason) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0) {
-        reason = strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        reason = strerror(ENOTDIR);
-        return false;
-    }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        reason = strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CheckDumpFolder(const std::string& directory, std::string& path, std::string& reason) {
@@ -53,7 +36,7 @@ bool CheckDumpFolder(const std::string& directory, std::string& path, std::strin
     path = directory;
     struct stat st;
     if (stat(folder.c_str(), &st) == 0) {
-        if (!WritableFolder(folder, reason)) return false;
+        if (!results::FolderTakesFiles(folder, reason)) return false;
         for (const char* name : kDumpFiles) {
             path = folder + "/" + name;
             if (!results::CheckOutput(path, reason)) return false;
@@ -69,7 +52,7 @@ bool CheckDumpFolder(const std::string& directory, std::string& path, std::strin
     do {
         folder = ParentOf(folder);
     } while (stat(folder.c_str(), &st) != 0 && errno == ENOENT && folder != "." && folder != "/");
-    return WritableFolder(folder, reason);
+    return results::FolderTakesFiles(folder, reason);
 }
 
 std::vector<std::string> DumpFilePaths(const std::string& directory) {
@@ -91,7 +74,7 @@ bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made
             return false;
         }
     }
-    return WritableFolder(path, reason);
+    return results::FolderTakesFiles(path, reason);
 }
 
 bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& directory) {

@@ -53,12 +53,7 @@ bool Refuse(int error, std::string& reason) {
 }
 
 bool FolderTakesNewFile(const std::string& path, std::string& reason) {
-    const std::string folder = FolderOf(path);
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0) return Refuse(errno, reason);
-    if (!S_ISDIR(st.st_mode)) return Refuse(ENOTDIR, reason);
-    if (access(folder.c_str(), W_OK | X_OK) != 0) return Refuse(errno, reason);
-    return true;
+    return FolderTakesFiles(FolderOf(path), reason);
 }
 
 // The permissions a new file gets: those of the file it replaces, so a
@@ -121,6 +116,14 @@ void ReportOutputFailure(const char* label, const std::string& path, const char*
     } else {
         fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, shown.c_str(), Printable(reason).c_str());
     }
+}
+
+bool FolderTakesFiles(const std::string& folder, std::string& reason) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return Refuse(errno, reason);
+    if (!S_ISDIR(st.st_mode)) return Refuse(ENOTDIR, reason);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return Refuse(errno, reason);
+    return true;
 }
 
 bool CheckOutput(const std::string& path, std::string& reason) {

@@ -31,6 +31,10 @@ std::string Printable(std::string_view text);
 // out when null, the path and the reason made printable.
 void ReportOutputFailure(const char* label, const std::string& path, const char* reason);
 
+// Whether `folder` is a folder new files may be made in. False with the
+// system's reason.
+bool FolderTakesFiles(const std::string& folder, std::string& reason);
+
 // Whether `path` could take a result, touching nothing: its folder exists
 // and may be written (for a regular file or a new one), or the device, pipe
 // or link target it names may be written. False with the system's reason.
