@@ -72,6 +72,21 @@ check "a dump past the run's end exits 1" 1 $?
 check "a dump past the run's end says one line" 1 "$(wc -l <"$work/err.txt")"
 check "a dump past the run's end leaves no folder" absent "$([[ -e $work/nd ]] && echo present || echo absent)"
 
+# A dump onto a full file system: every one of its files fails, and it is
+# still one line; the folder made for it goes again.
+mkdir -p "$work/table/full-fs/fs"
+if mount -t tmpfs -o size=64k tmpfs "$work/table/full-fs/fs" 2>/dev/null; then
+  cat /dev/zero >"$work/table/full-fs/fs/filler" 2>/dev/null
+  "$capture" --dump-at end:"$work/table/full-fs/fs/d" 2>"$work/err.txt"
+  check "a dump onto a full file system exits 1" 1 $?
+  check "a dump onto a full file system says one line" 1 "$(wc -l <"$work/err.txt")"
+  check "a dump onto a full file system leaves no folder" absent \
+    "$([[ -e $work/table/full-fs/fs/d ]] && echo present || echo absent)"
+  umount "$work/table/full-fs/fs"
+else
+  echo "skip: a dump onto a full file system (no tmpfs can be mounted)"
+fi
+
 "$capture" --sauce 2>"$work/err.txt"
 check "--sauce without --ans exits 2" 2 $?
 
