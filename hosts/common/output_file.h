@@ -89,6 +89,9 @@ public:
     void Discard();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // Where the bytes go, for a writer that goes back over what it wrote
+    // (a video's index): Flush, then seek it, then Write on. -1 when closed.
+    int Descriptor() const { return fd_; }
     bool Ok() const { return !failed_; }
     // The system's error of the first failure, 0 without one.
     int Error() const { return error_; }

@@ -1,0 +1,485 @@
+// The video recorder on FFmpeg's libraries: the refreshes sampled as the GIF
+// recorder samples them, each new picture rendered, scaled sharp to the
+// frame size and (for 4:2:0) converted once, and every output frame handed
+// to the encoder as the run goes, so memory stays bounded whatever its
+// length. The muxer writes through the result file; the .mp4's second pass,
+// which moves its index to the front, reads the file back through it.
+#include "display/video_recorder.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "display/refresh_sampler.h"
+#include "display/render.h"
+#include "display/sharp_scale.h"
+#include "hosts/common/output_file.h"
+
+namespace display {
+
+bool VideoAvailable() { return true; }
+
+namespace {
+
+constexpr int kIoBufferBytes = 1 << 16;
+
+const char* MuxerName(VideoKind kind) {
+    switch (kind) {
+        case VideoKind::Matroska: return "matroska";
+        case VideoKind::Mp4: return "mp4";
+        case VideoKind::WebM: return "webm";
+    }
+    return "matroska";
+}
+
+const char* EncoderName(VideoKind kind) {
+    switch (kind) {
+        case VideoKind::Matroska: return "ffv1";
+        case VideoKind::Mp4: return "libx264";
+        case VideoKind::WebM: return "libvpx-vp9";
+    }
+    return "ffv1";
+}
+
+// The file read back for the .mp4's second pass, from its own offset.
+struct ReadBack {
+    int fd;
+    bool ownFd;
+    int64_t at = 0;
+};
+
+int ReadBackPacket(void* opaque, uint8_t* buffer, int size) {
+    auto& source = *static_cast<ReadBack*>(opaque);
+    for (;;) {
+        const ssize_t n = pread(source.fd, buffer, static_cast<size_t>(size), source.at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return AVERROR(errno);
+        if (n == 0) return AVERROR_EOF;
+        source.at += n;
+        return static_cast<int>(n);
+    }
+}
+
+int64_t ReadBackSeek(void* opaque, int64_t offset, int whence) {
+    auto& source = *static_cast<ReadBack*>(opaque);
+    struct stat st;
+    switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET: source.at = offset; break;
+        case SEEK_CUR: source.at += offset; break;
+        case SEEK_END:
+        case AVSEEK_SIZE:
+            if (fstat(source.fd, &st) != 0) return AVERROR(errno);
+            if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) return st.st_size;
+            source.at = st.st_size + offset;
+            break;
+        default: return AVERROR(EINVAL);
+    }
+    return source.at;
+}
+
+}  // namespace
+
+struct VideoRecorder::State {
+    VideoSettings settings;
+    uint32_t rate = 70;
+    std::string path;
+    std::string label;
+    bool labelled = false;
+    const volatile sig_atomic_t* stop = nullptr;
+    bool ok = true;
+    bool opened = false;
+
+    results::OutputFile out;
+    bool seekable = false;
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    SwsContext* convert = nullptr;
+    AVFrame* rgb = nullptr;    // the scaled picture, 0x00RRGGBB words
+    AVFrame* coded = nullptr;  // what the encoder takes: rgb itself, or 4:2:0
+    AVPacket* packet = nullptr;
+
+    RefreshSampler sampler;
+    SharpScaler scaler;
+    std::unique_ptr<Image> image = std::make_unique<Image>();
+    // The latest refresh sampled, whose picture `coded` holds, not yet
+    // handed out: its frames follow once the next refresh or the end is
+    // known. Frames before it (the run's first moments) show it too.
+    bool havePicture = false;
+    uint64_t nextFrame = 0;
+
+    ~State() {
+        sws_freeContext(convert);
+        if (coded != rgb) av_frame_free(&coded);
+        av_frame_free(&rgb);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        if (format != nullptr) {
+            format->pb = nullptr;
+            avformat_free_context(format);
+        }
+        if (io != nullptr) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+
+    bool Stopped() const { return stop != nullptr && *stop != 0; }
+
+    // One line; a write the file refused has been reported by the file.
+    void Fail(const char* what) {
+        if (!ok) return;
+        ok = false;
+        if (out.Ok() && !Stopped()) results::ReportOutputFailure(labelled ? label.c_str() : nullptr, path, what);
+    }
+    void FailAv(int error) {
+        char text[AV_ERROR_MAX_STRING_SIZE];
+        av_strerror(error, text, sizeof text);
+        Fail(text);
+    }
+
+    bool OpenEncoder();
+    bool OpenMuxer();
+    void Picture(const pc::Machine& machine, uint64_t refreshNs);
+    void HandOut(uint64_t untilNs, uint64_t frameLimit);
+    bool Encode(AVFrame* frame);
+    bool Drain();
+
+    // The muxer's file: written through the result, seeked where it can
+    // be, read back for the .mp4's second pass.
+    static int WritePacket(void* opaque, uint8_t* bytes, int length);
+    static int64_t SeekOutput(void* opaque, int64_t offset, int whence);
+    static int OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags, AVDictionary**);
+    static int CloseReadBack(AVFormatContext*, AVIOContext* pb);
+};
+
+int VideoRecorder::State::WritePacket(void* opaque, uint8_t* bytes, int length) {
+    auto& s = *static_cast<VideoRecorder::State*>(opaque);
+    s.out.Write(bytes, static_cast<size_t>(length));
+    return s.out.Ok() ? length : AVERROR(EIO);
+}
+
+int64_t VideoRecorder::State::SeekOutput(void* opaque, int64_t offset, int whence) {
+    auto& s = *static_cast<VideoRecorder::State*>(opaque);
+    if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) return -1;
+    if (!s.out.Flush()) return AVERROR(EIO);
+    const off_t at = lseek(s.out.Descriptor(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+// The .mp4's second pass opens the file again, for reading: the result's
+// own descriptor where it may be read (the temporary file), otherwise the
+// path afresh (a link to a regular file).
+int VideoRecorder::State::OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags, AVDictionary**) {
+    auto& s = *static_cast<VideoRecorder::State*>(format->opaque);
+    if ((flags & AVIO_FLAG_WRITE) != 0 || !s.out.Flush()) return AVERROR(EIO);
+    auto source = std::make_unique<ReadBack>(ReadBack{s.out.Descriptor(), false});
+    if ((fcntl(source->fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        source->fd = open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (source->fd < 0) return AVERROR(errno);
+        source->ownFd = true;
+    }
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+    if (buffer == nullptr) return AVERROR(ENOMEM);
+    *pb = avio_alloc_context(buffer, kIoBufferBytes, 0, source.get(), ReadBackPacket, nullptr, ReadBackSeek);
+    if (*pb == nullptr) {
+        av_free(buffer);
+        return AVERROR(ENOMEM);
+    }
+    source.release();
+    return 0;
+}
+
+int VideoRecorder::State::CloseReadBack(AVFormatContext*, AVIOContext* pb) {
+    auto* source = static_cast<ReadBack*>(pb->opaque);
+    if (source->ownFd) close(source->fd);
+    delete source;
+    av_freep(&pb->buffer);
+    avio_context_free(&pb);
+    return 0;
+}
+
+bool VideoRecorder::State::OpenEncoder() {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(EncoderName(settings.kind));
+    if (encoder == nullptr) {
+        Fail((std::string("this FFmpeg has no ") + EncoderName(settings.kind) + " encoder").c_str());
+        return false;
+    }
+    codec = avcodec_alloc_context3(encoder);
+    if (codec == nullptr) {
+        FailAv(AVERROR(ENOMEM));
+        return false;
+    }
+    codec->width = settings.width;
+    codec->height = settings.height;
+    codec->time_base = AVRational{1, static_cast<int>(rate)};
+    codec->framerate = AVRational{static_cast<int>(rate), 1};
+    // Square pixels on a 4:3 frame: players show 4:3 without guessing.
+    codec->sample_aspect_ratio = AVRational{1, 1};
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    codec->thread_count = static_cast<int>(std::min(cores, 16u));
+    AVDictionary* options = nullptr;
+    if (settings.kind == VideoKind::Matroska) {
+        // 0x00RRGGBB words as they lie in memory: FFV1 takes them as they
+        // are, losslessly. Every frame a key frame (a player can seek to
+        // any refresh) cut into slices that the cores encode at once.
+        codec->pix_fmt = AV_PIX_FMT_0RGB32;
+        codec->gop_size = 1;
+        codec->thread_type = FF_THREAD_SLICE;
+        av_dict_set(&options, "level", "3", 0);
+        av_dict_set(&options, "slices", "24", 0);
+        av_dict_set(&options, "slicecrc", "1", 0);
+        av_dict_set(&options, "coder", "range_def", 0);
+    } else {
+        // BT.709 at the studio range, as HD video is, and said so in the
+        // file.
+        codec->pix_fmt = AV_PIX_FMT_YUV420P;
+        codec->colorspace = AVCOL_SPC_BT709;
+        codec->color_primaries = AVCOL_PRI_BT709;
+        codec->color_trc = AVCOL_TRC_BT709;
+        codec->color_range = AVCOL_RANGE_MPEG;
+        codec->gop_size = static_cast<int>(2 * rate);
+        if (settings.kind == VideoKind::Mp4) {
+            // A constant quality high enough that a video site's own
+            // re-encoding starts from a clean picture.
+            av_dict_set(&options, "preset", "faster", 0);
+            av_dict_set(&options, "crf", "17", 0);
+            av_dict_set(&options, "profile", "high", 0);
+        } else {
+            codec->bit_rate = 0;  // constant quality
+            av_dict_set(&options, "crf", "18", 0);
+            av_dict_set(&options, "deadline", "realtime", 0);
+            av_dict_set(&options, "cpu-used", "8", 0);
+            av_dict_set(&options, "row-mt", "1", 0);
+            av_dict_set(&options, "tile-columns", "2", 0);
+        }
+    }
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int error = avcodec_open2(codec, encoder, &options);
+    av_dict_free(&options);
+    if (error < 0) {
+        FailAv(error);
+        return false;
+    }
+    rgb = av_frame_alloc();
+    packet = av_packet_alloc();
+    if (rgb == nullptr || packet == nullptr) {
+        FailAv(AVERROR(ENOMEM));
+        return false;
+    }
+    rgb->format = AV_PIX_FMT_0RGB32;
+    rgb->width = settings.width;
+    rgb->height = settings.height;
+    int got = av_frame_get_buffer(rgb, 0);
+    if (got < 0) {
+        FailAv(got);
+        return false;
+    }
+    if (settings.kind == VideoKind::Matroska) {
+        coded = rgb;
+        return true;
+    }
+    coded = av_frame_alloc();
+    if (coded == nullptr) {
+        FailAv(AVERROR(ENOMEM));
+        return false;
+    }
+    coded->format = AV_PIX_FMT_YUV420P;
+    coded->width = settings.width;
+    coded->height = settings.height;
+    coded->colorspace = AVCOL_SPC_BT709;
+    coded->color_range = AVCOL_RANGE_MPEG;
+    got = av_frame_get_buffer(coded, 0);
+    if (got < 0) {
+        FailAv(got);
+        return false;
+    }
+    convert = sws_getContext(settings.width, settings.height, AV_PIX_FMT_0RGB32, settings.width, settings.height,
+                             AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (convert == nullptr) {
+        Fail("no conversion to 4:2:0");
+        return false;
+    }
+    sws_setColorspaceDetails(convert, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709),
+                             0, 0, 1 << 16, 1 << 16);
+    return true;
+}
+
+bool VideoRecorder::State::OpenMuxer() {
+    const int made = avformat_alloc_output_context2(&format, nullptr, MuxerName(settings.kind), path.c_str());
+    if (made < 0 || format == nullptr) {
+        FailAv(made < 0 ? made : AVERROR(ENOMEM));
+        return false;
+    }
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+    io = buffer == nullptr ? nullptr
+                           : avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, WritePacket,
+                                                seekable ? SeekOutput : nullptr);
+    if (io == nullptr) {
+        av_free(buffer);
+        FailAv(AVERROR(ENOMEM));
+        return false;
+    }
+    format->pb = io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->opaque = this;
+    format->io_open = OpenReadBack;
+    format->io_close2 = CloseReadBack;
+    if (!OpenEncoder()) return false;
+    stream = avformat_new_stream(format, nullptr);
+    if (stream == nullptr) {
+        FailAv(AVERROR(ENOMEM));
+        return false;
+    }
+    stream->time_base = codec->time_base;
+    stream->avg_frame_rate = codec->framerate;
+    stream->r_frame_rate = codec->framerate;
+    stream->sample_aspect_ratio = codec->sample_aspect_ratio;
+    int error = avcodec_parameters_from_context(stream->codecpar, codec);
+    AVDictionary* options = nullptr;
+    if (settings.kind == VideoKind::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
+    if (error >= 0) error = avformat_write_header(format, &options);
+    av_dict_free(&options);
+    if (error < 0) {
+        FailAv(error);
+        return false;
+    }
+    return true;
+}
+
+bool VideoRecorder::State::Drain() {
+    for (;;) {
+        const int got = avcodec_receive_packet(codec, packet);
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+        if (got < 0) {
+            FailAv(got);
+            return false;
+        }
+        if (packet->duration == 0) packet->duration = 1;  // one frame each
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        const int written = av_write_frame(format, packet);
+        av_packet_unref(packet);
+        if (written < 0) {
+            FailAv(written);
+            return false;
+        }
+    }
+}
+
+// `frame` (null: the end) to the encoder, and what it has ready to the file.
+bool VideoRecorder::State::Encode(AVFrame* frame) {
+    const int sent = avcodec_send_frame(codec, frame);
+    if (sent < 0) {
+        FailAv(sent);
+        return false;
+    }
+    return Drain();
+}
+
+// The picture held stands for every output frame whose moment falls before
+// `untilNs`, up to frame `frameLimit`.
+void VideoRecorder::State::HandOut(uint64_t untilNs, uint64_t frameLimit) {
+    for (; ok && nextFrame < frameLimit && VideoFrameNs(nextFrame, rate) < untilNs; ++nextFrame) {
+        if (Stopped()) {
+            ok = false;
+            return;
+        }
+        coded->pts = static_cast<int64_t>(nextFrame);
+        Encode(coded);
+    }
+}
+
+// The refresh at `refreshNs` shows `machine`, which differs from what the
+// refresh before showed.
+void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshNs) {
+    const uint64_t refresh = pc::RefreshAt(refreshNs);
+    if (havePicture) HandOut(pc::RefreshStartNs(refresh), UINT64_MAX);
+    if (!ok) return;
+    // The encoder may still hold the last picture: a buffer of its own then.
+    int error = av_frame_make_writable(rgb);
+    if (error >= 0 && coded != rgb) error = av_frame_make_writable(coded);
+    if (error < 0) {
+        FailAv(error);
+        return;
+    }
+    RenderScreen(machine, refreshNs, *image);
+    scaler.Scale(*image, reinterpret_cast<uint32_t*>(rgb->data[0]), static_cast<size_t>(rgb->linesize[0]) / 4,
+                 settings.width, settings.height);
+    if (coded != rgb) {
+        sws_scale(convert, rgb->data, rgb->linesize, 0, settings.height, coded->data, coded->linesize);
+    }
+    havePicture = true;
+}
+
+VideoRecorder::VideoRecorder() : state_(std::make_unique<State>()) {}
+VideoRecorder::~VideoRecorder() = default;  // the file's destructor removes what was never finished
+
+bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings, const char* label,
+                         const volatile sig_atomic_t* stop) {
+    State& s = *state_;
+    s.settings = settings;
+    s.rate = VideoFrameRate(settings.kind);
+    s.path = path;
+    s.labelled = label != nullptr;
+    s.label = s.labelled ? label : "";
+    s.stop = stop;
+    av_log_set_level(AV_LOG_QUIET);  // failures are told in one line, here
+    if (!s.out.Open(label, path)) {
+        s.ok = false;
+        return false;
+    }
+    s.opened = true;
+    // Matroska goes back to write the length and the index where it can;
+    // standard output is never seeked, whatever it is.
+    s.seekable = path != "-" && lseek(s.out.Descriptor(), 0, SEEK_CUR) >= 0;
+    if (settings.kind == VideoKind::Mp4 && !s.seekable) {
+        s.Fail("an .mp4 is completed by rewriting it, so it needs a file, not a pipe; use .mkv or .webm");
+    }
+    if (s.ok) s.OpenMuxer();
+    if (!s.ok) s.out.Discard();
+    return s.ok;
+}
+
+void VideoRecorder::PassTime(const pc::Machine& machine, uint64_t toNs) {
+    State& s = *state_;
+    if (!s.ok || !s.opened) return;
+    s.sampler.PassTime(toNs, [&](uint64_t refreshNs) {
+        if (s.sampler.Changed(machine, refreshNs)) s.Picture(machine, refreshNs);
+        return s.ok;
+    });
+}
+
+bool VideoRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
+    State& s = *state_;
+    if (!s.opened) return false;
+    if (s.ok && !s.havePicture) s.Picture(machine, endNs);
+    if (s.ok) s.HandOut(UINT64_MAX, VideoFrameCount(endNs, s.rate));
+    if (s.ok && s.Encode(nullptr)) {
+        const int error = av_write_trailer(s.format);
+        if (error < 0) s.FailAv(error);
+    }
+    if (s.ok && s.Stopped()) s.ok = false;
+    if (s.ok) avio_flush(s.io);
+    if (!s.ok) {
+        s.out.Discard();
+        return false;
+    }
+    s.ok = s.out.Commit();
+    return s.ok;
+}
+
+}  // namespace display
