@@ -111,6 +111,10 @@ struct VideoRecorder::State {
     AVFrame* rgb = nullptr;    // the scaled picture, 0x00RRGGBB words
     AVFrame* coded = nullptr;  // what the encoder takes: rgb itself, or 4:2:0
     AVPacket* packet = nullptr;
+    // FFV1 codes every frame on its own: a picture that stands for several
+    // frames is coded once and its packet written again for the rest.
+    AVPacket* repeat = nullptr;
+    bool repeatReady = false;
 
     RefreshSampler sampler;
     SharpScaler scaler;
@@ -119,6 +123,7 @@ struct VideoRecorder::State {
     // handed out: its frames follow once the next refresh or the end is
     // known. Frames before it (the run's first moments) show it too.
     bool havePicture = false;
+    bool fresh = false;  // the picture has not been handed to the encoder yet
     uint64_t nextFrame = 0;
 
     ~State() {
@@ -126,6 +131,7 @@ struct VideoRecorder::State {
         if (coded != rgb) av_frame_free(&coded);
         av_frame_free(&rgb);
         av_packet_free(&packet);
+        av_packet_free(&repeat);
         avcodec_free_context(&codec);
         if (format != nullptr) {
             format->pb = nullptr;
@@ -157,16 +163,17 @@ struct VideoRecorder::State {
     void HandOut(uint64_t untilNs, uint64_t frameLimit);
     bool Encode(AVFrame* frame);
     bool Drain();
+    bool WritePacket(AVPacket* p);
 
     // The muxer's file: written through the result, seeked where it can
     // be, read back for the .mp4's second pass.
-    static int WritePacket(void* opaque, uint8_t* bytes, int length);
+    static int WriteBytes(void* opaque, uint8_t* bytes, int length);
     static int64_t SeekOutput(void* opaque, int64_t offset, int whence);
     static int OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags, AVDictionary**);
     static int CloseReadBack(AVFormatContext*, AVIOContext* pb);
 };
 
-int VideoRecorder::State::WritePacket(void* opaque, uint8_t* bytes, int length) {
+int VideoRecorder::State::WriteBytes(void* opaque, uint8_t* bytes, int length) {
     auto& s = *static_cast<VideoRecorder::State*>(opaque);
     s.out.Write(bytes, static_cast<size_t>(length));
     return s.out.Ok() ? length : AVERROR(EIO);
@@ -276,7 +283,8 @@ bool VideoRecorder::State::OpenEncoder() {
     }
     rgb = av_frame_alloc();
     packet = av_packet_alloc();
-    if (rgb == nullptr || packet == nullptr) {
+    repeat = av_packet_alloc();
+    if (rgb == nullptr || packet == nullptr || repeat == nullptr) {
         FailAv(AVERROR(ENOMEM));
         return false;
     }
@@ -326,7 +334,7 @@ bool VideoRecorder::State::OpenMuxer() {
     }
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
     io = buffer == nullptr ? nullptr
-                           : avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, WritePacket,
+                           : avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, WriteBytes,
                                                 seekable ? SeekOutput : nullptr);
     if (io == nullptr) {
         av_free(buffer);
@@ -368,16 +376,26 @@ bool VideoRecorder::State::Drain() {
             FailAv(got);
             return false;
         }
-        if (packet->duration == 0) packet->duration = 1;  // one frame each
-        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        const int written = av_write_frame(format, packet);
-        av_packet_unref(packet);
-        if (written < 0) {
-            FailAv(written);
-            return false;
+        if (settings.kind == VideoKind::Matroska) {
+            av_packet_unref(repeat);
+            repeatReady = av_packet_ref(repeat, packet) >= 0;
         }
+        if (!WritePacket(packet)) return false;
     }
+}
+
+// `p`, timed in frames, to the file.
+bool VideoRecorder::State::WritePacket(AVPacket* p) {
+    if (p->duration == 0) p->duration = 1;  // one frame each
+    av_packet_rescale_ts(p, codec->time_base, stream->time_base);
+    p->stream_index = stream->index;
+    const int written = av_write_frame(format, p);
+    av_packet_unref(p);
+    if (written < 0) {
+        FailAv(written);
+        return false;
+    }
+    return true;
 }
 
 // `frame` (null: the end) to the encoder, and what it has ready to the file.
@@ -398,8 +416,19 @@ void VideoRecorder::State::HandOut(uint64_t untilNs, uint64_t frameLimit) {
             ok = false;
             return;
         }
+        if (repeatReady && !fresh) {
+            if (av_packet_ref(packet, repeat) < 0) {
+                FailAv(AVERROR(ENOMEM));
+                return;
+            }
+            packet->pts = packet->dts = static_cast<int64_t>(nextFrame);
+            packet->duration = 0;
+            WritePacket(packet);
+            continue;
+        }
         coded->pts = static_cast<int64_t>(nextFrame);
         Encode(coded);
+        fresh = false;
     }
 }
 
@@ -423,6 +452,7 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
         sws_scale(convert, rgb->data, rgb->linesize, 0, settings.height, coded->data, coded->linesize);
     }
     havePicture = true;
+    fresh = true;
 }
 
 VideoRecorder::VideoRecorder() : state_(std::make_unique<State>()) {}

@@ -43,11 +43,19 @@ CaptureHost::CaptureHost(const Options& options, results::OutputFile* ans, const
 }
 
 bool CaptureHost::StartRecording() {
-    if (options_.gifPath.empty()) return true;
-    gif_ = std::make_unique<display::GifRecorder>();
-    if (!gif_->Open(options_.gifPath, "--gif")) {
-        gif_.reset();
-        return false;
+    if (!options_.gifPath.empty()) {
+        gif_ = std::make_unique<display::GifRecorder>();
+        if (!gif_->Open(options_.gifPath, "--gif")) {
+            gif_.reset();
+            return false;
+        }
+    }
+    if (!options_.videoPath.empty()) {
+        video_ = std::make_unique<display::VideoRecorder>();
+        if (!video_->Open(options_.videoPath, options_.video, "--video", stop_)) {
+            video_.reset();
+            return false;
+        }
     }
     return true;
 }
@@ -96,6 +104,7 @@ bool CaptureHost::Advance(pc::Machine& machine, uint64_t toNs) {
     // Every refresh on the way shows the machine as it is: keys and dumps
     // change nothing on screen.
     if (gif_ != nullptr) gif_->PassTime(machine, toNs);
+    if (video_ != nullptr) video_->PassTime(machine, toNs);
     return SleepUntil(toNs);
 }
 
@@ -151,6 +160,7 @@ void CaptureHost::StandardOutput(const uint8_t* bytes, uint16_t length) {
 bool CaptureHost::Finish(const pc::Machine& machine) {
     DumpAll(machine, DumpWhen::End);
     if (gif_ != nullptr) ok_ &= gif_->Finish(machine, NowNs());
+    if (video_ != nullptr) ok_ &= video_->Finish(machine, NowNs());
     for (; nextDump_ < timed_.size(); ++nextDump_) {
         fprintf(stderr, "intro-capture: --dump-at %llu: the run ended at %llu ms, before that moment\n",
                 static_cast<unsigned long long>(timed_[nextDump_].atNs / pc::kNsPerMs),

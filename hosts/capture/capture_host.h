@@ -13,6 +13,7 @@
 
 #include "hosts/capture/capture_options.h"
 #include "display/gif_recorder.h"
+#include "display/video_recorder.h"
 #include "hosts/common/output_file.h"
 #include "platform/emulated/host.h"
 
@@ -27,7 +28,8 @@ public:
     CaptureHost(const Options& options, results::OutputFile* ans, const volatile sig_atomic_t* stop = nullptr,
                 FILE* standardOutput = stdout);
 
-    // Starts the --gif file, if asked for. False, reported, when it cannot.
+    // Starts the --gif and --video files, if asked for. False, reported,
+    // when one cannot start.
     bool StartRecording();
 
     uint64_t NowNs() override;
@@ -42,7 +44,10 @@ public:
     bool Finish(const pc::Machine& machine);
 
     // The run ends unfinished: the GIF is dropped, its path left as it was.
-    void Abandon() { gif_.reset(); }
+    void Abandon() {
+        gif_.reset();
+        video_.reset();
+    }
 
     // True when the run was abandoned because a key wait could never end.
     bool Stuck() const { return stuck_; }
@@ -72,7 +77,8 @@ private:
     bool ok_ = true;
     bool stuck_ = false;
     uint64_t stuckAtNs_ = 0;
-    std::unique_ptr<display::GifRecorder> gif_;  // --gif, null without it
+    std::unique_ptr<display::GifRecorder> gif_;      // --gif, null without it
+    std::unique_ptr<display::VideoRecorder> video_;  // --video, null without it
 };
 
 }  // namespace capture

@@ -166,11 +166,22 @@ int Check(Run& run) {
     const struct {
         const char* option;
         const std::string& path;
-    } files[] = {{"--ans", options.ansPath}, {"--trace", options.tracePath}, {"--gif", options.gifPath}};
+    } files[] = {{"--ans", options.ansPath},
+                 {"--trace", options.tracePath},
+                 {"--gif", options.gifPath},
+                 {"--video", options.videoPath}};
     for (const auto& file : files) {
         if (!file.path.empty() && !results::CheckOutput(file.path, error)) {
             return FailFile(file.option, file.path, error);
         }
+    }
+    // An .mp4 is rewritten at its end (its index moves to the front), so it
+    // needs a regular file, or a new one.
+    struct stat videoTarget;
+    if (options.video.kind == display::VideoKind::Mp4 && !options.videoPath.empty() &&
+        stat(options.videoPath.c_str(), &videoTarget) == 0 && !S_ISREG(videoTarget.st_mode)) {
+        return FailFile("--video", options.videoPath,
+                        "an .mp4 is rewritten at its end, so it needs a regular file; use mkv or webm here");
     }
     // Two results for one file, however it is spelt (through a link, with
     // "./", a dump folder's own files): the later would replace the earlier.
@@ -213,7 +224,7 @@ int Open(Run& run) {
     // The program's standard output (the run-time error report) keeps out
     // of a result that goes to standard output.
     const bool resultOnStandardOutput =
-        options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-";
+        options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-" || options.videoPath == "-";
     run.host = std::make_unique<capture::CaptureHost>(options, options.ansPath.empty() ? nullptr : &outputs.ans,
                                                       stop::Flag(), resultOnStandardOutput ? stderr : stdout);
     std::string error;

@@ -21,8 +21,8 @@ const char kUsage[] =
     "                           esc, backspace, f1-f12, up, down, left, right,\n"
     "                           ctrl-break, or line=TEXT: TEXT and Enter, a key\n"
     "                           every 50 ms); without it a space is typed at every\n"
-    "                           key wait (with --gif 3 s after the wait begins, so\n"
-    "                           the recording holds each screen)\n"
+    "                           key wait (with --gif or --video 3 s after the wait\n"
+    "                           begins, so the recording holds each screen)\n"
     "  --session                after the run stay at the DOS prompt, which takes\n"
     "                           the keys that follow (INTRO runs the intro again,\n"
     "                           DIR, TYPE, CLS and VER answer) until EXIT\n"
@@ -39,6 +39,11 @@ const char kUsage[] =
     "  --rows N                 the --type screen's rows: 25 or 50 (default: as the\n"
     "                           file's SAUCE record says, else 25)\n"
     "  --gif FILE               the run as an animated GIF (640x480, at its real pace)\n"
+    "  --video FILE             the run as a video, every frame a refresh, of the\n"
+    "                           kind the name says: .mkv (lossless FFV1, 70 fps),\n"
+    "                           .mp4 (H.264, 60 fps, to upload), .webm (VP9, 60 fps)\n"
+    "  --video-size WxH         the video's 4:3 frame size (default 1440x1080)\n"
+    "  --video-format KIND      mkv, mp4 or webm, whatever the name (for a pipe)\n"
     "  --help                   display this help and exit\n"
     "  --version                output version information and exit\n"
     "Options that take a value also accept it as --option=VALUE. A FILE of - is\n"
@@ -263,6 +268,32 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!path(options.ansPath)) return false;
         } else if (arg == "--gif") {
             if (!path(options.gifPath)) return false;
+        } else if (arg == "--video") {
+            if (!path(options.videoPath)) return false;
+        } else if (arg == "--video-format") {
+            if (!value(v)) return false;
+            display::VideoKind kind;
+            if (!display::VideoKindNamed(v, kind)) {
+                error = std::string("--video-format: must be ") + display::kVideoKindNames + ", got " + Quoted(v);
+                return false;
+            }
+            options.videoFormat = v;
+        } else if (arg == "--video-size") {
+            if (!value(v)) return false;
+            const size_t x = v.find('x');
+            uint64_t width = 0, height = 0;
+            if (x == std::string::npos || !ParseUnsigned(v.substr(0, x), 65535, width) ||
+                !ParseUnsigned(v.substr(x + 1), 65535, height) ||
+                !display::VideoSizeAllowed(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+                error = "--video-size: must be an even 4:3 WxH from " + std::to_string(display::kVideoMinWidth) +
+                        "x" + std::to_string(display::kVideoMinWidth * 3 / 4) + " to " +
+                        std::to_string(display::kVideoMaxWidth) + "x" +
+                        std::to_string(display::kVideoMaxWidth * 3 / 4) + ", got " + Quoted(v);
+                return false;
+            }
+            options.videoSizeGiven = true;
+            options.video.width = static_cast<uint16_t>(width);
+            options.video.height = static_cast<uint16_t>(height);
         } else if (arg == "--trace") {
             if (!path(options.tracePath)) return false;
         } else if (arg == "--initial-dac") {
@@ -298,13 +329,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     // A recording at a person's pace: each screen held for a while at its
     // key wait before the space comes.
-    if (!options.keysGiven && !options.gifPath.empty()) {
+    if (!options.keysGiven && (!options.gifPath.empty() || !options.videoPath.empty())) {
         options.defaultKeyHoldMs = kGifKeyHoldMs;
     }
     return CheckCombination(options, error);
 }
 
-bool CheckCombination(const Options& options, std::string& error) {
+bool CheckCombination(Options& options, std::string& error) {
     if (options.sauce && options.ansPath.empty()) {
         error = "--sauce: needs --ans FILE";
         return false;
@@ -329,6 +360,10 @@ bool CheckCombination(const Options& options, std::string& error) {
             error = "--gif: --type shows one screen, not a run; use --dump-at end:DIR";
             return false;
         }
+        if (!options.videoPath.empty()) {
+            error = "--video: --type shows one screen, not a run; use --dump-at end:DIR";
+            return false;
+        }
         if (!options.initialDacPath.empty()) {
             error = "--initial-dac: --type starts with a text mode set, which loads the BIOS colours";
             return false;
@@ -345,12 +380,38 @@ bool CheckCombination(const Options& options, std::string& error) {
                 " never comes";
         return false;
     }
+    if (options.videoPath.empty() && (options.videoSizeGiven || !options.videoFormat.empty())) {
+        error = std::string(options.videoSizeGiven ? "--video-size" : "--video-format") + ": needs --video FILE";
+        return false;
+    }
+    if (!options.videoPath.empty()) {
+        const std::string& path = options.videoPath;
+        if (!options.videoFormat.empty()) {
+            display::VideoKindNamed(options.videoFormat, options.video.kind);
+        } else if (path == "-") {
+            error = "--video: standard output needs --video-format mkv or webm";
+            return false;
+        } else if (!display::VideoKindOfPath(path, options.video.kind)) {
+            error = "--video: " + results::Printable(path) +
+                    ": no kind of video by that name; name it .mkv, .mp4 or .webm, or give --video-format";
+            return false;
+        }
+        if (options.video.kind == display::VideoKind::Mp4 && path == "-") {
+            error = "--video: an .mp4 is rewritten at its end to play while it downloads, so it cannot go to "
+                    "standard output; use mkv or webm";
+            return false;
+        }
+        if (!display::VideoAvailable()) {
+            error = "--video: this build has no video recording (it was built without FFmpeg's libraries)";
+            return false;
+        }
+    }
     int toStandardOutput = 0;
-    for (const std::string* path : {&options.ansPath, &options.tracePath, &options.gifPath}) {
+    for (const std::string* path : {&options.ansPath, &options.tracePath, &options.gifPath, &options.videoPath}) {
         toStandardOutput += *path == "-";
     }
     if (toStandardOutput > 1) {
-        error = "-: only one of --ans, --trace and --gif can go to standard output";
+        error = "-: only one of --ans, --trace, --gif and --video can go to standard output";
         return false;
     }
     return true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "display/video_recorder.h"
+
 namespace capture {
 
 struct KeyEvent {
@@ -40,8 +42,14 @@ struct Options {
     uint8_t typeRows = 25;       // 25 or 50
     bool typeRowsGiven = false;  // --rows given; otherwise a SAUCE record may say
     std::string gifPath;         // --gif: the run as an animated GIF
+    std::string videoPath;       // --video: the run as a video
+    std::string videoFormat;     // --video-format: the kind, when not the name's
+    bool videoSizeGiven = false;
+    // The kind (from --video-format or the name) and the size, once checked.
+    display::VideoSettings video;
     // Without --keys: how long a key wait shows its screen before the
-    // space is typed (0: at once; kGifKeyHoldMs when recording a GIF).
+    // space is typed (0: at once; kGifKeyHoldMs when recording a GIF or a
+    // video).
     uint32_t defaultKeyHoldMs = 0;
 };
 
@@ -53,10 +61,12 @@ constexpr uint32_t kLineKeyMs = 50;
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
 // The options taken together: false, with one line in `error`, for a
-// request that could never take effect (a --type run with keys, a GIF, an
-// initial DAC or a dump before its end; --rows without --type; a console
-// operation the intro never makes) or two outputs on standard output.
-bool CheckCombination(const Options& options, std::string& error);
+// request that could never take effect (a --type run with keys, a GIF, a
+// video, an initial DAC or a dump before its end; --rows without --type; a
+// console operation the intro never makes; a video of no known kind, or in
+// a build without video) or two outputs on standard output. Sets the
+// video's kind.
+bool CheckCombination(Options& options, std::string& error);
 
 // "MS:KEY,MS:KEY,...": KEY is one printable character or a key name, or
 // line=TEXT: TEXT's characters and Enter, kLineKeyMs apart from MS on.
