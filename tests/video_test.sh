@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# intro-capture --video read back by FFmpeg's own tools (ffprobe, ffmpeg):
+# each kind's frame rate, frame count and length against the run's length
+# on the simulated clock, its size and 4:3 display aspect; the lossless
+# .mkv's frames at the key waits pixel for pixel against the dumped
+# scan-out scaled by the window's sharp scaler; the .mp4's and .webm's
+# frames at the same moments at 40 dB PSNR or more against the .mkv's,
+# measured in their own 4:2:0; every visible step of the title's fade-in a
+# frame of the .mkv. Small frames keep it quick: the checks hold at any size.
+set -u
+capture="$1"
+scale="$2"
+command -v ffprobe >/dev/null && command -v ffmpeg >/dev/null || { echo "ffmpeg not installed"; exit 77; }
+"$capture" --video /dev/null --video-format mkv --keys 0:space,0:space 2>/dev/null
+[[ $? == 2 ]] && { echo "this build has no video recording"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # description, expected, actual
+  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
+}
+W=320 H=240
+
+# The same default run as each kind, dumped at both key waits and its end.
+for kind in mkv mp4 webm; do
+  "$capture" --video "$work/run.$kind" --video-size ${W}x$H --trace "$work/trace-$kind.txt" \
+    --dump-at wait1:"$work/$kind-w1" --dump-at wait2:"$work/$kind-w2" --dump-at end:"$work/$kind-end"
+  check "the $kind run exits 0" 0 $?
+done
+check "no .part file is left" "" "$(ls "$work" | grep part)"
+ms() { awk '/^time/ { print $2 }' "$1/state.txt"; }
+end_ms=$(ms "$work/mkv-end")
+w1_ms=$(ms "$work/mkv-w1")
+w2_ms=$(ms "$work/mkv-w2")
+check "each kind's run is the same run" "$end_ms $end_ms" "$(ms "$work/mp4-end") $(ms "$work/webm-end")"
+
+probe() {  # FILE ENTRIES: one value per line
+  ffprobe -v error -select_streams v:0 -count_frames -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"
+}
+for kind in mkv mp4 webm; do
+  rate=60 codec=h264 pix=yuv420p
+  [[ $kind == mkv ]] && rate=70 codec=ffv1 pix=bgr0
+  [[ $kind == webm ]] && codec=vp9
+  file="$work/run.$kind"
+  check "$kind: $codec" "$codec" "$(probe "$file" stream=codec_name)"
+  check "$kind: $pix" "$pix" "$(probe "$file" stream=pix_fmt)"
+  check "$kind: ${W}x$H" "$W $H" "$(probe "$file" stream=width,height | paste -sd' ')"
+  check "$kind: square pixels, 4:3 on screen" "1:1 4:3" "$(probe "$file" stream=sample_aspect_ratio,display_aspect_ratio | paste -sd' ')"
+  check "$kind: $rate frames a second" "$rate/1 $rate/1" "$(probe "$file" stream=r_frame_rate,avg_frame_rate | paste -sd' ')"
+  frames=$(probe "$file" stream=nb_read_frames)
+  duration=$(ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 "$file")
+  check "$kind: $frames frames are the run's $end_ms ms within one" yes \
+    "$(awk -v n="$frames" -v e="$end_ms" -v r=$rate 'BEGIN { d = n - e * r / 1000; print (d < 1 && d > -1) ? "yes" : "no (" d ")" }')"
+  check "$kind: it lasts the run's $end_ms ms within a frame" yes \
+    "$(awk -v s="$duration" -v e="$end_ms" -v r=$rate 'BEGIN { d = s * 1000 - e; print (d < 1000 / r && d > -1000 / r) ? "yes" : "no (" s " s)" }')"
+done
+[[ $(probe "$work/run.mp4" stream=color_space) == bt709 ]]
+check "mp4: BT.709 colours, said so in the file" 0 $?
+mdat=$(grep -abo mdat "$work/run.mp4" | head -1 | cut -d: -f1)
+moov=$(grep -abo moov "$work/run.mp4" | head -1 | cut -d: -f1)
+check "mp4: the index before the pictures, so it plays while it downloads" yes "$( ((moov < mdat)) && echo yes)"
+
+# The frame the .mkv shows at MS, as raw RGB; the 70 fps frame is refresh
+# floor(MS * 70 / 1000).
+frame_rgb() {  # FILE INDEX OUT
+  ffmpeg -v error -i "$1" -vf "select=eq(n\,$2)" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y "$3"
+}
+# A second into each key wait's hold: the dumped screen, which nothing
+# changes there but the blink phases, and 64 refreshes on they are where
+# they were (the cursor's cycle is 32 refreshes, the blinking cells' 64).
+for wait in w1 w2; do
+  wait_ms=$w1_ms; [[ $wait == w2 ]] && wait_ms=$w2_ms
+  index=$(awk -v t="$wait_ms" 'BEGIN { printf "%d", int(t * 70 / 1000) + 64 }')
+  frame_rgb "$work/run.mkv" "$index" "$work/$wait.rgb"
+  size=$(ffprobe -v error -show_entries stream=width,height -of csv=p=0:s=x "$work/mkv-$wait/screen.png" | tr x ' ')
+  ffmpeg -v error -i "$work/mkv-$wait/screen.png" -f rawvideo -pix_fmt rgb24 -y "$work/$wait-scanout.rgb"
+  # shellcheck disable=SC2086
+  "$scale" $size $W $H <"$work/$wait-scanout.rgb" >"$work/$wait-reference.rgb"
+  check "mkv: refresh $index, in the $wait hold, is the scan-out scaled sharp, pixel for pixel" same \
+    "$(cmp -s "$work/$wait.rgb" "$work/$wait-reference.rgb" && echo same || echo differs)"
+  # The 60 fps frame a second into the hold, and the refresh it shows.
+  frame60=$(awk -v t="$wait_ms" 'BEGIN { printf "%d", int((t + 1000) * 60 / 1000) }')
+  refresh=$(awk -v j="$frame60" 'BEGIN { printf "%d", int(int(j * 1000000000 / 60) * 70 / 1000000000) }')
+  frame_rgb "$work/run.mkv" "$refresh" "$work/$wait-lossless.rgb"
+  ffmpeg -v error -f rawvideo -pix_fmt rgb24 -s ${W}x$H -i "$work/$wait-lossless.rgb" \
+    -vf "scale=out_color_matrix=bt709:out_range=tv:flags=bicubic+accurate_rnd,format=yuv420p" \
+    -f rawvideo -y "$work/$wait-lossless.yuv"
+  for kind in mp4 webm; do
+    ffmpeg -v error -i "$work/run.$kind" -vf "select=eq(n\,$frame60)" -frames:v 1 -f rawvideo -pix_fmt yuv420p \
+      -y "$work/$wait-$kind.yuv"
+    psnr=$(ffmpeg -hide_banner -f rawvideo -pix_fmt yuv420p -s ${W}x$H -i "$work/$wait-$kind.yuv" \
+      -f rawvideo -pix_fmt yuv420p -s ${W}x$H -i "$work/$wait-lossless.yuv" -lavfi psnr -f null - 2>&1 |
+      sed -n 's/.*average:\([0-9.inf]*\).*/\1/p')
+    check "$kind: frame $frame60, in the $wait hold, at 40 dB or more against the lossless frame ($psnr dB)" yes \
+      "$(awk -v p="$psnr" 'BEGIN { print (p == "inf" || p + 0 >= 40) ? "yes" : "no (" p " dB)" }')"
+  done
+done
+
+# Every step of the title's fade-in that changes a colour the picture uses
+# is a frame of its own in the .mkv: the trace's DAC writes from the
+# picture's upload to the first key wait, against the frames that differ
+# from the one before.
+ffmpeg -v error -i "$work/run.mkv" -f framemd5 "$work/frames.md5"
+read -r steps changes < <(python3 - "$work/trace-mkv.txt" "$work/mkv-w1/vram.bin" "$work/frames.md5" "$w1_ms" <<'PY'
+import sys
+trace, vram, md5, wait = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+lines = [l.split() for l in open(trace)]
+upload = next(float(l[0]) for l in lines if l[1] == "store" and float(l[0]) > 0 and l[2] == "0000")
+used = sorted(set(open(vram, "rb").read()))
+def seen(dac): return "".join(dac[6 * i:6 * i + 6] for i in used)
+steps, before = 0, None
+for l in lines:
+    if l[1] != "dac-write": continue
+    t = float(l[0])
+    if t <= upload: before = seen(l[2]); continue
+    if t > wait: break
+    steps += seen(l[2]) != before
+    before = seen(l[2])
+hashes = [l.split(",")[-1].strip() for l in open(md5) if not l.startswith("#")]
+first, last = int(upload * 70 / 1000) + 1, int(wait * 70 / 1000) + 1
+print(steps, sum(hashes[k] != hashes[k - 1] for k in range(first + 1, last + 1)))
+PY
+)
+check "the title's fade-in has steps" yes "$( ((steps > 10)) && echo yes || echo "no ($steps)")"
+check "mkv: each of the fade-in's $steps steps is a frame of its own" "$steps" "$changes"
+
+((failures == 0)) || { echo "$failures failed"; exit 1; }
