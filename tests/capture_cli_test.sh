@@ -90,11 +90,16 @@ fi
 "$capture" --sauce 2>"$work/err.txt"
 check "--sauce without --ans exits 2" 2 $?
 
+mkfifo "$work/fifo.mp4"
 for args in "--rows 30" "--type /nonexistent" "--keys 10:nokey" "--dump-at later:$work/x" "--fail-console 0" "--bogus" "--initial-dac /nonexistent" \
   "--fail-console 187" "--rows 50" "--type $work/odd.ans --dump-at wait1:$work/x" "--type $work/odd.ans --keys 10:a" \
   "--type $work/odd.ans --gif $work/x.gif" "--type $work/odd.ans --initial-dac $work/odd.ans" \
   "--trace - --gif -" "--trace $work/missing/t.txt" "--dump-at end:$work/odd.ans/d" \
-  "--trace $work/partial.ans" "--dump-at wait1:$work/twice --dump-at end:$work/twice"; do
+  "--trace $work/partial.ans" "--dump-at wait1:$work/twice --dump-at end:$work/twice" \
+  "--video $work/x.avi" "--video $work/x" "--video -" "--video - --video-format mp4" "--video-format avi --video $work/x.mkv" \
+  "--video-size 320x200 --video $work/x.mkv" "--video-size 321x240 --video $work/x.mkv" "--video-size 320x240" \
+  "--video-format webm" "--type $work/odd.ans --video $work/x.mkv" "--trace - --video - --video-format mkv" \
+  "--video $work/fifo.mp4" "--video $work/missing/x.mkv" "--video $work/partial.ans --video-format mkv"; do
   # shellcheck disable=SC2086
   "$capture" $args --ans "$work/partial.ans" 2>"$work/err.txt"
   check "bad input ($args) exits 2" 2 $?
@@ -103,7 +108,7 @@ for args in "--rows 30" "--type /nonexistent" "--keys 10:nokey" "--dump-at later
 done
 
 # An empty file name reads as a mistake, not as the option left out.
-for option in --type --ans --trace --gif --initial-dac; do
+for option in --type --ans --trace --gif --video --initial-dac; do
   "$capture" "$option" "" --trace "$work/partial.txt" 2>"$work/err.txt"
   check "an empty $option exits 2" 2 $?
   check "an empty $option says one line" 1 "$(wc -l <"$work/err.txt")"
@@ -111,10 +116,10 @@ for option in --type --ans --trace --gif --initial-dac; do
 done
 
 # A rejected run leaves every existing output its bytes.
-for option in --ans --trace --gif; do
-  echo KEEP >"$work/kept"
-  "$capture" "$option" "$work/kept" --dump-at end:"$work/odd.ans/d" 2>/dev/null
-  check "a rejected run leaves $option's file its bytes" KEEP "$(cat "$work/kept")"
+for option in --ans --trace --gif --video; do
+  echo KEEP >"$work/kept.mkv"
+  "$capture" "$option" "$work/kept.mkv" --dump-at end:"$work/odd.ans/d" 2>/dev/null
+  check "a rejected run leaves $option's file its bytes" KEEP "$(cat "$work/kept.mkv")"
 done
 
 # Messages show control bytes escaped, never raw.
@@ -157,6 +162,7 @@ fi
 args_for() {
   case $1 in
     --dump-at) echo "--dump-at end:$(dirname "$2")" ;;
+    --video) echo "--video $2 --video-format mkv --video-size 64x48" ;;
     *) echo "$1 $2" ;;
   esac
 }
@@ -166,11 +172,15 @@ result_ok() {
     --ans) [[ $(grep -c $'\r$' "$2") == 91 ]] ;;
     --trace) [[ $(tail -1 "$2" | cut -d' ' -f2-) == "exit 0" ]] ;;
     --gif) [[ $(head -c 6 "$2") == GIF89a ]] ;;
+    --video) [[ $(head -c 4 "$2" | od -An -tx1 | tr -d ' \n') == 1a45dfa3 ]] ;;  # Matroska's EBML header
     --dump-at) [[ $(head -c 4 "$2" | tail -c 3) == PNG ]] ;;
   esac
 }
 root=0; [[ $(id -u) -eq 0 ]] && root=1
-for option in --ans --trace --gif --dump-at; do
+video=--video
+"$capture" --video /dev/null --video-format mkv --video-size 64x48 --keys 0:space,0:space 2>/dev/null
+[[ $? == 2 ]] && { video=; echo "skip: --video rows (this build has no video recording)"; }
+for option in --ans --trace --gif $video --dump-at; do
   for kind in new existing symlink fifo stdout full missing device link-on-full link-stopped longest; do
     case_dir="$work/table/${option#--}-$kind"
     mkdir -p "$case_dir"

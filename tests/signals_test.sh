@@ -40,12 +40,16 @@ peak_kb() { awk '/^VmHWM/ {print $2}' "/proc/$1/status" 2>/dev/null; }
 signals=(INT TERM HUP)
 
 # --- intro-capture on the real clock, signalled at the first key wait
+# (with a video too where the build records them)
+video_args=()
+"$capture" --video /dev/null --video-format mkv --video-size 64x48 --keys 0:space,0:space 2>/dev/null
+[[ $? == 2 ]] || video_args=(--video-size 64x48 --video)
 for sig in "${signals[@]}"; do
     d="$work/capture-$sig"
     mkdir -p "$d"
     echo KEEP >"$d/kept.ans"
     run_bg "$capture" --realtime --keys 600000:space --gif "$d/run.gif" --trace "$d/trace.txt" --ans "$d/kept.ans" \
-        --dump-at 100:"$d/early" --dump-at wait2:"$d/never/late" 2>"$d/err"
+        ${video_args[@]+"${video_args[@]}" "$d/run.mp4"} --dump-at 100:"$d/early" --dump-at wait2:"$d/never/late" 2>"$d/err"
     pid=$!
     wait_for 10 test -s "$d/early/state.txt"
     sleep 1
@@ -53,8 +57,8 @@ for sig in "${signals[@]}"; do
     wait "$pid"
     check "intro-capture: SIG$sig exits 255" 255 $?
     check "intro-capture: SIG$sig leaves no temporary file" 0 "$(find "$d" -name '*.part' | wc -l)"
-    check "intro-capture: SIG$sig leaves no unfinished GIF or trace" absent \
-        "$([[ -e $d/run.gif || -e $d/trace.txt ]] && echo present || echo absent)"
+    check "intro-capture: SIG$sig leaves no unfinished GIF, video or trace" absent \
+        "$([[ -e $d/run.gif || -e $d/run.mp4 || -e $d/trace.txt ]] && echo present || echo absent)"
     check "intro-capture: SIG$sig leaves an existing .ANS its bytes" KEEP "$(cat "$d/kept.ans")"
     check "intro-capture: SIG$sig keeps the finished dump" 4 "$(ls "$d/early" | wc -l)"
     check "intro-capture: SIG$sig removes the folder of a dump never written" absent \

@@ -320,6 +320,7 @@ int main(int argc, char** argv) {
     }
     // Every way out: what did not finish is dropped, and the folders made
     // for dumps that were never written are removed.
+    run.tracer.reset();  // before the trace's stream closes under it
     run.outputs.Abandon(run.host.get());
     capture::RemoveUnwrittenFolders(run.outputs.madeFolders);
     capture::CloseTypeInput();
