@@ -19,15 +19,16 @@ case "${1:-}" in
 esac
 
 # Building and running: the compiler and CMake, SDL2 for the window, libpng
-# and giflib for screenshots and recordings, python3 for the asset tools'
-# configure step.
+# and giflib for screenshots and recordings, FFmpeg's libraries for the
+# video recordings, python3 for the asset tools' configure step.
 packages=(
   build-essential cmake ninja-build pkg-config python3
   libsdl2-dev libpng-dev libgif-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 # Testing: GoogleTest and Google Benchmark, the X server and tools that
-# drive the real window, tmux for the terminal player, giflib's and
-# ImageMagick's tools, DOSBox and nasm for the DOS build, ansilove for the
+# drive the real window, tmux for the terminal player, giflib's, FFmpeg's
+# and ImageMagick's tools, hyperfine for the video benchmark, DOSBox and nasm for the DOS build, ansilove for the
 # SAUCE file, help2man and desktop-file-utils for the installed files,
 # emscripten (with node-acorn, which its tools need) and chromium for the
 # web page and its browser test, with node and npm (only where none is on
@@ -36,7 +37,7 @@ packages=(
 if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    giflib-tools xvfb xdotool x11-utils imagemagick tmux
+    giflib-tools ffmpeg hyperfine xvfb xdotool x11-utils imagemagick tmux
     ansilove nasm dosbox help2man desktop-file-utils
     emscripten node-acorn chromium
     clang libclang-rt-dev
