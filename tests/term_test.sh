@@ -166,7 +166,7 @@ if shows whole picture "$work/wait1" 0 2 120 45; then
         fail "whole: the credits screen at the second key wait"
     fi
     tm send-keys -t whole Space
-    # Back at the DOS prompt, 80x25 centred in 120x50, until a key.
+    # Back at the DOS prompt, 80x25 centred in 120x50, until EXIT.
     if shows whole text "$work/prompt" 20 12; then
         [ "$(tm display -p -t whole '#{cursor_flag}')" = 1 ] || fail "whole: no cursor at the DOS prompt"
         [ -s "$work/whole.rc" ] && fail "whole: the player did not wait at the DOS prompt"
