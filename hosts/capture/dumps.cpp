@@ -15,13 +15,10 @@
 namespace capture {
 namespace {
 
+using results::WithoutTrailingSlashes;
+
 constexpr const char* kDumpLabel = "--dump-at";
 constexpr const char* kDumpFiles[] = {"vram.bin", "dac.bin", "screen.png", "state.txt"};
-
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
 
 std::string ParentOf(const std::string& path) {
     const size_t slash = path.rfind('/');

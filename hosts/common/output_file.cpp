@@ -161,12 +161,12 @@ bool StandardOutputWritten() {
     return false;
 }
 
-namespace {
-
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
+
+namespace {
 
 std::string Identity(const struct stat& st) {
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);

@@ -48,6 +48,10 @@ bool CheckOutput(const std::string& path, std::string& reason);
 // several results may share.
 std::string ResultIdentity(const std::string& path);
 
+// PATH without the slashes that end it ("/" stays "/"): the name of the
+// folder or file itself, as stat and rename want it.
+std::string WithoutTrailingSlashes(std::string path);
+
 // After --help or --version: pushes standard output out. False, said on one
 // line as "PROGRAM: write error: REASON", when it could not take the text
 // (a full device, a closed descriptor), as GNU programs report it.
