@@ -10,14 +10,27 @@
 # plain read, on a PC without an enhanced keyboard, passes over). Every run
 # is made twice, with DOSBox's EMS off and on.
 #
-#   dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR]
+# Then the timeline: INTRO.EXE in DOSBox's window under Xvfb at 3000 cycles
+# (a 386SX), 20000 (a 486) and max (as fast as this machine), timed by
+# window-pace-bench from what the window shows, each phase a line fitted
+# through the moments its steps appeared: the DOS screen's fade-out (a
+# refresh a step), the picture's fade-in (20 ms a step), the curtain wipe
+# (7 ms a step) and the credits' fade-in (a refresh a step), each within
+# 3 % of its ideal; the screen and DAC at both waits as above. A speed that
+# misses is timed once more (the machine may be busy), and fails only if it
+# misses again.
+#
+#   dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR [PACE_BENCH]]
 #
 # DOS_BUILD_DIR is the build folder of platform/dos/ that makes INTRO.EXE
 # and KEYWRAP.COM: configured if new, built every time (default: a
-# temporary folder). Exit 77 (skipped) when dosbox or nasm is not installed.
+# temporary folder). PACE_BENCH is window-pace-bench. Exit 77 (skipped)
+# when dosbox or nasm is not installed, or, once everything else has
+# passed, when the timeline cannot be timed (no Xvfb or PACE_BENCH).
 set -euo pipefail
 
-capture=${1:?usage: dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR]}
+capture=${1:?usage: dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR [PACE_BENCH]]}
+pace=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 for tool in dosbox nasm; do
@@ -28,7 +41,8 @@ for tool in dosbox nasm; do
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=
+trap '[[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 build=${2:-$work/build-dos}
 
 # Configured once, then brought up to date on every run.
@@ -256,9 +270,67 @@ for ems in off on; do
     read_keys 2 "F12 on a plain keyboard, EMS $ems"
 done
 
+# The timeline at three speeds. KEYWRAP /H holds the DOS screen and each
+# key wait still for a second, so the bench can tell the phases apart.
+# shellcheck source=support/window_screen.sh
+. "$(dirname "$0")/support/window_screen.sh"
+timed=no
+if [[ -n $pace && -x $pace ]] && command -v Xvfb >/dev/null && start_xvfb; then
+    timed=yes
+fi
+# time_speed NAME CYCLES: one timed run into $work/pace-NAME.txt; false
+# when a phase is off by more than 3 % or too few of its steps were seen.
+time_speed() {
+    local name=$1 cycles=$2
+    drive=$work/pace-$name
+    rm -rf "$drive"
+    mkdir -p "$drive"
+    cp "$build/INTRO.EXE" "$build/KEYWRAP.COM" "$drive/"
+    {
+        dosbox_config false 0 "$cycles"
+        printf '@echo off\nmount c "%s" > nul\nc:\nKEYWRAP /H INTRO.EXE > OUT.TXT\nexit\n' "$drive"
+    } >"$work/pace-$name.conf"
+    timeout 120 "$pace" --dosbox-run "$work/pace-$name.conf" --runs 1 >"$work/pace-$name.txt" 2>&1 || true
+    # Each phase's line: the error in per cent, then the steps seen of
+    # those it has (a fade's first step looks like what came before it;
+    # some of the wipe's columns are black in the rows watched).
+    python3 - "$work/pace-$name.txt" <<'PY'
+import re, sys
+wanted = {"DOS screen fade-out": 22, "picture fade-in": 22, "curtain wipe": 140, "credits fade-in": 22}
+found = {}
+for line in open(sys.argv[1]):
+    m = re.match(r"DOSBox \d+ +(.+?) +-?[\d.]+ ms +[\d.]+ ms +([-+][\d.]+)% +(\d+)/", line)
+    if m:
+        found[m.group(1)] = (float(m.group(2)), int(m.group(3)))
+ok = all(p in found and abs(found[p][0]) <= 3 and found[p][1] >= n for p, n in wanted.items())
+sys.exit(0 if ok else 1)
+PY
+}
+if [[ $timed == yes ]]; then
+    for speed in "3000:fixed 3000" "20000:fixed 20000" "max:max"; do
+        name=${speed%%:*}
+        if ! time_speed "$name" "${speed#*:}" && ! time_speed "$name" "${speed#*:}"; then
+            fail "the timeline at $name cycles, twice:"
+            cat "$work/pace-$name.txt"
+        else
+            sed "s/^/cycles $name: /" "$work/pace-$name.txt" | grep -v " phase "
+        fi
+        exit_is "000 000" "timed run at $name cycles"
+        for wait in 1 2; do
+            compare_screen "$wait" "$work/ref$wait"
+            compare_dac "$wait"
+        done
+    done
+fi
+
 if ((failures > 0)); then
     echo "--- dosbox log of the run with spaces, EMS on"
     tail -20 "$work/spaces-on.log"
     exit 1
 fi
-echo "INTRO.EXE in DOSBox, EMS off and on, matches the emulation at both key waits; exit code 0; F1 and F12 end both waits; Ctrl-Break, at a wait or before one, ends with 255"
+echo "INTRO.EXE in DOSBox, EMS off and on, matches the emulation at both key waits; exit code 0; F1 and F12 end both waits; Ctrl-Break, at a wait or before one, ends with 255, its echo on the screen"
+if [[ $timed != yes ]]; then
+    echo "SKIP: the timeline was not timed (it needs Xvfb and window-pace-bench)"
+    exit 77
+fi
+echo "INTRO.EXE keeps all four phases within 3 % of their ideal at 3000, 20000 and max cycles"

@@ -5,7 +5,7 @@
 ; services go to the BIOS as before. When the program ends, its exit code
 ; and termination type (INT 21h AH=4Dh) go to EXIT.TXT.
 ;
-;   KEYWRAP [/P] PROGRAM.EXE [WORD [+TT]]...
+;   KEYWRAP [/H] [/P] PROGRAM.EXE [WORD [+TT]]...
 ;
 ; Each WORD is the keyboard word of one key read, four hex digits, scan code
 ; then character (3920 the space bar, 3B00 F1, 8600 F12). 0000 is Ctrl-Break
@@ -21,7 +21,10 @@
 ; there: words with a scan code above 84h (F11, F12, the Ctrl and Alt
 ; cursor keys) are passed over for the next one, and a grey key's E0h
 ; character reads as 00h. /P first clears the BIOS data area's "enhanced
-; keyboard" bit (40:96h bit 4), as on a PC with an 84-key keyboard.
+; keyboard" bit (40:96h bit 4), as on a PC with an 84-key keyboard. /H
+; holds the screen still for 18 ticks (a second) before the program starts
+; and at every key wait before answering it, for tests that time what
+; the screen shows.
 ;
 ; Files, N the key wait's number from 1:
 ;   WN.VRM  mode 13h: the 64,000 frame bytes at A000:0000; a text mode:
@@ -55,6 +58,8 @@ start:
     jne .copy
     lodsb
     and al, 0DFh
+    cmp al, 'H'
+    je .hold
     cmp al, 'P'
     jne usage
     push es
@@ -62,6 +67,9 @@ start:
     mov es, ax
     and byte [es:96h], 0EFh             ; no enhanced keyboard
     pop es
+    jmp .skip
+.hold:
+    mov byte [holdTicks], 18
     jmp .skip
 .copy:
     cmp al, 13
@@ -129,6 +137,7 @@ start:
     mov dx, int1CHook
     int 21h
 
+    call hold
     mov [paramBlock + 4], cs
     mov [paramBlock + 8], cs
     mov [paramBlock + 12], cs
@@ -292,6 +301,26 @@ int1CHook:
 .chain:
     jmp far [cs:oldInt1C]
 
+; With /H, lets [holdTicks] timer ticks pass, interrupts on, so the screen
+; stands still a second; nothing otherwise.
+hold:
+    push ax
+    push cx
+    push es
+    mov ax, 40h
+    mov es, ax
+    mov cx, [es:6Ch]
+.wait:
+    sti
+    mov ax, [es:6Ch]
+    sub ax, cx
+    cmp al, [cs:holdTicks]
+    jb .wait
+    pop es
+    pop cx
+    pop ax
+    ret
+
 ; Writes WC.VRM and WC.DAC, C the character in AL: the screen memory as
 ; the mode shows it and the DAC's 768 bytes. DS and ES hold this segment.
 dumpScreen:
@@ -358,6 +387,7 @@ int16Hook:
     mov al, [waitNumber]
     add al, '0'
     call dumpScreen
+    call hold
 
     mov bx, [nextWord]
 .pick:
@@ -395,7 +425,7 @@ int16Hook:
     iret
 
 section .data
-usageText db "usage: KEYWRAP PROGRAM.EXE [WORD...]", 13, 10
+usageText db "usage: KEYWRAP [/H] [/P] PROGRAM.EXE [WORD [+TT]]...", 13, 10
 usageLength equ $ - usageText
 execFailedText db "KEYWRAP: the program could not be started", 13, 10
 execFailedLength equ $ - execFailedText
@@ -403,6 +433,7 @@ vramName db "W0.VRM", 0
 dacName db "W0.DAC", 0
 exitName db "EXIT.TXT", 0
 waitNumber db 0
+holdTicks db 0
 childTail db 0, 13
 paramBlock:
     dw 0                                ; the child gets a copy of our environment

@@ -71,13 +71,14 @@ namespace {
 Fit WipeSteps(const Recording& run, size_t wipeEnd) {
     const std::vector<Sample>& samples = run.samples;
     const int aw = run.areaWidth;
+    const int pictureWidth = run.pictureWidth > 0 ? run.pictureWidth : aw;
     std::vector<std::pair<double, double>> points;
     const std::vector<uint32_t>& picture = samples[run.key1].pixels;
     for (int c = 0; c < 160; ++c) {
         double when = -1;
         for (int side = 0; side < 2; ++side) {
             const int column = side == 0 ? c : 319 - c;
-            const int x = static_cast<int>((column + 0.5) * aw / 320);
+            const int x = static_cast<int>((column + 0.5) * pictureWidth / 320);
             for (int r = 0; r < kRows; ++r) {
                 const size_t at = r * static_cast<size_t>(aw) + x;
                 if (Dark(picture[at])) continue;
@@ -102,7 +103,7 @@ std::vector<Phase> AnalyseRun(const Recording& run, bool windowOwnSize) {
     std::vector<Phase> phases;
     // The DOS screen: the first lit sample (the window's first frame),
     // faded out until the first black.
-    size_t firstLit = 0;
+    size_t firstLit = run.dosScreen;
     while (firstLit < key1 && AllDark(samples[firstLit].pixels)) ++firstLit;
     size_t firstBlack = firstLit;
     while (firstBlack < key1 && !AllDark(samples[firstBlack].pixels)) ++firstBlack;

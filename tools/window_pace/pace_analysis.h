@@ -74,6 +74,11 @@ struct Recording {
     int areaWidth = 0;  // pixels in each of the kRows rows
     size_t key1 = 0, key2 = 0;
     double key1Ms = 0, key1CpuMs = 0;  // when the first key was pressed
+    // The DOS screen's fade-out starts at the first lit sample from here.
+    size_t dosScreen = 0;
+    // The picture's width from the rows' left end (0: the whole rows), where
+    // the program's window changes size with the mode, as DOSBox's does.
+    int pictureWidth = 0;
 };
 
 // The run's phases: the DOS screen's fade-out (only with `windowOwnSize`:

@@ -13,8 +13,14 @@
 //  - the time from start to the first non-black frame, the intro's and
 //    (with --dosbox) DOSBox's, started one after the other, medians.
 //
+// With --dosbox-run CONF it times the same four phases in DOSBox's window
+// instead, N runs: DOSBox started with CONF, whose start-up commands run
+// INTRO.EXE under KEYWRAP /H, which holds the DOS screen and each key wait
+// still for a second and answers the waits itself.
+//
 // Usage: window-pace-bench [--sizes WxH,...] [--runs N] [--wait-seconds S]
 //                          [--timeline] [--dosbox CONF [--dos-program EXE]] INTRO
+//        window-pace-bench --dosbox-run CONF [--runs N] [--timeline]
 // --timeline lists every screen change seen (time, the intro's CPU time,
 // the rows' brightness) on stderr.
 // The X server must be at least as large as the largest size; no window
@@ -255,6 +261,10 @@ bool AnyLit(const Grab& grab) {
     return false;
 }
 
+// DOSBox writes its own configuration into $HOME: the folder of the one
+// it is handed, as an environment entry.
+std::string DosboxHome(const std::string& conf) { return "HOME=" + conf.substr(0, conf.find_last_of('/') + 1); }
+
 // Start to the first non-black pixel in the top third of the program's
 // window, in ms; negative when none came within 5 s.
 double FirstFrameMs(XScreenReader& screen, const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -450,6 +460,93 @@ RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, in
     return result;
 }
 
+// Grabs DOSBox's window as RecordRun grabs the intro's, at rows half way
+// down lines of its unscaled 8-line font (not on a glyph's empty top line),
+// across the widest its window gets (720 pixels in its text modes, 640 in
+// mode 13h). Every lit screen that stands 0.6 s is one KEYWRAP held (or
+// DOSBox's own start-up screen): the last three are the DOS screen, the
+// picture and the credits. True when DOSBox ended after three.
+bool RecordDosboxRun(XScreenReader& screen, pid_t pid, Window w, double start, Recording& run) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    if (!screen.Geometry(w, wx, wy, ww, wh)) return false;
+    int rowsAt[kRows];
+    for (int r = 0; r < kRows; ++r) rowsAt[r] = wy + static_cast<int>(kRowFractions[r] * wh) / 8 * 8 + 4;
+    Grab rows[kRows];
+    for (Grab& g : rows) screen.MakeGrab(g, ww, 1);
+    run.areaWidth = ww;
+    std::vector<Sample>& samples = run.samples;
+    std::vector<uint32_t> pixels(kRows * static_cast<size_t>(ww));
+    std::vector<size_t> holds;
+    std::vector<int> holdWidths;
+    bool ended = false;
+    while (NowMs() < start + 90000) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        bool grabbed = true;
+        for (int r = 0; r < kRows; ++r) {
+            grabbed &= screen.Take(rows[r], wx, rowsAt[r]);
+            memcpy(&pixels[r * static_cast<size_t>(ww)], rows[r].image->data, 4 * static_cast<size_t>(ww));
+        }
+        const double t = NowMs() - start;
+        if (!grabbed) {
+            SleepMs(0.5);
+            continue;
+        }
+        for (uint32_t& p : pixels) p &= 0xFFFFFF;
+        if (samples.empty() || samples.back().pixels != pixels) samples.push_back(Sample{t, CpuMs(pid), pixels});
+        if (t - samples.back().ms > 600 && !AllDark(samples.back().pixels) &&
+            (holds.empty() || holds.back() != samples.size() - 1)) {
+            int nx = 0, ny = 0, nw = 0, nh = 0;
+            screen.Geometry(w, nx, ny, nw, nh);
+            holds.push_back(samples.size() - 1);
+            holdWidths.push_back(nw);
+        }
+        SleepMs(0.4);
+    }
+    for (Grab& g : rows) screen.FreeGrab(g);
+    const size_t n = holds.size();
+    if (!ended || n < 3 || holds[n - 2] + 1 >= samples.size()) {
+        fprintf(stderr, "DOSBox run: %s after %zu screens and %zu held ones\n", ended ? "ended" : "timed out",
+                samples.size(), n);
+        return false;
+    }
+    run.dosScreen = holds[n - 3];
+    run.key1 = holds[n - 2];
+    run.key2 = holds[n - 1];
+    run.pictureWidth = holdWidths[n - 2];
+    // The wipe's first store ends the picture's hold.
+    run.key1Ms = samples[run.key1 + 1].ms;
+    run.key1CpuMs = samples[run.key1 + 1].cpuMs;
+    return true;
+}
+
+// One run of DOSBox with the configuration `conf`, timed as PlayRun times
+// the intro's window.
+RunResult PlayDosboxRun(XScreenReader& screen, const std::string& conf, bool timeline) {
+    RunResult result;
+    screen.Drain();
+    const double start = NowMs();
+    const pid_t pid = Spawn({"dosbox", "-conf", conf}, {"SDL_AUDIODRIVER=dummy", DosboxHome(conf)});
+    if (pid < 0) return result;
+    const Window w = screen.AwaitMap(start + 5000);
+    Recording run;
+    if (w == 0 || !RecordDosboxRun(screen, pid, w, start, run)) {
+        Stop(pid, SIGKILL);
+        return result;
+    }
+    result.ok = true;
+    if (timeline) {
+        for (const Sample& sample : run.samples) {
+            fprintf(stderr, "%9.2f ms  cpu %8.2f  brightness %llu\n", sample.ms, sample.cpuMs,
+                    static_cast<unsigned long long>(Brightness(sample.pixels)));
+        }
+    }
+    result.phases = AnalyseRun(run, true);
+    return result;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
@@ -462,7 +559,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, int>> sizes = {{320, 240}, {960, 720}, {1920, 1440}, {2560, 1920}};
     int runs = 10;
     double waitSeconds = 10;
-    std::string dosboxConf, dosProgram, intro;
+    std::string dosboxConf, dosProgram, dosboxRun, intro;
     bool timeline = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -482,6 +579,8 @@ int main(int argc, char** argv) {
             waitSeconds = atof(argv[++i]);
         } else if (a == "--dosbox" && i + 1 < argc) {
             dosboxConf = argv[++i];
+        } else if (a == "--dosbox-run" && i + 1 < argc) {
+            dosboxRun = argv[++i];
         } else if (a == "--timeline") {
             timeline = true;
         } else if (a == "--dos-program" && i + 1 < argc) {
@@ -490,9 +589,33 @@ int main(int argc, char** argv) {
             intro = a;
         } else {
             fprintf(stderr, "usage: %s [--sizes WxH,...] [--runs N] [--wait-seconds S] [--timeline] [--dosbox CONF "
-                            "[--dos-program EXE]] INTRO\n", argv[0]);
+                            "[--dos-program EXE]] INTRO\n       %s --dosbox-run CONF [--runs N] [--timeline]\n",
+                    argv[0], argv[0]);
             return 2;
         }
+    }
+    if (!dosboxRun.empty()) {
+        XScreenReader screen;
+        if (!screen.Open()) {
+            fprintf(stderr, "%s: no 24-bit X display with MIT-SHM\n", argv[0]);
+            return 1;
+        }
+        printf("%-10s %-22s %11s %11s %7s   %-7s %s\n", "run", "phase", "measured", "ideal", "error", "steps",
+               "CPU/refresh");
+        int failed = 0;
+        for (int i = 0; i < std::max(runs, 1); ++i) {
+            if (i > 0) SleepMs(300);
+            const RunResult r = PlayDosboxRun(screen, dosboxRun, timeline);
+            char name[32];
+            snprintf(name, sizeof name, "DOSBox %d", i + 1);
+            if (!r.ok) {
+                printf("%-10s the run did not complete\n", name);
+                ++failed;
+                continue;
+            }
+            for (const Phase& p : r.phases) PrintPhase(name, p);
+        }
+        return failed == 0 ? 0 : 1;
     }
     if (intro.empty()) {
         fprintf(stderr, "%s: no intro program given\n", argv[0]);
@@ -550,10 +673,7 @@ int main(int argc, char** argv) {
                 SleepMs(300);
                 std::vector<std::string> args = {"dosbox", "-conf", dosboxConf};
                 if (!dosProgram.empty()) args.push_back(dosProgram);
-                // DOSBox writes its own configuration into $HOME: give it the
-                // folder of the one it is handed.
-                const std::string home = dosboxConf.substr(0, dosboxConf.find_last_of('/') + 1);
-                peer.push_back(FirstFrameMs(screen, args, {"SDL_AUDIODRIVER=dummy", "HOME=" + home}, SIGKILL));
+                peer.push_back(FirstFrameMs(screen, args, {"SDL_AUDIODRIVER=dummy", DosboxHome(dosboxConf)}, SIGKILL));
             }
         }
         printf("\nstart to first non-black frame, median of %d: intro %.1f ms", runs, Median(ours));
