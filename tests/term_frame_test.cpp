@@ -1,18 +1,19 @@
-// The VGA as terminal cells: the half-block scaler's source spans and the
-// 4:3 area on terminals of many sizes, mode-13h frames placed, averaged and
-// split into upper and lower halves, text cells through the attribute
+// The VGA as terminal cells: the 4:3 area on terminals of many sizes,
+// mode-13h frames as block symbols placed, shaped and dithered, text cells through the attribute
 // palette and the DAC with blinking and the cursor, the notice of a
 // terminal too small, the 256-colour palette's nearest entries, and the
 // difference encoder checked by playing its bytes on a small terminal model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "hosts/terminal/frame.h"
+#include "hosts/terminal/symbols.h"
 #include "platform/emulated/machine.h"
 #include "rgb_print.h"
 
@@ -24,34 +25,6 @@ using term::CellShape;
 using term::CursorStyle;
 using term::Frame;
 using term::Rgb;
-
-TEST(TermFrame, SourceSpansPartitionWhenShrinkingAndPickTheNearestWhenEnlarging) {
-    for (uint32_t source : {200u, 320u}) {
-        for (uint32_t count = 1; count <= 2 * source; ++count) {
-            uint32_t previousEnd = 0;
-            for (uint32_t i = 0; i < count; ++i) {
-                uint32_t first, end;
-                term::SourceSpan(i, count, source, first, end);
-                ASSERT_LT(first, end) << count << " of " << source << ", pixel " << i;
-                ASSERT_LE(end, source);
-                // The destination pixel's centre, (i + 1/2) * source / count,
-                // lies within its span (a centre on a border may go either way).
-                const uint64_t centre2n = (2ull * i + 1) * source;
-                ASSERT_LE(2ull * count * first, centre2n) << count << " of " << source << ", pixel " << i;
-                ASSERT_GE(2ull * count * end, centre2n) << count << " of " << source << ", pixel " << i;
-                if (count <= source) {
-                    ASSERT_EQ(first, previousEnd) << "a gap or overlap at " << i << " of " << count;
-                } else {
-                    ASSERT_EQ(end, first + 1);
-                }
-                previousEnd = end;
-            }
-            if (count <= source) {
-                ASSERT_EQ(previousEnd, source) << count << " of " << source;
-            }
-        }
-    }
-}
 
 TEST(TermFrame, PictureAreaOnSomeTerminals) {
     struct Case {
@@ -111,59 +84,132 @@ protected:
     std::unique_ptr<pc::Machine> m;
 };
 
+// Whether the block element `glyph` covers dot (x, y) of an 8 x 8 cell
+// with its foreground; false for a space. Unicode's definitions, written
+// out independently of the library that picks them.
+bool Covers(uint32_t glyph, int x, int y) {
+    const bool left = x < 4, top = y < 4;
+    switch (glyph) {
+        case ' ': return false;
+        case 0x2580: return top;
+        case 0x2588: return true;
+        case 0x2590: return !left;
+        case 0x2594: return y == 0;
+        case 0x2595: return x == 7;
+        case 0x2596: return left && !top;
+        case 0x2597: return !left && !top;
+        case 0x2598: return left && top;
+        case 0x2599: return !(!left && top);
+        case 0x259A: return left == top;
+        case 0x259B: return !(!left && !top);
+        case 0x259C: return !(left && !top);
+        case 0x259D: return !left && top;
+        case 0x259E: return left != top;
+        case 0x259F: return !(left && top);
+        default: break;
+    }
+    if (glyph >= 0x2581 && glyph <= 0x2587) return y >= 8 - static_cast<int>(glyph - 0x2580);  // lower eighths
+    if (glyph >= 0x2589 && glyph <= 0x258F) return x < 8 - static_cast<int>(glyph - 0x2588);  // left eighths
+    ADD_FAILURE() << "not a block element: U+" << std::hex << glyph;
+    return false;
+}
+
+Rgb DotColour(const Cell& c, int x, int y) { return Covers(c.glyph, x, y) ? c.fg : c.bg; }
+
+// The cell's mean colour over its 64 dots, per component.
+std::array<double, 3> MeanColour(const Cell& c) {
+    std::array<double, 3> sum{};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const Rgb d = DotColour(c, x, y);
+            sum[0] += d.r;
+            sum[1] += d.g;
+            sum[2] += d.b;
+        }
+    }
+    for (double& v : sum) v /= 64;
+    return sum;
+}
+
 TEST_F(TermGraphics, QuadrantsLandInTheirPlaceWithBlackAround) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) m->video[y * 320 + x] = static_cast<uint8_t>(1 + (x >= 160) + 2 * (y >= 100));
     }
-    Frame f;
-    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, f);  // the picture: 80 x 30 at row 10
-    ASSERT_EQ(f.columns, 80);
-    ASSERT_EQ(f.rows, 50);
-    EXPECT_EQ(f.cursor, CursorStyle::Hidden);
     const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0};
-    for (int row = 0; row < 50; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            const Cell& c = At(f, column, row);
-            Rgb want = black;
-            if (row >= 10 && row < 40) {
-                const bool right = column >= 40, lower = row >= 25;
-                want = lower ? (right ? white : blue) : (right ? green : red);
+    // Pure colours that are entries of the 256-colour cube too.
+    for (const term::ColourDepth depth : {term::ColourDepth::Direct, term::ColourDepth::Palette256}) {
+        term::SymbolCanvas symbols;
+        Frame f;
+        term::ComposeFrame(*m, 0, 80, 50, CellShape{}, depth, symbols, f);  // the picture: 80 x 30 at row 10
+        ASSERT_EQ(f.columns, 80);
+        ASSERT_EQ(f.rows, 50);
+        EXPECT_EQ(f.cursor, CursorStyle::Hidden);
+        for (int row = 0; row < 50; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                const Cell& c = At(f, column, row);
+                Rgb want = black;
+                if (row >= 10 && row < 40) {
+                    const bool right = column >= 40, lower = row >= 25;
+                    want = lower ? (right ? white : blue) : (right ? green : red);
+                }
+                // The scaling blends the colours at the borders a little.
+                if (column == 39 || column == 40 || row == 24 || row == 25) continue;
+                for (int y = 0; y < 8; ++y) {
+                    for (int x = 0; x < 8; ++x) {
+                        ASSERT_EQ(DotColour(c, x, y), want) << column << "," << row << " depth " << int(depth);
+                    }
+                }
             }
-            // A cell of one colour is a space on that background.
-            ASSERT_EQ(c.glyph, uint32_t{' '}) << column << "," << row;
-            ASSERT_EQ(c.bg, want) << column << "," << row;
         }
     }
 }
 
-TEST_F(TermGraphics, UpperPixelIsTheForegroundOfTheUpperHalfBlock) {
-    // 60 half-pixel rows over 200 scan lines: the first covers lines 0-2.
+TEST_F(TermGraphics, AThinBandShowsInTheUpperPartOfItsRow) {
+    // 30 rows over 200 scan lines: the first row covers lines 0-6, the
+    // band 0-2 of them.
     for (int x = 0; x < 320; ++x) {
         for (int y = 0; y < 3; ++y) m->video[y * 320 + x] = 4;
     }
+    term::SymbolCanvas symbols;
     Frame f;
-    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, f);
+    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, term::ColourDepth::Direct, symbols, f);
+    // (The scaling blurs the band's edge a little.)
     for (int column = 0; column < 80; ++column) {
-        EXPECT_EQ(At(f, column, 10).glyph, 0x2580u);
-        EXPECT_EQ(At(f, column, 10).fg, (Rgb{255, 255, 255}));
-        EXPECT_EQ(At(f, column, 10).bg, (Rgb{0, 0, 0}));
-        EXPECT_EQ(At(f, column, 11).glyph, uint32_t{' '});
-        EXPECT_EQ(At(f, column, 11).bg, (Rgb{0, 0, 0}));
+        EXPECT_GE(DotColour(At(f, column, 10), 3, 0).g, 200) << column;
+        EXPECT_LE(DotColour(At(f, column, 10), 3, 7).g, 40) << column;
+        EXPECT_LE(DotColour(At(f, column, 11), 3, 0).g, 40) << column;
     }
 }
 
-TEST_F(TermGraphics, DitheringAveragesToItsMeanColour) {
-    // A checkerboard of black and white: every terminal pixel covers as
-    // many of each, 4 x 3 or 4 x 4 of them, so all show mid grey.
+TEST_F(TermGraphics, DitheredShadesKeepTheirMeanColourInEveryDepth) {
+    // A checkerboard of black and white, mid grey to the eye, in 24-bit, in
+    // the palette's entries and in the 16 ANSI colours; each colour one the
+    // depth can send as it stands.
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) m->video[y * 320 + x] = static_cast<uint8_t>((x + y) % 2 == 0 ? 4 : 0);
     }
-    Frame f;
-    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, f);
-    for (int row = 10; row < 40; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            ASSERT_EQ(At(f, column, row).glyph, uint32_t{' '});
-            ASSERT_EQ(At(f, column, row).bg, (Rgb{128, 128, 128})) << column << "," << row;
+    for (const term::ColourDepth depth :
+         {term::ColourDepth::Direct, term::ColourDepth::Palette256, term::ColourDepth::Colours16}) {
+        term::SymbolCanvas symbols;
+        Frame f;
+        term::ComposeFrame(*m, 0, 80, 50, CellShape{}, depth, symbols, f);
+        std::array<double, 3> total{};
+        for (int row = 10; row < 40; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                const Cell& c = At(f, column, row);
+                for (const Rgb colour : {c.fg, c.bg}) {
+                    if (depth == term::ColourDepth::Palette256) {
+                        ASSERT_EQ(term::PaletteColour(term::NearestPaletteIndex(colour)), colour);
+                    } else if (depth == term::ColourDepth::Colours16) {
+                        ASSERT_EQ(term::AnsiColour(term::NearestAnsiIndex(colour)), colour);
+                    }
+                }
+                const std::array<double, 3> mean = MeanColour(c);
+                for (int k = 0; k < 3; ++k) total[k] += mean[k];
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(total[k] / (80 * 30), 127.5, 12) << "depth " << int(depth) << ", component " << k;
         }
     }
 }
@@ -179,6 +225,7 @@ protected:
         m->text.cells[2 * (row * m->text.columns + column) + 1] = attribute;
     }
     const Cell& At(const Frame& f, int column, int row) { return f.cells[row * f.columns + column]; }
+    term::SymbolCanvas text;  // drawing nothing: the screens here are text
     std::unique_ptr<pc::Machine> m;
 };
 
@@ -187,7 +234,7 @@ TEST_F(TermText, CellsThroughTheAttributePaletteAndTheDac) {
     Put(1, 0, 'x', 0x06);   // brown: attribute colour 6 is DAC entry 14h
     Put(79, 24, 0xDB, 0x4F);
     Frame f;
-    term::ComposeFrame(*m, 0, 100, 50, CellShape{}, f);  // the 80 x 25 screen at 10, 12
+    term::ComposeFrame(*m, 0, 100, 50, CellShape{}, term::ColourDepth::Direct, text, f);  // the 80 x 25 screen at 10, 12
     EXPECT_EQ(At(f, 10, 12).glyph, 0x2554u);
     EXPECT_EQ(At(f, 10, 12).fg, (Rgb{255, 255, 85}));
     EXPECT_EQ(At(f, 10, 12).bg, (Rgb{0, 0, 170}));
@@ -201,7 +248,7 @@ TEST_F(TermText, CellsThroughTheAttributePaletteAndTheDac) {
 
     // A DAC change recolours the cells that use the entry.
     m->dac.entries[3 * 0x14] = 63;
-    term::ComposeFrame(*m, 0, 100, 50, CellShape{}, f);
+    term::ComposeFrame(*m, 0, 100, 50, CellShape{}, term::ColourDepth::Direct, text, f);
     EXPECT_EQ(At(f, 11, 12).fg, (Rgb{255, 85, 0}));
 }
 
@@ -209,12 +256,12 @@ TEST_F(TermText, BlinkingForegroundFollowsTheVgasPhase) {
     Put(0, 0, 'B', 0x9F);  // blinking white on blue
     Frame f;
     const uint64_t frameNs = pc::kRefreshNumerator / pc::kRefreshRate + 1;
-    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, f);
+    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, term::ColourDepth::Direct, text, f);
     EXPECT_TRUE(f.blinks);
     EXPECT_EQ(At(f, 0, 12).fg, (Rgb{255, 255, 255}));
-    term::ComposeFrame(*m, 32 * frameNs, 80, 50, CellShape{}, f);  // the off half: foreground as background
+    term::ComposeFrame(*m, 32 * frameNs, 80, 50, CellShape{}, term::ColourDepth::Direct, text, f);  // the off half: foreground as background
     EXPECT_EQ(At(f, 0, 12).fg, (Rgb{0, 0, 170}));
-    term::ComposeFrame(*m, 64 * frameNs, 80, 50, CellShape{}, f);
+    term::ComposeFrame(*m, 64 * frameNs, 80, 50, CellShape{}, term::ColourDepth::Direct, text, f);
     EXPECT_EQ(At(f, 0, 12).fg, (Rgb{255, 255, 255}));
 }
 
@@ -235,7 +282,7 @@ TEST_F(TermText, CursorStyleAndPlaceFromTheBiosShape) {
         m->text.cursorStart = c.start;
         m->text.cursorEnd = c.end;
         Frame f;
-        term::ComposeFrame(*m, 0, 90, 51, CellShape{}, f);  // offset 5, 13
+        term::ComposeFrame(*m, 0, 90, 51, CellShape{}, term::ColourDepth::Direct, text, f);  // offset 5, 13
         EXPECT_EQ(f.cursor, c.style) << std::hex << int{c.start} << int{c.end};
         if (c.style != CursorStyle::Hidden) {
             EXPECT_EQ(f.cursorColumn, 10);
@@ -246,7 +293,7 @@ TEST_F(TermText, CursorStyleAndPlaceFromTheBiosShape) {
 
 TEST_F(TermText, TooSmallATerminalShowsANotice) {
     Frame f;
-    term::ComposeFrame(*m, 0, 79, 50, CellShape{}, f);
+    term::ComposeFrame(*m, 0, 79, 50, CellShape{}, term::ColourDepth::Direct, text, f);
     std::string row;
     for (int column = 0; column < 79; ++column) row.push_back(static_cast<char>(At(f, column, 25).glyph));
     EXPECT_NE(row.find("80x50"), std::string::npos) << row;

@@ -1,8 +1,8 @@
 #!/bin/bash
 # intro-term in detached tmux panes of known sizes, checked as a person in
 # a terminal would see it: the DOS prompt with the command being typed, the
-# picture at the first key wait as half blocks in the picture's colours at
-# 4:3, the credits screen at the second cell for cell as the headless
+# picture at the first key wait as block symbols in the picture's colours
+# at 4:3, the credits screen at the second cell for cell as the headless
 # recorder has it, the DOS prompt after the run, where INTRO plays again and
 # EXIT ends the player, the exit code,
 # and the terminal given back (normal screen, cursor shown, the same stty
@@ -157,8 +157,11 @@ grep -q 'C:\\INTRO>i' "$work/whole.pane" || fail "whole: no DOS prompt with the 
 if shows whole picture "$work/wait1" 0 2 120 45; then
     cp "$work/whole.pane" "$work/whole.picture.pane"
     [ "$(tm display -p -t whole '#{alternate_on}')" = 1 ] || fail "whole: the player is not on the alternate screen"
-    grep -q $'\e\\[38;2;[0-9]*;[0-9]*;[0-9]*' "$work/whole.pane" && grep -q '▀' "$work/whole.pane" ||
-        fail "whole: no 24-bit coloured half blocks at the first key wait"
+    grep -q $'\e\\[38;2;[0-9]*;[0-9]*;[0-9]*' "$work/whole.pane" ||
+        fail "whole: no 24-bit colours at the first key wait"
+    python3 "$cells" quality "$work/whole.pane" "$work/wait1" 0 2 120 45 1000 9 >"$work/whole.quality" ||
+        fail "whole: the 24-bit picture's quality"
+    sed 's/^/whole, 24-bit: /' "$work/whole.quality"
     tm send-keys -t whole Space
     if shows whole text "$work/wait2" 20 0; then
         [ "$(tm display -p -t whole '#{cursor_flag}')" = 0 ] || fail "whole: the cursor shows on the credits screen"
@@ -221,14 +224,17 @@ code=$(finished function)
 restored function
 
 # --- no COLORTERM, as in plain tmux or screen: the same picture in the
-# 256-colour palette, each cell's colours the entries nearest to the 24-bit
-# ones of the whole run's pane
+# 256-colour palette's cube and greys, dithered: many of them, and each
+# cell's mean colour near the 24-bit picture's
 start palette 120 50 - --exit
 # (waited for until the fade-in has ended and every cell matches)
 if shows palette picture "$work/wait1" 0 2 120 45 24; then
     grep -q $'\e\\[38;2;' "$work/palette.pane" && fail "palette: 24-bit colours without COLORTERM"
-    shows palette palette "$work/whole.picture.pane" ||
-        fail "palette: not the nearest palette entries of the 24-bit picture"
+    # (Each cell's mean colour against the same cell's in 24-bit; the half
+    # blocks before, measured so, had 59 colours and 7.7.)
+    python3 "$cells" quality "$work/palette.pane" "$work/wait1" 0 2 120 45 100 6.5 "$work/whole.picture.pane" \
+        >"$work/palette.quality" || fail "palette: the 256-colour picture's quality"
+    sed 's/^/palette, 256 colours: /' "$work/palette.quality"
     tm send-keys -t palette F1
 else
     fail "palette: the picture at the first key wait in 256 colours"

@@ -13,13 +13,19 @@ namespace player {
 
 Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
                         int& exitCode) {
+    static const option kNone[] = {{nullptr, 0, nullptr, 0}};
+    return ReadCommandLine(argc, argv, program, usage, options, exitCode, OwnOptions{kNone, nullptr, nullptr});
+}
+
+Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
+                        int& exitCode, const OwnOptions& own) {
     enum { kHelp = 1, kVersion, kExit };
-    static const option kLong[] = {
+    option kLong[4 + kMaxOwnOptions] = {
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {"exit", no_argument, nullptr, kExit},
-        {nullptr, 0, nullptr, 0},
     };
+    for (int i = 0; i < kMaxOwnOptions && own.options[i].name != nullptr; ++i) kLong[3 + i] = own.options[i];
     optind = 0;  // glibc: a full fresh scan, also for a second call in one process
     opterr = 1;
     auto bad = [&] {
@@ -44,8 +50,12 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const char* 
             case kExit:
                 options.exitAtEnd = true;
                 break;
-            default:  // getopt_long has named the option
-                return bad();
+            default:
+                if (got >= kOwnOptionBase && own.take != nullptr) {
+                    if (!own.take(got, optarg, own.context)) return bad();
+                    break;
+                }
+                return bad();  // getopt_long has named the option
         }
     }
     if (optind < argc) {

@@ -5,6 +5,8 @@
 // to the DOS prompt (as DOS emulators' option of that name does).
 #pragma once
 
+struct option;
+
 namespace player {
 
 struct Options {
@@ -20,5 +22,19 @@ enum class Request { Play, Exit };
 // with a pointer to --help).
 Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
                         int& exitCode);
+
+// A program's own options beside the common ones: getopt_long entries
+// (ended by a zeroed one, at most kMaxOwnOptions) whose `val` is at least
+// kOwnOptionBase, each handed to `take` with its argument (null for none).
+// `take` returns false for a bad argument, having said so on stderr.
+constexpr int kOwnOptionBase = 256;
+constexpr int kMaxOwnOptions = 8;
+struct OwnOptions {
+    const option* options;
+    bool (*take)(int val, const char* argument, void* context);
+    void* context;
+};
+Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
+                        int& exitCode, const OwnOptions& own);
 
 }  // namespace player

@@ -1,5 +1,6 @@
 // Composition of the terminal's cells from the emulated VGA, and the
-// difference encoder that draws them in 24-bit or 256-colour terms.
+// difference encoder that draws them in 24-bit, 256-colour or 16-colour
+// terms.
 #include "hosts/terminal/frame.h"
 
 #include <stdio.h>
@@ -9,6 +10,7 @@
 #include <charconv>
 
 #include "hosts/terminal/cp437.h"
+#include "hosts/terminal/symbols.h"
 #include "display/render.h"
 
 namespace term {
@@ -17,7 +19,6 @@ namespace {
 
 using display::kGraphicsHeight;
 using display::kGraphicsWidth;
-constexpr uint32_t kUpperHalfBlock = 0x2580;
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kNoticeGrey{170, 170, 170};  // the VGA's light grey
 
@@ -43,39 +44,17 @@ void ComposeNotice(Frame& out) {
     }
 }
 
-void ComposeGraphics(const pc::Machine& machine, const Rgb (&colours)[256], CellShape shape, Frame& out) {
-    const Area area = FitPicture(out.columns, out.rows, shape);
-    // Two pixels a cell vertically: the upper in the foreground of U+2580.
-    const uint32_t pixelRows = 2u * area.rows;
-    std::vector<uint32_t> rowFirst(pixelRows), rowEnd(pixelRows), columnFirst(area.columns), columnEnd(area.columns);
-    for (uint32_t y = 0; y < pixelRows; ++y) SourceSpan(y, pixelRows, kGraphicsHeight, rowFirst[y], rowEnd[y]);
-    for (uint32_t x = 0; x < area.columns; ++x) SourceSpan(x, area.columns, kGraphicsWidth, columnFirst[x], columnEnd[x]);
-
-    // The average of the source pixels under each terminal pixel, so that
-    // the picture's dithering blends as it does on a small monitor.
-    auto average = [&](uint32_t y, uint32_t x) {
-        uint32_t r = 0, g = 0, b = 0;
-        for (uint32_t sy = rowFirst[y]; sy < rowEnd[y]; ++sy) {
-            const uint8_t* line = machine.video + sy * kGraphicsWidth;
-            for (uint32_t sx = columnFirst[x]; sx < columnEnd[x]; ++sx) {
-                const Rgb& c = colours[line[sx]];
-                r += c.r;
-                g += c.g;
-                b += c.b;
-            }
-        }
-        const uint32_t n = (rowEnd[y] - rowFirst[y]) * (columnEnd[x] - columnFirst[x]);
-        return Rgb{static_cast<uint8_t>((r + n / 2) / n), static_cast<uint8_t>((g + n / 2) / n),
-                   static_cast<uint8_t>((b + n / 2) / n)};
-    };
-    for (uint16_t row = 0; row < area.rows; ++row) {
-        Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
-        for (uint16_t column = 0; column < area.columns; ++column, ++cell) {
-            const Rgb upper = average(2u * row, column);
-            const Rgb lower = average(2u * row + 1, column);
-            *cell = upper == lower ? Cell{' ', lower, lower} : Cell{kUpperHalfBlock, upper, lower};
-        }
+void ComposeGraphics(const pc::Machine& machine, const Rgb (&colours)[256], CellShape shape, ColourDepth depth,
+                     SymbolCanvas& symbols, Frame& out) {
+    std::vector<uint8_t> rgb(size_t{kGraphicsWidth} * kGraphicsHeight * 3);
+    for (size_t i = 0; i < size_t{kGraphicsWidth} * kGraphicsHeight; ++i) {
+        const Rgb& c = colours[machine.video[i]];
+        rgb[3 * i] = c.r;
+        rgb[3 * i + 1] = c.g;
+        rgb[3 * i + 2] = c.b;
     }
+    symbols.Paint(rgb.data(), kGraphicsWidth, kGraphicsHeight, FitPicture(out.columns, out.rows, shape), shape, depth,
+                  out);
 }
 
 void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t nowNs, Frame& out) {
@@ -130,10 +109,17 @@ uint32_t SquaredDistance(Rgb a, Rgb b) {
 // the palette entry it becomes.
 uint32_t Sent(Rgb c, ColourDepth depth) {
     if (depth == ColourDepth::Palette256) return NearestPaletteIndex(c);
+    if (depth == ColourDepth::Colours16) return NearestAnsiIndex(c);
     return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
 }
 
 void AppendColour(std::string& out, bool foreground, uint32_t sent, ColourDepth depth) {
+    if (depth == ColourDepth::Colours16) {
+        // The bright half: bold on a foreground, blink on a background.
+        out += foreground ? (sent >= 8 ? "1;3" : "22;3") : (sent >= 8 ? "5;4" : "25;4");
+        out.push_back(static_cast<char>('0' + (sent & 7)));
+        return;
+    }
     out += foreground ? "38;" : "48;";
     if (depth == ColourDepth::Palette256) {
         out += "5;";
@@ -178,22 +164,8 @@ Area FitPicture(uint16_t columns, uint16_t rows, CellShape shape) {
                 static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
 }
 
-void SourceSpan(uint32_t i, uint32_t count, uint32_t sourceCount, uint32_t& first, uint32_t& end) {
-    const uint64_t n = count, m = sourceCount;
-    if (count > sourceCount) {
-        // The pixel under the centre, (i + 1/2) * m / n.
-        first = static_cast<uint32_t>((2 * uint64_t{i} + 1) * m / (2 * n));
-        end = first + 1;
-        return;
-    }
-    // The borders i * m / n rounded to the nearest pixel: each span at least
-    // one pixel wide and holding the destination pixel's centre.
-    first = static_cast<uint32_t>((2 * uint64_t{i} * m + n) / (2 * n));
-    end = static_cast<uint32_t>((2 * (uint64_t{i} + 1) * m + n) / (2 * n));
-}
-
 void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, uint16_t rows, CellShape shape,
-                  Frame& out) {
+                  ColourDepth depth, SymbolCanvas& symbols, Frame& out) {
     Clear(out, columns, rows);
     if (columns < kMinColumns || rows < kMinRows) {
         ComposeNotice(out);
@@ -202,7 +174,7 @@ void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, 
     Rgb colours[256];
     display::DacColours(machine, colours);
     if (machine.mode == pc::VideoMode::Graphics320) {
-        ComposeGraphics(machine, colours, shape, out);
+        ComposeGraphics(machine, colours, shape, depth, symbols, out);
     } else {
         ComposeText(machine, colours, nowNs, out);
     }
@@ -242,6 +214,23 @@ uint8_t NearestPaletteIndex(Rgb c) {
         if (SquaredDistance(c, PaletteColour(entry)) < SquaredDistance(c, PaletteColour(grey))) grey = entry;
     }
     return SquaredDistance(c, PaletteColour(grey)) < SquaredDistance(c, PaletteColour(cube)) ? grey : cube;
+}
+
+Rgb AnsiColour(uint8_t index) {
+    static constexpr Rgb kAnsi[16] = {
+        {0, 0, 0},      {170, 0, 0},    {0, 170, 0},    {170, 85, 0},    {0, 0, 170},    {170, 0, 170},
+        {0, 170, 170},  {170, 170, 170}, {85, 85, 85},  {255, 85, 85},   {85, 255, 85},  {255, 255, 85},
+        {85, 85, 255},  {255, 85, 255}, {85, 255, 255}, {255, 255, 255},
+    };
+    return kAnsi[index & 15];
+}
+
+uint8_t NearestAnsiIndex(Rgb c) {
+    uint8_t best = 0;
+    for (uint8_t i = 1; i < 16; ++i) {
+        if (SquaredDistance(c, AnsiColour(i)) < SquaredDistance(c, AnsiColour(best))) best = i;
+    }
+    return best;
 }
 
 void EncodeChanges(const Frame* shown, const Frame& next, std::string& out, ColourDepth depth) {

@@ -1,7 +1,7 @@
-// The emulated VGA as a grid of terminal cells: mode 13h as half-block
-// characters (each cell two pixels high, the upper one in the foreground
-// colour) fitted to the terminal at the monitor's 4:3, the text modes one
-// character per cell in code page 437's glyphs; both in the DAC's colours.
+// The emulated VGA as a grid of terminal cells: mode 13h as symbols
+// (symbols.h) fitted to the terminal at the monitor's 4:3, the text modes
+// one character per cell in code page 437's glyphs; both in the DAC's
+// colours.
 // And the bytes that bring a terminal from one such grid to the next.
 #pragma once
 
@@ -53,21 +53,23 @@ struct Area {
 // that shows a 4:3 picture, centred.
 Area FitPicture(uint16_t columns, uint16_t rows, CellShape shape);
 
-// The source pixels [first, end) that destination pixel `i` of `count`
-// averages when `sourceCount` pixels are shown as `count`: a partition of
-// the source when shrinking, the nearest pixel when enlarging.
-void SourceSpan(uint32_t i, uint32_t count, uint32_t sourceCount, uint32_t& first, uint32_t& end);
-
-// The machine's screen at `nowNs` on a terminal of this size; `out` is
-// resized. A terminal below kMinColumns x kMinRows shows a notice instead.
-void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, uint16_t rows, CellShape shape,
-                  Frame& out);
-
 // How colours are sent: as 24-bit values (SGR 38;2 and 48;2) where the
 // terminal says it shows them, else as the nearest entry of the 256-colour
 // palette (SGR 38;5 and 48;5), which plain tmux, screen and older
-// terminals know.
-enum class ColourDepth : uint8_t { Direct, Palette256 };
+// terminals know, or as the nearest of the 16 ANSI colours (SGR 30-37 and
+// 40-47, bold for the bright foregrounds and blink for the bright
+// backgrounds, as the Linux console takes them).
+enum class ColourDepth : uint8_t { Direct, Palette256, Colours16 };
+
+class SymbolCanvas;
+
+// The machine's screen at `nowNs` on a terminal of this size; `out` is
+// resized. Mode 13h is drawn by `symbols` in `depth`'s colours, at 4:3 in
+// FitPicture's area. A terminal below kMinColumns x kMinRows shows a notice
+// instead.
+void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, uint16_t rows, CellShape shape,
+                  ColourDepth depth, SymbolCanvas& symbols, Frame& out);
+
 
 // Direct when COLORTERM (null when unset) is "truecolor" or "24bit".
 ColourDepth DepthFromColorterm(const char* colorterm);
@@ -81,10 +83,18 @@ Rgb PaletteColour(uint8_t index);
 // makes them.
 uint8_t NearestPaletteIndex(Rgb c);
 
+// The 16 ANSI colours in their order (black, red, green, yellow, blue,
+// magenta, cyan, white, then the bright ones) as the Linux console shows
+// them: the VGA's own text colours.
+Rgb AnsiColour(uint8_t index);
+
+// The ANSI colour nearest to `c` (least squared distance).
+uint8_t NearestAnsiIndex(Rgb c);
+
 // Appends to `out` the bytes that turn a terminal showing `shown` into one
 // showing `next` (the same size); with `shown` null, every cell is drawn.
-// At Palette256, cells whose colours map to the same entries count as
-// unchanged.
+// At Palette256 and Colours16, cells whose colours map to the same entries
+// count as unchanged.
 // Only changed cells are written, colours only when they change, and the
 // whole update is bracketed as one synchronized update so that terminals
 // that know it show no half-drawn frame. Nothing is appended when nothing

@@ -24,6 +24,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <string.h>
+
+#include <memory>
 #include <utility>
 
 #include "hosts/terminal/tty.h"
@@ -35,6 +38,9 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr uint16_t kCtrlCWord = 0x2E03;
+// How long the terminal is given to answer the queries: a round trip over
+// a slow link, and no longer than a person notices.
+constexpr uint64_t kQueryTimeoutNs = 300000000;
 
 uint64_t MonotonicNs() {
     timespec ts;
@@ -64,7 +70,46 @@ void TermHost::QuerySize() {
     }
 }
 
-bool TermHost::Open(const pc::Machine& machine) {
+void TermHost::ChooseMode(const Settings& settings) {
+    bool ask = false;
+    mode_ = DetectMode(environ, ask);
+    if (settings.graphicsGiven) {
+        ask = false;
+    } else if (ask) {
+        // Ask, and wait a little for the answers: the device attributes'
+        // answer comes last and ends the wait at once; a terminal that
+        // answers nothing costs kQueryTimeoutNs. What else was typed
+        // meanwhile is lost, as keys typed before a program starts are.
+        std::string answers;
+        if (tty::Write(kQueries, strlen(kQueries))) {
+            const uint64_t until = NowNs() + kQueryTimeoutNs;
+            for (uint64_t now = NowNs(); now < until && !ReadAnswers(answers.data(), answers.size()).complete;
+                 now = NowNs()) {
+                const uint64_t left = until - now;
+                const timespec timeout{static_cast<time_t>(left / 1000000000ull),
+                                       static_cast<long>(left % 1000000000ull)};
+                pollfd in{kIn, POLLIN, 0};
+                if (ppoll(&in, 1, &timeout, nullptr) <= 0) continue;
+                char buffer[256];
+                const ssize_t n = read(kIn, buffer, sizeof buffer);
+                if (n <= 0) break;
+                answers.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        mode_ = ApplyAnswers(mode_, ReadAnswers(answers.data(), answers.size()));
+    }
+    if (settings.graphicsGiven) mode_.graphics = settings.graphics;
+    if (settings.depthGiven) mode_.depth = settings.depth;
+    pixels_ = settings.pixels;
+    if (mode_.graphics == Graphics::Kitty) tty::GiveBackFirst(kKittyDelete);
+}
+
+bool TermHost::ShowsImage(const pc::Machine& machine) const {
+    return mode_.graphics != Graphics::Symbols && columns_ >= kMinColumns && rows_ >= kMinRows &&
+           (machine.mode == pc::VideoMode::Graphics320 || pixels_);
+}
+
+bool TermHost::Open(const pc::Machine& machine, const Settings& settings) {
     startNs_ = MonotonicNs();
     if (isatty(kIn) == 0 || isatty(kOut) == 0) {
         fputs("intro-term: standard input and output must be a terminal; to record the run without one, use "
@@ -72,7 +117,6 @@ bool TermHost::Open(const pc::Machine& machine) {
               stderr);
         return false;
     }
-    depth_ = DepthFromColorterm(getenv("COLORTERM"));
     QuerySize();
     if (columns_ < kMinColumns || rows_ < kMinRows) {
         fprintf(stderr,
@@ -83,6 +127,7 @@ bool TermHost::Open(const pc::Machine& machine) {
         return false;
     }
     if (!tty::Own()) return false;
+    ChooseMode(settings);
     // Pauses are 7 and 20 ms: no need for the kernel's 50 us of slack on each.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     open_ = true;
@@ -167,22 +212,52 @@ bool TermHost::DrawIfDue(const pc::Machine& machine, uint64_t deadlineNs) {
     return Draw(machine);
 }
 
+void TermHost::EncodeImage(const pc::Machine& machine, uint64_t nowNs) {
+    if (!image_) image_ = std::make_unique<display::Image>();
+    display::RenderScreen(machine, nowNs, *image_);
+    const size_t size = size_t{image_->width} * image_->height * 3;
+    const Area area = FitPicture(columns_, rows_, shape_);
+    const bool whole = pacer_.WholeDue() || !imageShown_;
+    const bool same = !whole && sentImage_.size() == size && memcmp(sentImage_.data(), image_->rgb, size) == 0 &&
+                      sentArea_.column == area.column && sentArea_.row == area.row &&
+                      sentArea_.columns == area.columns && sentArea_.rows == area.rows;
+    if (same) return;
+    // The terminal's cursor is not the PC's: the image draws that.
+    if (whole) bytes_ += "\x1b[0m\x1b[2J\x1b[?25l";
+    if (mode_.graphics == Graphics::Kitty) {
+        EncodeKitty(image_->rgb, image_->width, image_->height, area, bytes_);
+    } else {
+        chafaImages_.Encode(image_->rgb, image_->width, image_->height, area, shape_, mode_.graphics, bytes_);
+    }
+    sentImage_.assign(image_->rgb, image_->rgb + size);
+    sentArea_ = area;
+}
+
 bool TermHost::Draw(const pc::Machine& machine) {
     const uint64_t start = NowNs();
     const display::Look look = LookAt(machine, start);
-    ComposeFrame(machine, start, columns_, rows_, shape_, next_);
     bytes_.clear();
-    if (pacer_.WholeDue() || shown_.columns != next_.columns || shown_.rows != next_.rows) {
-        bytes_ += "\x1b[0m\x1b[2J";
-        EncodeChanges(nullptr, next_, bytes_, depth_);
+    const bool image = ShowsImage(machine);
+    if (image) {
+        EncodeImage(machine, start);
     } else {
-        EncodeChanges(&shown_, next_, bytes_, depth_);
+        const bool whole = pacer_.WholeDue() || imageShown_;
+        // Back from an image to cells: the image goes, and every cell is drawn anew.
+        if (imageShown_ && mode_.graphics == Graphics::Kitty) bytes_ += kKittyDelete;
+        ComposeFrame(machine, start, columns_, rows_, shape_, mode_.depth, symbols_, next_);
+        if (whole || shown_.columns != next_.columns || shown_.rows != next_.rows) {
+            bytes_ += "\x1b[0m\x1b[2J";
+            EncodeChanges(nullptr, next_, bytes_, mode_.depth);
+        } else {
+            EncodeChanges(&shown_, next_, bytes_, mode_.depth);
+        }
     }
     if (!bytes_.empty() && !tty::Write(bytes_.data(), bytes_.size())) {
         outputFailed_ = true;
         return false;
     }
-    std::swap(shown_, next_);
+    imageShown_ = image;
+    if (!image) std::swap(shown_, next_);
     // How long the frame took, writing included, paces the next.
     pacer_.Drawn(look, start, NowNs());
     return true;

@@ -8,8 +8,15 @@
 
 #include <string>
 
+#include <memory>
+#include <vector>
+
 #include "display/frame_pacer.h"
+#include "display/render.h"
+#include "hosts/terminal/detect.h"
 #include "hosts/terminal/frame.h"
+#include "hosts/terminal/images.h"
+#include "hosts/terminal/symbols.h"
 #include "platform/emulated/host.h"
 #include "hosts/terminal/key_decoder.h"
 
@@ -22,11 +29,20 @@ public:
     TermHost(const TermHost&) = delete;
     TermHost& operator=(const TermHost&) = delete;
 
-    // Takes over the terminal on standard input and output and draws
-    // `machine`. False, with one line on stderr and the terminal untouched,
-    // when they are not a terminal or it is smaller than kMinColumns x
-    // kMinRows.
-    bool Open(const pc::Machine& machine);
+    // What the command line chose; the rest is detected.
+    struct Settings {
+        bool graphicsGiven = false;
+        Graphics graphics = Graphics::Symbols;
+        bool depthGiven = false;
+        ColourDepth depth = ColourDepth::Direct;
+        bool pixels = false;  // the text screens as images too, where the terminal shows images
+    };
+
+    // Takes over the terminal on standard input and output, finds out how
+    // to draw on it, and draws `machine`. False, with one line on stderr
+    // and the terminal untouched, when they are not a terminal or it is
+    // smaller than kMinColumns x kMinRows.
+    bool Open(const pc::Machine& machine, const Settings& settings);
 
     // Gives the terminal back as it was, then writes what the program sent
     // to standard output. Safe to call more than once.
@@ -52,12 +68,23 @@ private:
     // the latest `deadlineNs`.
     uint64_t NextWake(const pc::Machine& machine, uint64_t nowNs, uint64_t deadlineNs) const;
     void QuerySize();
+    void ChooseMode(const Settings& settings);
+    bool ShowsImage(const pc::Machine& machine) const;
+    // Appends the screen as an image to bytes_, unless it is the one shown.
+    void EncodeImage(const pc::Machine& machine, uint64_t nowNs);
 
     uint64_t startNs_ = 0;
     bool open_ = false;
     uint16_t columns_ = 0, rows_ = 0;
     CellShape shape_;
-    ColourDepth depth_ = ColourDepth::Direct;
+    OutputMode mode_;
+    bool pixels_ = false;
+    SymbolCanvas symbols_;
+    ChafaImages chafaImages_;
+    std::unique_ptr<display::Image> image_;
+    std::vector<uint8_t> sentImage_;  // the image on the terminal
+    Area sentArea_{};
+    bool imageShown_ = false;
     Frame shown_, next_;
     // Whole: the terminal's content is unknown, to be cleared and drawn anew.
     display::FramePacer pacer_{display::Pacing::SlowOutput};

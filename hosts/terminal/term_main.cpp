@@ -6,6 +6,9 @@
 // 1 when standard input
 // and output are not a terminal of at least 80x50 characters, 2 for a bad
 // option.
+#include <getopt.h>
+#include <stdio.h>
+
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
@@ -21,13 +24,23 @@ const char kUsage[] =
     "Play the VGA title-and-credits presentation in this terminal, on an\n"
     "emulated PC: from the DOS prompt it is started at, through the title\n"
     "picture and the credits screen, back to the prompt. The terminal must be\n"
-    "at least 80x50 characters. Colours are 24-bit when COLORTERM is truecolor\n"
-    "or 24bit, else the nearest of the 256-colour palette.\n"
+    "at least 80x50 characters.\n"
     "\n"
-    "      --exit     end as soon as the presentation ends, instead of staying\n"
-    "                 at the DOS prompt\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
+    "The title picture is shown as an image where the terminal takes the kitty\n"
+    "graphics protocol, sixel or iTerm2 inline images, else as block symbols;\n"
+    "colours are 24-bit when COLORTERM is truecolor or 24bit, 16 on the Linux\n"
+    "console, else the 256-colour palette's, dithered. What the terminal takes\n"
+    "is found from TERM and the environment, or by asking it.\n"
+    "\n"
+    "      --graphics=KIND  draw the picture as KIND: kitty, sixel, iterm or\n"
+    "                       symbols\n"
+    "      --colors=DEPTH   colours of the cells: full (24-bit), 256 or 16\n"
+    "      --pixels         show the text screens as images too, in the VGA's\n"
+    "                       font, where the picture is an image\n"
+    "      --exit           end as soon as the presentation ends, instead of\n"
+    "                       staying at the DOS prompt\n"
+    "      --help           display this help and exit\n"
+    "      --version        output version information and exit\n"
     "\n"
     "Press any key at the title picture and again at the credits screen.\n"
     "Back at the DOS prompt after it, type INTRO and Enter to play again, or\n"
@@ -39,17 +52,48 @@ const char kUsage[] =
     "at a key wait or SIGINT, SIGTERM or SIGHUP); 1 when standard input\n"
     "and output are not a large enough terminal, 2 for a bad option.\n";
 
+enum { kGraphics = player::kOwnOptionBase, kColors, kPixels };
+const option kOwnOptions[] = {
+    {"graphics", required_argument, nullptr, kGraphics},
+    {"colors", required_argument, nullptr, kColors},
+    {"pixels", no_argument, nullptr, kPixels},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool TakeOption(int val, const char* argument, void* context) {
+    term::TermHost::Settings& settings = *static_cast<term::TermHost::Settings*>(context);
+    switch (val) {
+        case kGraphics:
+            settings.graphicsGiven = term::GraphicsFromName(argument, settings.graphics);
+            if (!settings.graphicsGiven) {
+                fprintf(stderr, "intro-term: --graphics takes kitty, sixel, iterm or symbols, not '%s'\n", argument);
+            }
+            return settings.graphicsGiven;
+        case kColors:
+            settings.depthGiven = term::DepthFromName(argument, settings.depth);
+            if (!settings.depthGiven) {
+                fprintf(stderr, "intro-term: --colors takes full, 256 or 16, not '%s'\n", argument);
+            }
+            return settings.depthGiven;
+        default:
+            settings.pixels = true;
+            return true;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     player::Options options;
+    term::TermHost::Settings settings;
     int exitCode = 0;
-    if (player::ReadCommandLine(argc, argv, "intro-term", kUsage, options, exitCode) == player::Request::Exit) {
+    if (player::ReadCommandLine(argc, argv, "intro-term", kUsage, options, exitCode,
+                                player::OwnOptions{kOwnOptions, TakeOption, &settings}) == player::Request::Exit) {
         return exitCode;
     }
     pc::BootToCommandLine(machine);
     term::TermHost host;
-    if (!host.Open(machine)) {
+    if (!host.Open(machine, settings)) {
         return 1;
     }
     const uint8_t code = pc::RunFromPrompt(machine, host, RunIntro, options.exitAtEnd);

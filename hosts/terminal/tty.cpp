@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -55,6 +56,7 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;    // continued after a stop: raw mode was given up meanwhile
 int wakePipe[2] = {-1, -1};
 bool owned = false;
+const char* volatile giveBackFirst = nullptr;
 bool exitHookInstalled = false;
 
 // Besides the stop signals: those that end the process by their default
@@ -117,6 +119,7 @@ void GiveBack() {
         tcflush(terminal.out, TCOFLUSH);
         WriteAll(kCancel, sizeof kCancel - 1, deadline);
     }
+    if (const char* first = giveBackFirst) WriteAll(first, strlen(first), deadline);
     WriteAll(kGiveBack, sizeof kGiveBack - 1, deadline);
     tcsetattr(kIn, TCSANOW, &terminal.saved);
     if (terminal.sharedFlags >= 0) fcntl(kOut, F_SETFL, terminal.sharedFlags);
@@ -258,6 +261,7 @@ void Release(const char* epilogue, size_t length) {
         WriteAll(epilogue, length, MonotonicNs() + kGiveBackNs);
         if (terminal.sharedFlags >= 0) fcntl(kOut, F_SETFL, terminal.sharedFlags);
     }
+    giveBackFirst = nullptr;
     stop::Release();
     for (int i = 0; i < kOwnCount; ++i) sigaction(kOwnSignals[i], &ownBefore[i], nullptr);
     close(wakePipe[0]);
@@ -267,6 +271,8 @@ void Release(const char* epilogue, size_t length) {
     terminal.out = kOut;
     terminal.sharedFlags = -1;
 }
+
+void GiveBackFirst(const char* bytes) { giveBackFirst = bytes; }
 
 bool Write(const char* bytes, size_t length) { return WriteAll(bytes, length, -1); }
 

@@ -25,6 +25,10 @@ bool Own();
 // call more than once.
 void Release(const char* epilogue = nullptr, size_t length = 0);
 
+// Also sends `bytes` (a static string) first whenever the terminal is given
+// back: what undoes the images the player showed.
+void GiveBackFirst(const char* bytes);
+
 // Writes all of `bytes` to the terminal, waiting while it is slow to read;
 // false when it cannot be written or a signal asks the run to end first.
 bool Write(const char* bytes, size_t length);

@@ -5,10 +5,16 @@ value of a 256-colour palette entry) and compares it with the headless
 recorder's dump of the same moment (vram.bin, dac.bin).
 
   pane_cells.py picture PANE DUMPDIR COLUMN ROW COLUMNS ROWS [LEVELS]
-      The mode-13h picture as half blocks in that area (0-based): only
-      U+2580 and spaces there, black around it, and the mean colour of each
-      of 60 blocks of the picture within LEVELS (default 6) of the same
-      block of the 320x200 frame in the DAC's colours.
+      The mode-13h picture as block symbols in that area (0-based): only
+      block elements and spaces there, black around it, and the mean colour
+      of each of 60 blocks of the picture within LEVELS (default 6) of the
+      same block of the 320x200 frame in the DAC's colours.
+  pane_cells.py quality PANE DUMPDIR COLUMN ROW COLUMNS ROWS MINCOLOURS MAXERROR [PANE24]
+      The same picture measured: how many distinct colours its cells use
+      (at least MINCOLOURS), the mean RGB distance of each cell's mean
+      colour from the frame's under it, or from the same cell's of PANE24
+      when given (at most MAXERROR), and the PSNR of the cells drawn as 8x8
+      dots against the frame; all printed.
   pane_cells.py palette PANE256 PANE24
       The same screen in 256 colours and in 24-bit colours: the same
       characters, and each colour of PANE256 the entry of the 256-colour
@@ -165,6 +171,110 @@ def dac_colours(dump):
     return [tuple(scale(dac[3 * i + k]) for k in range(3)) for i in range(256)]
 
 
+def covers(ch, x, y):
+    """Whether block element `ch` covers dot (x, y) of an 8x8 cell; None
+    for a character that is no block element."""
+    c = ord(ch)
+    left, top = x < 4, y < 4
+    quadrants = {0x2596: (False, False, True, False), 0x2597: (False, False, False, True),
+                 0x2598: (True, False, False, False), 0x2599: (True, False, True, True),
+                 0x259A: (True, False, False, True), 0x259B: (True, True, True, False),
+                 0x259C: (True, True, False, True), 0x259D: (False, True, False, False),
+                 0x259E: (False, True, True, False), 0x259F: (False, True, True, True)}
+    if ch == " ":
+        return False
+    if c == 0x2580:
+        return top
+    if 0x2581 <= c <= 0x2588:
+        return y >= 8 - (c - 0x2580)
+    if 0x2589 <= c <= 0x258F:
+        return x < 8 - (c - 0x2588)
+    if c == 0x2590:
+        return not left
+    if c == 0x2594:
+        return y == 0
+    if c == 0x2595:
+        return x == 7
+    if c in quadrants:
+        ul, ur, ll, lr = quadrants[c]
+        return (ul if left else ur) if top else (ll if left else lr)
+    return None
+
+
+def dot(rows, x, y):
+    """The colour of dot (x, y) of the pane, 8x8 dots a cell."""
+    ch, fg, bg = cell(rows, x // 8, y // 8)
+    return fg if covers(ch, x % 8, y % 8) else bg
+
+
+def frame_rgb(dump):
+    colours = dac_colours(dump)
+    with open(dump + "/vram.bin", "rb") as f:
+        frame = f.read()
+    return [colours[v] for v in frame[:320 * 200]]
+
+
+def source_mean(frame, sx0, sx1, sy0, sy1):
+    total, n = [0, 0, 0], 0
+    for sy in range(sy0, max(sy1, sy0 + 1)):
+        for sx in range(sx0, max(sx1, sx0 + 1)):
+            colour = frame[sy * 320 + sx]
+            for k in range(3):
+                total[k] += colour[k]
+            n += 1
+    return [t / n for t in total]
+
+
+def cell_mean(rows, x, y):
+    ch, fg, bg = cell(rows, x, y)
+    share = sum(bool(covers(ch, dx, dy)) for dy in range(8) for dx in range(8)) / 64
+    return [fg[k] * share + bg[k] * (1 - share) for k in range(3)]
+
+
+def measure_picture(pane, dump, column, row, columns, rows_, min_colours, max_error, reference=None):
+    rows = read_pane(pane)
+    frame = frame_rgb(dump)
+    others = read_pane(reference) if reference else None
+    used = set()
+    error = 0.0
+    squared, dots = 0.0, 0
+    for y in range(rows_):
+        for x in range(columns):
+            ch, fg, bg = cell(rows, column + x, row + y)
+            used.add(tuple(bg))
+            if ch != " ":
+                used.add(tuple(fg))
+            cover = [covers(ch, dx, dy) for dy in range(8) for dx in range(8)]
+            if None in cover:
+                return ["cell %d,%d in the picture is %r, not a block element" % (column + x, row + y, ch)], None
+            share = sum(cover) / 64
+            mean = [fg[k] * share + bg[k] * (1 - share) for k in range(3)]
+            if others is not None:
+                want = cell_mean(others, column + x, row + y)  # the 24-bit rendering's
+            else:
+                want = source_mean(frame, 320 * x // columns, 320 * (x + 1) // columns,
+                                   200 * y // rows_, 200 * (y + 1) // rows_)
+            error += sum((a - b) ** 2 for a, b in zip(mean, want)) ** 0.5
+            # The cell's dots against the frame's pixels under each dot.
+            for dy in range(8):
+                for dx in range(8):
+                    seen = fg if cover[dy * 8 + dx] else bg
+                    sx = min(319, (8 * x + dx) * 320 // (8 * columns))
+                    sy = min(199, (8 * y + dy) * 200 // (8 * rows_))
+                    squared += sum((a - b) ** 2 for a, b in zip(seen, frame[sy * 320 + sx]))
+                    dots += 3
+    error /= columns * rows_
+    mse = squared / dots
+    psnr = 10 * __import__("math").log10(255 ** 2 / mse) if mse > 0 else 99.0
+    print("colours %d, mean cell error %.2f, PSNR %.2f dB" % (len(used), error, psnr))
+    problems = []
+    if len(used) < min_colours:
+        problems.append("only %d distinct colours, not %d" % (len(used), min_colours))
+    if error > max_error:
+        problems.append("mean cell error %.2f, more than %.2f" % (error, max_error))
+    return problems, psnr
+
+
 def check_picture(pane, dump, column, row, columns, rows_, levels=6):
     rows = read_pane(pane)
     colours = dac_colours(dump)
@@ -177,8 +287,8 @@ def check_picture(pane, dump, column, row, columns, rows_, levels=6):
         for x in range(width):
             ch, fg, bg = cell(rows, x, y)
             inside = column <= x < column + columns and row <= y < row + rows_
-            if inside and ch not in ("\u2580", " "):
-                problems.append("cell %d,%d in the picture is %r, not a half block" % (x, y, ch))
+            if inside and covers(ch, 0, 0) is None:
+                problems.append("cell %d,%d in the picture is %r, not a block element" % (x, y, ch))
             if not inside and (ch != " " or bg != (0, 0, 0)):
                 problems.append("cell %d,%d outside the picture is %r on %s, not black" % (x, y, ch, bg))
     # Mean colours of blocks, 10 across and 6 down, in terminal half-pixels
@@ -188,19 +298,17 @@ def check_picture(pane, dump, column, row, columns, rows_, levels=6):
     for by in range(down):
         for bx in range(across):
             x0, x1 = column + columns * bx // across, column + columns * (bx + 1) // across
-            y0, y1 = 2 * rows_ * by // down, 2 * rows_ * (by + 1) // down  # half-pixel rows within the area
+            y0, y1 = 8 * rows_ * by // down, 8 * rows_ * (by + 1) // down  # dot rows within the area
             total, n = [0, 0, 0], 0
-            for hy in range(y0, y1):
-                for x in range(x0, x1):
-                    ch, fg, bg = cell(rows, x, row + hy // 2)
-                    upper = hy % 2 == 0
-                    colour = fg if (ch == "\u2580" and upper) else bg
+            for dy in range(y0, y1):
+                for dx in range(8 * x0, 8 * x1):
+                    colour = dot(rows, dx, 8 * row + dy)
                     for k in range(3):
                         total[k] += colour[k]
                     n += 1
             seen = [t / n for t in total]
             sx0, sx1 = 320 * (x0 - column) // columns, 320 * (x1 - column) // columns
-            sy0, sy1 = 200 * y0 // (2 * rows_), 200 * y1 // (2 * rows_)
+            sy0, sy1 = 200 * y0 // (8 * rows_), 200 * y1 // (8 * rows_)
             total, n = [0, 0, 0], 0
             for sy in range(sy0, sy1):
                 for sx in range(sx0, sx1):
@@ -246,9 +354,12 @@ def check_text(pane, dump, column, row):
 
 def main():
     what, pane, other = sys.argv[1], sys.argv[2], sys.argv[3]
-    numbers = [int(a) for a in sys.argv[4:]]
+    numbers = [int(a) for a in sys.argv[4:]] if what != "quality" else []
     if what == "picture":
         problems = check_picture(pane, other, *numbers)
+    elif what == "quality":
+        problems, _ = measure_picture(pane, other, *[int(a) for a in sys.argv[4:8]], int(sys.argv[8]),
+                                      float(sys.argv[9]), sys.argv[10] if len(sys.argv) > 10 else None)
     elif what == "palette":
         problems = check_palette(pane, other)
     else:

@@ -1,0 +1,192 @@
+// The chafa canvas behind the symbols, made again only when the area or the
+// cell's shape change. Chafa picks each cell's shape and its two colours in
+// 24-bit; for the smaller palettes the two are then chosen here among the
+// palette's entries nearest to them, the pair whose blend over the shape
+// comes nearest to the cell's colour, with what is left over carried to
+// the next cells (Floyd-Steinberg), so that the cells' colours average to
+// the picture's over any few of them.
+#include "hosts/terminal/symbols.h"
+
+#include <chafa.h>
+
+#include <vector>
+
+namespace term {
+
+namespace {
+
+// Of the 64 dots of a cell (8 x 8), how many block element `glyph` covers
+// with its foreground.
+int Coverage(uint32_t glyph) {
+    if (glyph == 0x2580 || glyph == 0x2590) return 32;                        // upper, right half
+    if (glyph >= 0x2581 && glyph <= 0x2588) return 8 * int(glyph - 0x2580);  // lower eighths, full
+    if (glyph >= 0x2589 && glyph <= 0x258F) return 8 * (8 - int(glyph - 0x2588));  // left eighths
+    if (glyph == 0x2594 || glyph == 0x2595) return 8;                         // upper, right eighth
+    if (glyph == 0x2596 || glyph == 0x2597 || glyph == 0x2598 || glyph == 0x259D) return 16;  // one quadrant
+    if (glyph == 0x259A || glyph == 0x259E) return 32;                        // two
+    if (glyph >= 0x2599 && glyph <= 0x259F) return 48;                        // three
+    return 0;                                                                 // a space
+}
+
+struct Blend {
+    float r, g, b;
+};
+
+float Distance2(const Blend& a, const Blend& b) {
+    const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+Blend Of(Rgb c) { return Blend{float(c.r), float(c.g), float(c.b)}; }
+
+constexpr int kCandidates = 24;
+
+// The `kCandidates` entries of `palette` nearest to `c`, nearest first.
+void Nearest(const Blend& c, const std::vector<Blend>& palette, int (&out)[kCandidates], int& count) {
+    float best[kCandidates];
+    count = 0;
+    for (int i = 0; i < int(palette.size()); ++i) {
+        const float d = Distance2(c, palette[size_t(i)]);
+        int at = count < kCandidates ? count++ : kCandidates;
+        if (at == kCandidates) {
+            if (d >= best[kCandidates - 1]) continue;
+            at = kCandidates - 1;
+        }
+        while (at > 0 && best[at - 1] > d) {
+            best[at] = best[at - 1];
+            out[at] = out[at - 1];
+            --at;
+        }
+        best[at] = d;
+        out[at] = i;
+    }
+}
+
+}  // namespace
+
+SymbolCanvas::~SymbolCanvas() {
+    if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+    if (symbols_ != nullptr) chafa_symbol_map_unref(symbols_);
+}
+
+void SymbolCanvas::Prepare(Area area, CellShape shape) {
+    if (canvas_ != nullptr && columns_ == area.columns && rows_ == area.rows && shape_.width == shape.width &&
+        shape_.height == shape.height) {
+        return;
+    }
+    if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+    if (symbols_ == nullptr) {
+        // Shapes that every terminal font of the last decades draws as
+        // exact fractions of the cell.
+        symbols_ = chafa_symbol_map_new();
+        chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                            CHAFA_SYMBOL_TAG_SPACE |
+                                                                            CHAFA_SYMBOL_TAG_SOLID));
+    }
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, area.columns, area.rows);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_symbol_map(config, symbols_);
+    if (shape.width != 0 && shape.height != 0) {
+        chafa_canvas_config_set_cell_geometry(config, static_cast<gint>(shape.width),
+                                              static_cast<gint>(shape.height));
+    }
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    canvas_ = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    columns_ = area.columns;
+    rows_ = area.rows;
+    shape_ = shape;
+}
+
+void SymbolCanvas::Paint(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
+                         ColourDepth depth, Frame& out) {
+    if (area.columns == 0 || area.rows == 0) return;
+    Prepare(area, shape);
+    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb, width, height, width * 3);
+    for (uint16_t row = 0; row < area.rows; ++row) {
+        Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
+        for (uint16_t column = 0; column < area.columns; ++column, ++cell) {
+            cell->glyph = chafa_canvas_get_char_at(canvas_, column, row);
+            gint fg = 0, bg = 0;
+            chafa_canvas_get_colors_at(canvas_, column, row, &fg, &bg);
+            cell->fg = Rgb{static_cast<uint8_t>(fg >> 16), static_cast<uint8_t>(fg >> 8), static_cast<uint8_t>(fg)};
+            cell->bg = Rgb{static_cast<uint8_t>(bg >> 16), static_cast<uint8_t>(bg >> 8), static_cast<uint8_t>(bg)};
+            if (cell->glyph == ' ') cell->fg = cell->bg;
+        }
+    }
+    if (depth != ColourDepth::Direct) Quantize(area, depth, out);
+}
+
+void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
+    // Entries 0-15 of the 256 are whatever the user's theme makes them.
+    std::vector<Rgb> entries;
+    if (depth == ColourDepth::Palette256) {
+        for (unsigned i = 16; i < 256; ++i) entries.push_back(PaletteColour(uint8_t(i)));
+    } else {
+        for (uint8_t i = 0; i < 16; ++i) entries.push_back(AnsiColour(i));
+    }
+    std::vector<Blend> palette;
+    for (const Rgb& e : entries) palette.push_back(Of(e));
+    // What each cell still owes, carried from the cells before it.
+    std::vector<Blend> owed(size_t{area.columns} * (area.rows + 1u) + 1u, Blend{0, 0, 0});
+    for (uint16_t row = 0; row < area.rows; ++row) {
+        Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
+        for (uint16_t column = 0; column < area.columns; ++column, ++cell) {
+            const float share = Coverage(cell->glyph) / 64.0f;
+            const Blend fg = Of(cell->fg), bg = Of(cell->bg);
+            const Blend& debt = owed[size_t{row} * area.columns + column];
+            auto clamp = [](float v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+            const Blend want{clamp(fg.r * share + bg.r * (1 - share) + debt.r),
+                             clamp(fg.g * share + bg.g * (1 - share) + debt.g),
+                             clamp(fg.b * share + bg.b * (1 - share) + debt.b)};
+            int fgs[kCandidates], bgs[kCandidates], fgCount = 0, bgCount = 0;
+            Nearest(share > 0 ? fg : want, palette, fgs, fgCount);
+            Nearest(share < 1 ? bg : want, palette, bgs, bgCount);
+            if (share == 0) Nearest(want, palette, bgs, bgCount);
+            if (share == 1) Nearest(want, palette, fgs, fgCount);
+            // The pair whose blend is nearest the colour owed, each colour
+            // kept near its own so that the shape still shows.
+            float bestCost = 0;
+            int bestFg = fgs[0], bestBg = bgs[0];
+            for (int f = 0; f < fgCount; ++f) {
+                for (int b = 0; b < bgCount; ++b) {
+                    const Blend& pf = palette[size_t(fgs[f])];
+                    const Blend& pb = palette[size_t(bgs[b])];
+                    const Blend mix{pf.r * share + pb.r * (1 - share), pf.g * share + pb.g * (1 - share),
+                                    pf.b * share + pb.b * (1 - share)};
+                    const float cost = Distance2(mix, want) +
+                                       0.02f * (share * Distance2(pf, fg) + (1 - share) * Distance2(pb, bg));
+                    if ((f == 0 && b == 0) || cost < bestCost) {
+                        bestCost = cost;
+                        bestFg = fgs[f];
+                        bestBg = bgs[b];
+                    }
+                }
+            }
+            const Blend& pf = palette[size_t(bestFg)];
+            const Blend& pb = palette[size_t(bestBg)];
+            const Blend left{want.r - (pf.r * share + pb.r * (1 - share)), want.g - (pf.g * share + pb.g * (1 - share)),
+                             want.b - (pf.b * share + pb.b * (1 - share))};
+            auto carry = [&](int dx, int dy, float part) {
+                const int x = column + dx, y = row + dy;
+                if (x < 0 || x >= area.columns || y >= area.rows) return;
+                Blend& to = owed[size_t(y) * area.columns + size_t(x)];
+                to.r += left.r * part;
+                to.g += left.g * part;
+                to.b += left.b * part;
+            };
+            carry(1, 0, 7.0f / 16);
+            carry(-1, 1, 3.0f / 16);
+            carry(0, 1, 5.0f / 16);
+            carry(1, 1, 1.0f / 16);
+            cell->fg = entries[size_t(bestFg)];
+            cell->bg = entries[size_t(bestBg)];
+            if (share == 0) cell->fg = cell->bg;
+            if (share == 1) cell->bg = cell->fg;
+        }
+    }
+}
+
+}  // namespace term

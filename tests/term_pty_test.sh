@@ -1,0 +1,76 @@
+#!/bin/bash
+# intro-term on a pty, its output read by a small terminal model
+# (support/term_screen.py), up to the title picture's key wait:
+# - as a kitty terminal (TERM=xterm-kitty): the picture is a kitty image of
+#   the frame's own 320x200 pixels, equal pixel for pixel to what
+#   intro-capture --dump-at wait1 holds, placed over the 4:3 area; and the
+#   image is deleted when the terminal is given back;
+# - on the Linux console (TERM=linux): only SGR 30-37 and 40-47 with bold
+#   and blink for the bright halves (and the resets of those), and the
+#   picture still near the frame (its PSNR printed).
+# Usage: term_pty_test.sh INTRO_TERM INTRO_CAPTURE
+set -u
+term=$(realpath "$1")
+capture=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+screen="$here/support/term_screen.py"
+cells="$here/support/pane_cells.py"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+"$capture" --dump-at "wait1:$work/wait1" >/dev/null || { echo "FAIL: no reference dump"; exit 1; }
+
+# --- kitty
+env -u COLORTERM -u TMUX TERM=xterm-kitty python3 "$screen" run "$term" 120 50 "$work/kitty" | sed 's/^/kitty: /'
+if [ ! -s "$work/kitty.rgb" ]; then
+    fail "kitty: no kitty image in the output"
+else
+    read -r width height columns rows column row count <"$work/kitty.kitty"
+    echo "kitty: $count images, the last ${width}x${height} over ${columns}x${rows} cells at $column,$row"
+    [ "$width $height $columns $rows $column $row" = "320 200 120 45 0 2" ] ||
+        fail "kitty: the image is ${width}x${height} over ${columns}x${rows} cells at $column,$row, not 320x200 over 120x45 at 0,2"
+    python3 - "$work/wait1" "$work/kitty.rgb" <<'PY' || fail "kitty: the image at the key wait is not the frame"
+import sys
+dump, image = sys.argv[1], sys.argv[2]
+dac = open(dump + "/dac.bin", "rb").read()
+vram = open(dump + "/vram.bin", "rb").read()[:320 * 200]
+scale = lambda v: (v * 255 + 31) // 63
+want = bytes(scale(dac[3 * p + k]) for p in vram for k in range(3))
+got = open(image, "rb").read()
+if got != want:
+    wrong = sum(1 for i in range(0, min(len(got), len(want)), 3) if got[i:i + 3] != want[i:i + 3])
+    print("%d bytes, %d pixels differ from the frame's %d" % (len(got), wrong, len(want) // 3))
+    sys.exit(1)
+PY
+    # Given back: the last image escape is followed by its deletion.
+    python3 - "$work/kitty.raw" <<'PY' || fail "kitty: the image was not deleted when the terminal was given back"
+import sys
+raw = open(sys.argv[1], "rb").read()
+last = raw.rfind(b"\x1b_Ga=T")
+sys.exit(0 if raw.find(b"\x1b_Ga=d,d=I,i=1", last) > last >= 0 else 1)
+PY
+fi
+
+# --- the Linux console: 16 colours
+env -u COLORTERM -u TMUX TERM=linux python3 "$screen" run "$term" 120 50 "$work/linux" | sed 's/^/linux: /'
+allowed=" 0 1 5 22 25 30 31 32 33 34 35 36 37 40 41 42 43 44 45 46 47 "
+for p in $(cat "$work/linux.sgr"); do
+    [[ $allowed == *" $p "* ]] || fail "linux: SGR $p sent on a 16-colour terminal"
+done
+grep -q $'\e_G' "$work/linux.raw" && fail "linux: kitty escapes sent to the Linux console"
+python3 "$cells" quality "$work/linux.pane" "$work/wait1" 0 2 120 45 8 40 >"$work/linux.quality"
+sed 's/^/linux, 16 colours: /' "$work/linux.quality"
+psnr=$(sed -n 's/.*PSNR \([0-9.]*\) dB.*/\1/p' "$work/linux.quality" | head -1)
+[ -n "$psnr" ] && python3 -c "import sys; sys.exit(0 if float('$psnr') >= 12 else 1)" ||
+    fail "linux: the picture is not recognisable (PSNR ${psnr:-none} dB, under 12)"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "intro-term on a pty: all checks passed"
