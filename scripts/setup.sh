@@ -20,14 +20,16 @@ esac
 
 # Building and running: the compiler and CMake, SDL2 for the window, libpng
 # and giflib for screenshots and recordings, FFmpeg's libraries for the
-# video recordings, python3 for the asset tools' configure step.
+# video recordings, python3 for the asset tools' configure step, libchafa
+# and zlib for the terminal player's pictures.
 packages=(
   build-essential cmake ninja-build pkg-config python3
   libsdl2-dev libpng-dev libgif-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libchafa-dev zlib1g-dev
 )
 # Testing: GoogleTest and Google Benchmark, the X server and tools that
-# drive the real window, tmux for the terminal player, giflib's, FFmpeg's
+# drive the real window, tmux and xterm for the terminal player, giflib's, FFmpeg's
 # and ImageMagick's tools, hyperfine for the video benchmark, DOSBox and nasm for the DOS build, ansilove for the
 # SAUCE file, help2man and desktop-file-utils for the installed files,
 # emscripten (with node-acorn, which its tools need) and chromium for the
@@ -37,7 +39,7 @@ packages=(
 if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    giflib-tools ffmpeg hyperfine xvfb xdotool x11-utils imagemagick tmux
+    giflib-tools ffmpeg hyperfine xvfb xdotool x11-utils imagemagick tmux xterm
     ansilove nasm dosbox help2man desktop-file-utils
     emscripten node-acorn chromium
     clang libclang-rt-dev
