@@ -39,9 +39,10 @@ after(async () => {
   await server?.close();
 });
 
-async function openPage(url, viewport = VIEWPORT) {
+async function openPage(url, viewport = VIEWPORT, beforeLoad = null) {
   const page = await chromium.browser.newPage();
   await page.setViewport(viewport);
+  if (beforeLoad !== null) await page.evaluateOnNewDocument(beforeLoad);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => {
@@ -355,8 +356,8 @@ test('the keyboard alone plays it start to finish, reaches every button and save
 
   // Each button shows its shortcut and has a name.
   assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.map((b) =>
-    [b.id, b.querySelector('kbd')?.textContent, b.getAttribute('aria-keyshortcuts')])), [
-    ['again', 'Alt+P', 'Alt+P'], ['screenshot', 'Alt+S', 'Alt+S'], ['fullscreen', 'F11', 'F11']]);
+    [b.getAttribute('aria-label'), b.querySelector('kbd')?.textContent, b.getAttribute('aria-keyshortcuts')])), [
+    ['Play again', 'Alt+P', 'Alt+P'], ['Screenshot', 'Alt+S', 'Alt+S'], ['Fullscreen', 'F11', 'F11']]);
 
   await page.keyboard.press('Enter');
   await waitForState(page, 'ended');
@@ -376,7 +377,8 @@ test('the keyboard alone plays it start to finish, reaches every button and save
   await page.keyboard.press('KeyM');
   await page.keyboard.up('Alt');
   await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Exit fullscreenF11');
+  assert.deepEqual(await page.evaluate(() => [document.activeElement.textContent,
+    document.activeElement.getAttribute('aria-label')]), ['Exit fullscreenF11', 'Exit fullscreen']);
   assert.equal(await page.$eval('#bar', (e) => getComputedStyle(e).opacity), '1', 'the focused bar is seen');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
@@ -398,7 +400,15 @@ test('a phone upright and sideways: no text cut, the screen as wide (or as high)
     { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
     { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1, isLandscape: true },
   ]) {
-    const { page, errors } = await openPage(server.url, viewport);
+    // What the page asks of the screen's orientation (a headless browser
+    // has no screen to turn).
+    const { page, errors } = await openPage(server.url, viewport, () => {
+      window.orientationLocks = [];
+      screen.orientation.lock = (orientation) => {
+        window.orientationLocks.push(orientation);
+        return Promise.resolve();
+      };
+    });
     const where = `${viewport.width}x${viewport.height}`;
     for (const state of ['wait1', 'ended']) {
       await waitForState(page, state);
@@ -424,12 +434,18 @@ test('a phone upright and sideways: no text cut, the screen as wide (or as high)
           `${where}: the screen ${layout.canvas} does not fill its box ${layout.box}`);
         assert.ok(!layout.turn, `${where}: turning is suggested`);
       }
-      if (state === 'wait1') await page.touchscreen.tap(viewport.width / 2, 100);
       if (state === 'wait1') {
+        await page.touchscreen.tap(viewport.width / 2, 100);
         await waitForState(page, 'wait2');
         await page.touchscreen.tap(viewport.width / 2, 100);
       }
     }
+    // Fullscreen on a phone asks for landscape.
+    await page.tap('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    await page.waitForFunction(() => window.orientationLocks.length > 0, { timeout: 5000 });
+    assert.deepEqual(await page.evaluate(() => window.orientationLocks), ['landscape'], where);
+    await page.evaluate(() => document.exitFullscreen());
     assert.deepEqual(errors, []);
     await page.close();
   }
@@ -472,8 +488,16 @@ test('?embed in a frame: the screen alone fills it, a click starts it, an overla
 });
 
 test('Lighthouse: accessibility 100, performance and best practices 95 or more', async () => {
-  const { version, scores } = await lighthouseScores(server.url);
-  console.log(`# Lighthouse ${version}: ${JSON.stringify(scores)}`);
+  // Each category's median of three runs, as Lighthouse's own advice on
+  // its variance goes: the suite runs its tests side by side.
+  const runs = [];
+  for (let i = 0; i < 3; ++i) runs.push(await lighthouseScores(server.url));
+  const scores = {};
+  for (const category of Object.keys(runs[0].scores)) {
+    scores[category] = runs.map((run) => run.scores[category]).sort((a, b) => a - b)[1];
+  }
+  console.log(`# Lighthouse ${runs[0].version}, median of 3: ${JSON.stringify(scores)}; ` +
+    `runs: ${runs.map((run) => JSON.stringify(run.scores)).join(' ')}`);
   assert.equal(scores.accessibility, 100);
   assert.ok(scores.performance >= 95, `performance ${scores.performance}`);
   assert.ok(scores['best-practices'] >= 95, `best practices ${scores['best-practices']}`);

@@ -379,7 +379,9 @@
     }
   }
   function showFullscreenState() {
-    fullscreenButton.firstChild.textContent = fullscreenElement() !== null ? 'Exit fullscreen' : 'Fullscreen';
+    var label = fullscreenElement() !== null ? 'Exit fullscreen' : 'Fullscreen';
+    fullscreenButton.firstChild.textContent = label;
+    fullscreenButton.setAttribute('aria-label', label);
   }
   document.addEventListener('fullscreenchange', showFullscreenState);
   document.addEventListener('webkitfullscreenchange', showFullscreenState);
