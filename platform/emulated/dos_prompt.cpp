@@ -33,9 +33,9 @@ constexpr char kDirHeader[] =
 constexpr char kDirEntriesToPrompt[] =
     ".            <DIR>         12-22-93  10:32p\r\n"
     "..           <DIR>         12-22-93  10:32p\r\n"
-    "INTRO    EXE        78,640 12-22-93  10:32p\r\n"
+    "INTRO    EXE        78,672 12-22-93  10:32p\r\n"
     "README   TXT         1,164 12-22-93  10:32p\r\n"
-    "        4 file(s)         79,804 bytes\r\n"
+    "        4 file(s)         79,836 bytes\r\n"
     "                      31,006,720 bytes free\r\n"
     "\r\n"
     "C:\\INTRO>";
