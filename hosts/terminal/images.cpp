@@ -1,11 +1,16 @@
-// The image encoders: kitty's escapes written here (raw RGB through zlib,
-// base64 in the protocol's 4096-byte chunks), sixel and iTerm2 by libchafa.
+// The image encoders: kitty's escapes and sixel written here (raw RGB
+// through zlib, base64 in the protocol's 4096-byte chunks; sixel with one
+// register per colour of the frame), iTerm2 by libchafa. (Chafa's own sixel
+// encoder builds its palette anew and merged the frame's 230 colours into
+// 149, some of them ten levels off.)
 #include "hosts/terminal/images.h"
 
 #include <chafa.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
+#include <unordered_map>
 #include <vector>
 
 namespace term {
@@ -47,7 +52,117 @@ void AppendPosition(std::string& out, uint16_t column, uint16_t row) {
     out.push_back('H');
 }
 
+CellShape Known(CellShape shape) { return shape.width != 0 && shape.height != 0 ? shape : CellShape{10, 20}; }
+
+// `rgb` scaled by the nearest pixel to `outWidth` x `outHeight` into `out`.
+void ScaleNearest(const uint8_t* rgb, uint16_t width, uint16_t height, uint32_t outWidth, uint32_t outHeight,
+                  std::vector<uint8_t>& out) {
+    out.resize(size_t{outWidth} * outHeight * 3);
+    for (uint32_t y = 0; y < outHeight; ++y) {
+        const uint8_t* line = rgb + size_t{(2 * y + 1) * height / (2 * outHeight)} * width * 3;
+        uint8_t* to = out.data() + size_t{y} * outWidth * 3;
+        for (uint32_t x = 0; x < outWidth; ++x) {
+            const uint8_t* from = line + size_t{(2 * x + 1) * width / (2 * outWidth)} * 3;
+            to[3 * x] = from[0];
+            to[3 * x + 1] = from[1];
+            to[3 * x + 2] = from[2];
+        }
+    }
+}
+
+// One colour of a sixel band: `count` repeats of the sixel `bits`.
+void AppendSixels(std::string& out, char bits, uint32_t count) {
+    if (count > 3) {
+        out.push_back('!');
+        AppendDecimal(out, count);
+        out.push_back(bits);
+    } else {
+        out.append(count, bits);
+    }
+}
+
 }  // namespace
+
+void EncodeSixel(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
+                 std::vector<uint8_t>& scaled, std::string& out) {
+    shape = Known(shape);
+    const uint32_t w = uint32_t{area.columns} * shape.width, h = uint32_t{area.rows} * shape.height;
+    ScaleNearest(rgb, width, height, w, h, scaled);
+    // The registers: the colours in the order first met.
+    std::unordered_map<uint32_t, uint16_t> registers;
+    std::vector<uint16_t> index(size_t{w} * h);
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < index.size(); ++i) {
+        const uint32_t c = uint32_t{scaled[3 * i]} << 16 | uint32_t{scaled[3 * i + 1]} << 8 | scaled[3 * i + 2];
+        const auto found = registers.try_emplace(c, static_cast<uint16_t>(colours.size()));
+        if (found.second) colours.push_back(c);
+        index[i] = found.first->second;
+    }
+    AppendPosition(out, area.column, area.row);
+    // P2 = 1: pixels no colour is drawn in stay as they are; square pixels,
+    // the image's size given.
+    out += "\x1bP0;1;0q\"1;1;";
+    AppendDecimal(out, w);
+    out.push_back(';');
+    AppendDecimal(out, h);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        // Components in per cent, rounded.
+        out.push_back('#');
+        AppendDecimal(out, static_cast<uint32_t>(i));
+        out += ";2";
+        for (const int shift : {16, 8, 0}) {
+            out.push_back(';');
+            AppendDecimal(out, (((colours[i] >> shift) & 0xFF) * 100 + 127) / 255);
+        }
+    }
+    // Six rows a band; in each, every colour of the band from its first
+    // column to its last, then back ($) for the next colour.
+    std::vector<uint32_t> first(colours.size()), last(colours.size());
+    std::vector<uint16_t> present;
+    for (uint32_t top = 0; top < h; top += 6) {
+        const uint32_t rows = h - top < 6 ? h - top : 6;
+        present.clear();
+        for (uint32_t y = top; y < top + rows; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint16_t c = index[size_t{y} * w + x];
+                if (std::find(present.begin(), present.end(), c) == present.end()) {
+                    present.push_back(c);
+                    first[c] = x;
+                    last[c] = x;
+                } else {
+                    if (x < first[c]) first[c] = x;
+                    if (x > last[c]) last[c] = x;
+                }
+            }
+        }
+        for (size_t k = 0; k < present.size(); ++k) {
+            const uint16_t c = present[k];
+            out.push_back('#');
+            AppendDecimal(out, c);
+            if (first[c] > 0) AppendSixels(out, '?', first[c]);
+            char run = 0;
+            uint32_t count = 0;
+            for (uint32_t x = first[c]; x <= last[c]; ++x) {
+                int bits = 0;
+                for (uint32_t r = 0; r < rows; ++r) {
+                    if (index[size_t{top + r} * w + x] == c) bits |= 1 << r;
+                }
+                const char sixel = static_cast<char>('?' + bits);
+                if (sixel == run) {
+                    ++count;
+                    continue;
+                }
+                if (count > 0) AppendSixels(out, run, count);
+                run = sixel;
+                count = 1;
+            }
+            if (count > 0) AppendSixels(out, run, count);
+            if (k + 1 < present.size()) out.push_back('$');
+        }
+        out.push_back('-');
+    }
+    out += "\x1b\\";
+}
 
 const char kKittyDelete[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 
@@ -90,32 +205,33 @@ ChafaImages::~ChafaImages() {
     if (info_ != nullptr) chafa_term_info_unref(info_);
 }
 
-void ChafaImages::Encode(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
-                         Graphics graphics, std::string& out) {
-    if (shape.width == 0 || shape.height == 0) shape = CellShape{10, 20};
+void ChafaImages::EncodeIterm(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
+                              std::string& out) {
+    shape = Known(shape);
     if (canvas_ == nullptr || columns_ != area.columns || rows_ != area.rows || shape_.width != shape.width ||
-        shape_.height != shape.height || graphics_ != graphics) {
+        shape_.height != shape.height) {
         if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
         ChafaCanvasConfig* config = chafa_canvas_config_new();
         chafa_canvas_config_set_geometry(config, area.columns, area.rows);
         chafa_canvas_config_set_cell_geometry(config, static_cast<gint>(shape.width), static_cast<gint>(shape.height));
-        chafa_canvas_config_set_pixel_mode(config,
-                                           graphics == Graphics::Sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_ITERM2);
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
         chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-        // The frame has 256 colours at most: nothing to dither.
         chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
         canvas_ = chafa_canvas_new(config);
         chafa_canvas_config_unref(config);
         columns_ = area.columns;
         rows_ = area.rows;
         shape_ = shape;
-        graphics_ = graphics;
     }
     if (info_ == nullptr) {
         // Every sequence the database knows, the images' among them.
         info_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     }
-    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb, width, height, width * 3);
+    // Scaled here by the nearest pixel, so that the VGA's pixels stay sharp.
+    const uint32_t w = uint32_t{area.columns} * shape.width, h = uint32_t{area.rows} * shape.height;
+    ScaleNearest(rgb, width, height, w, h, scaled_);
+    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, scaled_.data(), static_cast<gint>(w),
+                                 static_cast<gint>(h), static_cast<gint>(w * 3));
     GString* printed = chafa_canvas_print(canvas_, info_);
     AppendPosition(out, area.column, area.row);
     out.append(printed->str, printed->len);

@@ -1,15 +1,16 @@
 // The screen as an image on a terminal that shows pixels: in the kitty
 // graphics protocol as the frame's own RGB pixels, compressed, which the
-// terminal scales to the cells given (so the pixels are exact); in sixel or
-// as an iTerm2 inline image through libchafa, at the cells' size in pixels.
-// Each new image replaces the one before in place.
+// terminal scales to the cells given (so the pixels are exact); in sixel
+// with the frame's own colours (the DAC's 256 at most) as its colour
+// registers, or as an iTerm2 inline image through libchafa, both at the
+// cells' size in pixels. Each new image replaces the one before in place.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
-#include "hosts/terminal/detect.h"
 #include "hosts/terminal/frame.h"
 
 typedef struct ChafaCanvas ChafaCanvas;
@@ -27,7 +28,15 @@ extern const char kKittyDelete[];
 // row-major) in `area` as kitty image kKittyImageId, replacing it.
 void EncodeKitty(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, std::string& out);
 
-// Sixel and iTerm2 images through libchafa.
+// Appends the sixel image of `rgb` for `area`, whose cells are `shape`
+// (unknown: 10 x 20 pixels), scaled by the nearest pixel; each distinct
+// colour is one colour register, so the terminal needs as many as the
+// frame has colours (256 for mode 13h; xterm: numColorRegisters).
+// `scaled` is scratch space.
+void EncodeSixel(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
+                 std::vector<uint8_t>& scaled, std::string& out);
+
+// iTerm2 images through libchafa.
 class ChafaImages {
 public:
     ChafaImages() = default;
@@ -36,16 +45,16 @@ public:
     ChafaImages& operator=(const ChafaImages&) = delete;
 
     // Appends the image of `rgb` for `area`, whose cells are `shape` (unknown:
-    // 10 x 20 pixels), as `graphics` (Sixel or Iterm).
-    void Encode(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape, Graphics graphics,
-                std::string& out);
+    // 10 x 20 pixels), as an iTerm2 inline image.
+    void EncodeIterm(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
+                     std::string& out);
 
 private:
     ChafaCanvas* canvas_ = nullptr;
     ChafaTermInfo* info_ = nullptr;
+    std::vector<uint8_t> scaled_;  // the frame at the image's size
     uint16_t columns_ = 0, rows_ = 0;
     CellShape shape_;
-    Graphics graphics_ = Graphics::Symbols;
 };
 
 }  // namespace term

@@ -226,8 +226,10 @@ void TermHost::EncodeImage(const pc::Machine& machine, uint64_t nowNs) {
     if (whole) bytes_ += "\x1b[0m\x1b[2J\x1b[?25l";
     if (mode_.graphics == Graphics::Kitty) {
         EncodeKitty(image_->rgb, image_->width, image_->height, area, bytes_);
+    } else if (mode_.graphics == Graphics::Sixel) {
+        EncodeSixel(image_->rgb, image_->width, image_->height, area, shape_, scaled_, bytes_);
     } else {
-        chafaImages_.Encode(image_->rgb, image_->width, image_->height, area, shape_, mode_.graphics, bytes_);
+        chafaImages_.EncodeIterm(image_->rgb, image_->width, image_->height, area, shape_, bytes_);
     }
     sentImage_.assign(image_->rgb, image_->rgb + size);
     sentArea_ = area;

@@ -83,6 +83,7 @@ private:
     ChafaImages chafaImages_;
     std::unique_ptr<display::Image> image_;
     std::vector<uint8_t> sentImage_;  // the image on the terminal
+    std::vector<uint8_t> scaled_;     // the sixel encoder's
     Area sentArea_{};
     bool imageShown_ = false;
     Frame shown_, next_;
