@@ -1,39 +1,28 @@
 // What the 70 Hz display shows at each refresh, as the recorders sample it:
-// the machine is looked at when a refresh starts, and a refresh whose
-// picture can differ from the one before is told apart from one that
-// repeats it, so a recorder redraws only what changed.
+// the machine is looked at when a refresh starts, and a refresh whose look
+// (display/frame_pacer.h) differs from the one drawn before is told apart
+// from one that repeats it, so a recorder builds a picture only for what
+// changed. The frame pacer decides that, as it does for the live displays;
+// a recording draws every refresh it is told to, at the refresh's start.
 #pragma once
 
 #include <stdint.h>
 
+#include "display/frame_pacer.h"
 #include "platform/emulated/machine.h"
 
 namespace display {
 
-// What a refresh's picture depends on; two refreshes with equal keys show
-// the same. The text modes' cursor and blinking attributes follow the
-// frame counter, so their phases count only while they are on screen.
-struct RefreshKey {
-    uint32_t generation;
-    pc::VideoMode mode;
-    int8_t cursorPhase;  // -1: no cursor shown
-    int8_t blinkPhase;   // -1: no blinking cell
-
-    bool operator==(const RefreshKey&) const = default;
-};
-
-RefreshKey KeyOfRefresh(const pc::Machine& machine, uint64_t refreshNs);
-
 class RefreshSampler {
 public:
     // Whether the refresh starting at `refreshNs`, scanning out `machine`,
-    // can show something else than the refresh sampled before it (always
-    // for the first). Calls come in time order.
+    // can show something else than the refresh drawn before it (always for
+    // the first); the recorder draws it when it can. Calls come in time
+    // order.
     bool Changed(const pc::Machine& machine, uint64_t refreshNs) {
-        const RefreshKey key = KeyOfRefresh(machine, refreshNs);
-        if (sampled_ && key == last_) return false;
-        sampled_ = true;
-        last_ = key;
+        const Look look = LookAt(machine, refreshNs);
+        if (!pacer_.Stale(look)) return false;
+        pacer_.Drawn(look, refreshNs, refreshNs);
         return true;
     }
 
@@ -50,8 +39,7 @@ public:
     }
 
 private:
-    bool sampled_ = false;
-    RefreshKey last_{};
+    FramePacer pacer_{Pacing::Refresh};
     uint64_t passedNs_ = 0;
 };
 

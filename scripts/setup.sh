@@ -29,13 +29,14 @@ packages=(
   libchafa-dev zlib1g-dev
 )
 # Testing: GoogleTest and Google Benchmark, the X server and tools that
-# drive the real window, tmux and xterm for the terminal player, giflib's, FFmpeg's
-# and ImageMagick's tools, hyperfine for the video benchmark, DOSBox and nasm for the DOS build, ansilove for the
-# SAUCE file, help2man and desktop-file-utils for the installed files,
-# emscripten (with node-acorn, which its tools need) and chromium for the
-# web page and its browser test, with node and npm (only where none is on
-# the PATH: they may come from elsewhere than Debian); clang and its
-# runtime libraries (libFuzzer, the sanitizers) for the fuzz targets.
+# drive the real window, tmux and xterm for the terminal player, giflib's,
+# FFmpeg's and ImageMagick's tools, hyperfine for the video benchmark,
+# DOSBox and nasm for the DOS build, ansilove for the SAUCE file, help2man
+# and desktop-file-utils for the installed files, emscripten (with
+# node-acorn, which its tools need) and chromium for the web page and its
+# browser test, with node and npm (only where none is on the PATH: they may
+# come from elsewhere than Debian); clang and its runtime libraries
+# (libFuzzer, the sanitizers) for the fuzz targets.
 if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
