@@ -68,7 +68,7 @@ fi
 # that switch modes or load descriptor tables trap; INTRO.EXE's code holds
 # none. (DOSBox's own EMS leaves the CPU in real mode, so the runs below
 # cannot show this.)
-privileged=$(find "$build" -name '*.o' -path '*intro_dos_code*' -o -name startup.o | sort |
+privileged=$(find "$build" -name '*.o' -path '*INTRO_code*' -o -name startup.o | sort |
     xargs objdump -d -M i8086 |
     grep -E $'\t(lgdt|lidt|lldt|ltr|lmsw|clts|hlt|invd|wbinvd|invlpg|rdmsr|wrmsr)|%cr[0-4]|%dr[0-7]|%tr[0-7]' || true)
 if [[ -n $privileged ]]; then

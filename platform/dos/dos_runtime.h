@@ -26,12 +26,14 @@ inline uint16_t ProgramSegment() {
     return segment;
 }
 
-// Reads a word at segment:offset (the BIOS data area at 0040h).
-inline uint16_t FarWord(uint16_t segment, uint16_t offset) {
-    uint16_t value;
+// Reads a word (or a doubleword: one 32-bit load, which no interrupt
+// splits) at segment:offset, as the BIOS data area at 0040h.
+template <typename T>
+inline T FarLoad(uint16_t segment, uint16_t offset) {
+    T value;
     asm volatile("pushw %%es\n\t"
                  "mov %w1, %%es\n\t"
-                 "mov %%es:(%%bx), %w0\n\t"
+                 "mov %%es:(%%bx), %0\n\t"
                  "popw %%es"
                  : "=r"(value)
                  : "r"(segment), "b"(offset)
@@ -39,18 +41,8 @@ inline uint16_t FarWord(uint16_t segment, uint16_t offset) {
     return value;
 }
 
-// A 32-bit load is one instruction: no interrupt splits it.
-inline uint32_t FarDword(uint16_t segment, uint16_t offset) {
-    uint32_t value;
-    asm volatile("pushw %%es\n\t"
-                 "mov %w1, %%es\n\t"
-                 "movl %%es:(%%bx), %0\n\t"
-                 "popw %%es"
-                 : "=r"(value)
-                 : "r"(segment), "b"(offset)
-                 : "memory");
-    return value;
-}
+inline uint16_t FarWord(uint16_t segment, uint16_t offset) { return FarLoad<uint16_t>(segment, offset); }
+inline uint32_t FarDword(uint16_t segment, uint16_t offset) { return FarLoad<uint32_t>(segment, offset); }
 
 inline uint8_t InByte(uint16_t port) {
     uint8_t value;
