@@ -111,4 +111,57 @@ TEST(RecordedFade, AFadeWithTooFewStepsHasNoSlope) {
     EXPECT_EQ(fit.stepMs, 0);
 }
 
+// A whole run as DOSBox's window records it: rows 720 pixels wide in the
+// text modes but the picture only 640 across (the window shrinks with mode
+// 13h), and before the DOS screen DOSBox's own start-up screen and a black
+// one. With the DOS screen's start and the picture's width given, every
+// phase comes out at its ideal; taken as the window's, the wipe does not.
+std::vector<uint32_t> Rows(int level, int litWidth, int skipLeft = 0, int skipRight = 0) {
+    constexpr int kWidth = 720;
+    std::vector<uint32_t> pixels(pace::kRows * kWidth, 0);
+    const uint32_t v = static_cast<uint32_t>(level);
+    for (int r = 0; r < pace::kRows; ++r) {
+        for (int x = skipLeft; x < litWidth - skipRight; ++x) pixels[r * kWidth + x] = v << 16 | v << 8 | v;
+    }
+    return pixels;
+}
+
+pace::Recording DosboxRun() {
+    pace::Recording run;
+    run.areaWidth = 720;
+    std::vector<Sample>& s = run.samples;
+    constexpr double kRefresh = 1000.0 / 70;
+    s.push_back({0, 0, Rows(200, 720)});  // DOSBox's start-up screen
+    s.push_back({500, 0, Rows(0, 720)});
+    run.dosScreen = s.size();
+    s.push_back({1000, 0, Rows(240, 720)});
+    for (int n = 1; n <= 24; ++n) s.push_back({2000 + n * kRefresh, 0, Rows(240 * (24 - n) / 24, 720)});
+    for (int n = 1; n <= 24; ++n) s.push_back({3000 + n * 20.0, 0, Rows(240 * n / 24, 640)});
+    run.key1 = s.size() - 1;
+    // Column pair c (columns c and 319 - c, two pixels each) goes black
+    // 7 ms after the one before.
+    for (int c = 0; c < 160; ++c) s.push_back({5000 + c * 7.0, 0, Rows(240, 640, 2 * (c + 1), 2 * (c + 1))});
+    run.key1Ms = s[run.key1 + 1].ms;
+    for (int n = 1; n <= 24; ++n) s.push_back({7000 + n * kRefresh, 0, Rows(240 * n / 24, 720)});
+    run.key2 = s.size() - 1;
+    return run;
+}
+
+TEST(AnalyseRun, DosboxRunAtItsIdealWithTheDosScreenAndThePictureWidthGiven) {
+    pace::Recording run = DosboxRun();
+    run.pictureWidth = 640;
+    const std::vector<pace::Phase> phases = pace::AnalyseRun(run, true);
+    ASSERT_EQ(phases.size(), 4u);
+    for (const pace::Phase& p : phases) {
+        EXPECT_NEAR(p.fit.stepMs, p.idealStepMs, 0.01) << p.name;
+        EXPECT_EQ(p.seen, p.expected) << p.name;
+    }
+
+    run.pictureWidth = 0;
+    const std::vector<pace::Phase> asWindow = pace::AnalyseRun(run, true);
+    EXPECT_GT(std::abs(asWindow[2].fit.stepMs - 7.0), 0.5) << "the wipe read across 720 pixels";
+    run.dosScreen = 0;
+    EXPECT_LT(pace::AnalyseRun(run, true)[0].seen, 24) << "the fade-out looked for from DOSBox's start-up";
+}
+
 }  // namespace
