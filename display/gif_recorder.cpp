@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "display/gif_encoder.h"
-#include "hosts/common/output_file.h"
+#include "display/recording_file.h"
 #include "display/refresh_sampler.h"
 #include "display/render.h"
 
@@ -23,14 +23,8 @@ uint64_t RoundToHundredths(uint64_t ns) { return (ns + kNsPerHundredth / 2) / kN
 
 }  // namespace
 
-struct GifRecorder::State {
+struct GifRecorder::State : RecordingFile {
     GifEncoder gif;
-    bool opened = false;
-    results::OutputFile out;
-    std::string path;
-    std::string label;
-    bool labelled = false;
-    bool ok = true;
 
     std::unique_ptr<Image> image = std::make_unique<Image>();
     RefreshSampler sampler;
@@ -43,13 +37,6 @@ struct GifRecorder::State {
     bool havePending = false;
     uint64_t writtenCs = 0;
     uint64_t readyEndCs = 0;
-
-    // A write the file refused has been reported by the file itself.
-    void Fail(const char* what) {
-        if (!ok) return;
-        ok = false;
-        if (out.Ok()) results::ReportOutputFailure(labelled ? label.c_str() : nullptr, path, what);
-    }
 
     void Build(const pc::Machine& machine, uint64_t ns, GifFrame& frame) {
         if (!BuildGifFrame(machine, ns, *image, frame)) Fail("a text screen with more than 256 colours");
@@ -117,14 +104,7 @@ GifRecorder::~GifRecorder() = default;
 
 bool GifRecorder::Open(const std::string& path, const char* label) {
     State& s = *state_;
-    s.path = path;
-    s.labelled = label != nullptr;
-    s.label = s.labelled ? label : "";
-    if (!s.out.Open(label, path)) {
-        s.ok = false;
-        return false;
-    }
-    s.opened = true;
+    if (!s.OpenFile(path, label)) return false;
     if (!s.gif.Open(s.out)) {
         s.Fail(s.gif.Error());
         s.out.Discard();
@@ -161,12 +141,7 @@ bool GifRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
         s.Write(s.ready, s.readyEndCs - s.writtenCs);
     }
     if (!s.gif.Close()) s.Fail(s.gif.Error());
-    if (!s.ok) {
-        s.out.Discard();
-        return false;
-    }
-    s.ok = s.out.Commit();
-    return s.ok;
+    return s.Commit();
 }
 
 }  // namespace display

@@ -25,7 +25,7 @@ extern "C" {
 #include "display/refresh_sampler.h"
 #include "display/render.h"
 #include "display/sharp_scale.h"
-#include "hosts/common/output_file.h"
+#include "display/recording_file.h"
 
 namespace display {
 
@@ -91,17 +91,9 @@ int64_t ReadBackSeek(void* opaque, int64_t offset, int whence) {
 
 }  // namespace
 
-struct VideoRecorder::State {
+struct VideoRecorder::State : RecordingFile {
     VideoSettings settings;
     uint32_t rate = 70;
-    std::string path;
-    std::string label;
-    bool labelled = false;
-    const volatile sig_atomic_t* stop = nullptr;
-    bool ok = true;
-    bool opened = false;
-
-    results::OutputFile out;
     bool seekable = false;
     AVFormatContext* format = nullptr;
     AVIOContext* io = nullptr;
@@ -143,14 +135,6 @@ struct VideoRecorder::State {
         }
     }
 
-    bool Stopped() const { return stop != nullptr && *stop != 0; }
-
-    // One line; a write the file refused has been reported by the file.
-    void Fail(const char* what) {
-        if (!ok) return;
-        ok = false;
-        if (out.Ok() && !Stopped()) results::ReportOutputFailure(labelled ? label.c_str() : nullptr, path, what);
-    }
     void FailAv(int error) {
         char text[AV_ERROR_MAX_STRING_SIZE];
         av_strerror(error, text, sizeof text);
@@ -463,16 +447,9 @@ bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings,
     State& s = *state_;
     s.settings = settings;
     s.rate = VideoFrameRate(settings.kind);
-    s.path = path;
-    s.labelled = label != nullptr;
-    s.label = s.labelled ? label : "";
     s.stop = stop;
     av_log_set_level(AV_LOG_QUIET);  // failures are told in one line, here
-    if (!s.out.Open(label, path)) {
-        s.ok = false;
-        return false;
-    }
-    s.opened = true;
+    if (!s.OpenFile(path, label)) return false;
     // Matroska goes back to write the length and the index where it can;
     // standard output is never seeked, whatever it is.
     s.seekable = path != "-" && lseek(s.out.Descriptor(), 0, SEEK_CUR) >= 0;
@@ -502,14 +479,8 @@ bool VideoRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
         const int error = av_write_trailer(s.format);
         if (error < 0) s.FailAv(error);
     }
-    if (s.ok && s.Stopped()) s.ok = false;
     if (s.ok) avio_flush(s.io);
-    if (!s.ok) {
-        s.out.Discard();
-        return false;
-    }
-    s.ok = s.out.Commit();
-    return s.ok;
+    return s.Commit();
 }
 
 }  // namespace display
