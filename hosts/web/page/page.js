@@ -186,7 +186,9 @@
         clearInterval(promptTimer);
         return;
       }
-      var lines = textLines().lines;
+      var text = textLines();
+      if (text.rows === 0) return;  // INTRO typed again: the picture is coming
+      var lines = text.lines;
       var now = lines.join('\n');
       if (now === seen && now !== saidPrompt) {
         saidPrompt = now;
