@@ -22,21 +22,22 @@
 namespace picture {
 namespace {
 
-// The painter's mark, a 1-bit drawing of the handle over a brushed
-// underline; each painted pixel casts a one-pixel shadow down and to the
-// right onto the stone. The underline's last pixel ('+') is where the brush
-// ran dry: the stone's grey shows through the thin paint.
+// The painter's mark, the handle lettered by hand with a brush: a slanted
+// T with a lifted swash, the lower case leaning with it and the k's tail
+// flicked off; each painted pixel casts a one-pixel shadow down and to the
+// right onto the stone. The tail's last pixel ('+') is where the brush ran
+// dry: the stone's grey shows through the thin paint.
 const char* const kSignature[10] = {
-    "########..................##......",
-    "...##..................##.##......",
-    "...##.....................##......",
-    "...##.....####..##..##.##.##..##..",
-    "...##........##.##..##.##.##.##...",
-    "...##.....#####.##..##.##.####....",
-    "...##....##..##..####..##.##.##...",
-    "...##.....#####...##...##.##..##..",
-    "..................................",
-    "...############################+..",
+    "...############...............##..",
+    ".##......##...................##..",
+    ".........##..............#...##...",
+    "........##...................##...",
+    "........##...###..#...#.#...##..##",
+    ".......##...#..##.#...#.#...##.#..",
+    ".......##..#...#...#.#.#...##.#...",
+    "......##...#..##...#.#.#...##.#...",
+    "......##....##.##...#..##.##...##.",
+    ".....##..........................+",
 };
 constexpr int kSignatureLeft = 277;
 constexpr int kSignatureTop = 167;
