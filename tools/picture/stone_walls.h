@@ -1,5 +1,6 @@
-// The two stone walls of the corridor in perspective, from the screen's
-// side edges to the far end, lit by a lamp behind the viewer.
+// The corridor in perspective: its two stone walls from the screen's side
+// edges to the far end, the ceiling and floor between them, lit by a lamp
+// behind the viewer.
 #pragma once
 
 #include <stdint.h>
@@ -12,9 +13,9 @@ namespace picture {
 
 constexpr int kWallTop = 51;  // first row of the lower part
 
-// Fills the wall pixels of `targets`; `wallCover` gets the part of each pixel
-// the wall covers and `slantEdge` marks the pixels on the walls' slanted top
-// and bottom edges, where the background may take over.
-void DrawWalls(std::vector<Target>& targets, std::vector<double>& wallCover, std::vector<uint8_t>& slantEdge);
+// Fills the wall, ceiling and floor pixels of `targets`; `mayFade` marks the
+// ceiling and floor pixels, where the black of the corridor's far end may
+// take over, and `fadeOrder` how much light reaches them, least first to go.
+void DrawWalls(std::vector<Target>& targets, std::vector<double>& fadeOrder, std::vector<uint8_t>& mayFade);
 
 }  // namespace picture

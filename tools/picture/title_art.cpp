@@ -5,10 +5,10 @@
 // set of palette families it may use; only then is each pixel given an
 // entry: a wall pixel a shade of its stone's ramp, ordered-dithered by
 // brightness, any other pixel the nearest entry of its families. Two
-// fix-ups follow: the edge pixels where the walls meet the dark ceiling and
-// floor are split so the background gets its exact number of black pixels,
-// and every entry 22-255 that no pixel chose is given to the pixel of its
-// family that wants it most.
+// fix-ups follow: the darkest ceiling and floor pixels, down the middle of
+// the corridor towards its far end, go black until the background has its
+// exact number of black pixels, and every entry 22-255 that no pixel chose
+// is given to the pixel of its family that wants it most.
 #include "title_art.h"
 
 #include <algorithm>
@@ -147,9 +147,9 @@ bool DrawTitle(TitleArt& art, std::string& error) {
     std::vector<Target> targets(kPixels);
 
     // The stone walls.
-    std::vector<double> wallCover;
-    std::vector<uint8_t> slantEdge;
-    DrawWalls(targets, wallCover, slantEdge);
+    std::vector<double> fadeOrder;
+    std::vector<uint8_t> mayFade;
+    DrawWalls(targets, fadeOrder, mayFade);
 
     // The painted signature on the right wall.
     for (int row = 0; row < 10; ++row) {
@@ -180,25 +180,25 @@ bool DrawTitle(TitleArt& art, std::string& error) {
     DrawTopWords(targets);
     DrawStackedWord(targets);
 
-    // Exact background: split the pixels along the walls' slanted top and
-    // bottom edges by how much of each the wall covers, so that exactly
-    // kBlackPixels stay black.
+    // Exact background: the corridor's black reaches out along the ceiling
+    // and floor from their darkest pixels, until exactly kBlackPixels are
+    // black.
     int fixedBlack = 0;
     std::vector<int> edge;
     for (int i = 0; i < kPixels; ++i) {
         if (targets[i].familyMask == 0) {
             ++fixedBlack;
-        } else if (slantEdge[i] && targets[i].byLuma) {
+        } else if (mayFade[i] && targets[i].byLuma) {
             edge.push_back(i);
         }
     }
     const int blackFromEdge = kBlackPixels - fixedBlack;
     if (blackFromEdge < 0 || blackFromEdge > static_cast<int>(edge.size())) {
-        error = "the walls' edges cannot make up the background: " + std::to_string(fixedBlack) +
-                " black pixels before, " + std::to_string(edge.size()) + " edge pixels to share";
+        error = "the ceiling and floor cannot make up the background: " + std::to_string(fixedBlack) +
+                " black pixels before, " + std::to_string(edge.size()) + " ceiling and floor pixels to share";
         return false;
     }
-    std::stable_sort(edge.begin(), edge.end(), [&](int a, int b) { return wallCover[a] < wallCover[b]; });
+    std::stable_sort(edge.begin(), edge.end(), [&](int a, int b) { return fadeOrder[a] < fadeOrder[b]; });
     for (int k = 0; k < blackFromEdge; ++k) targets[edge[k]].familyMask = 0;
 
     // Palette: the walls by shade, everything else the nearest entry of its
