@@ -9,7 +9,9 @@
 //    line 7. The shape holds until the next mode set or shape call.
 //  - BiosReadDacBlock / BiosWriteDacBlock (AX=1017h / 1012h, BX=first,
 //    CX=count): three bytes per entry, red, green, blue, 6-bit values. They
-//    reach the same entries as ports 3C8h/3C9h. A block write is visible at
+//    reach the same entries as ports 3C8h/3C9h. A block write first waits
+//    until the colours written before have been scanned out for a whole
+//    refresh (on a real VGA: the next vertical retrace), then is visible at
 //    once.
 #pragma once
 

@@ -142,8 +142,16 @@ done
 # and CR LF drawn at the cursor on the screen the run ends on, although
 # standard output goes to a file. (The emulation's Ctrl-Break comes 0.5 s
 # after its first wait, 1214 ms into the run, as KEYWRAP's does.)
-"$capture" --keys 0:ctrl-break --dump-at "end:$work/ref-break" >/dev/null || true
-"$capture" --keys 1215:f1,1709:ctrl-break --dump-at "end:$work/ref-f1-break" >/dev/null || true
+capture_break() {
+    local status=0
+    "$capture" --keys "$1" --dump-at "end:$2" >/dev/null || status=$?
+    if ((status != 255)); then
+        echo "FAIL: intro-capture --keys $1 ended with $status, not 255"
+        exit 1
+    fi
+}
+capture_break 0:ctrl-break "$work/ref-break"
+capture_break 1215:f1,1709:ctrl-break "$work/ref-f1-break"
 
 failures=0
 fail() {
