@@ -20,12 +20,18 @@ check() {  # description, expected, actual
   if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
 }
 W=320 H=240
+pids=()
 
-# The same default run as each kind, dumped at both key waits and its end.
+# The same default run as each kind, dumped at both key waits and its end,
+# the three at once.
 for kind in mkv mp4 webm; do
   "$capture" --video "$work/run.$kind" --video-size ${W}x$H --trace "$work/trace-$kind.txt" \
-    --dump-at wait1:"$work/$kind-w1" --dump-at wait2:"$work/$kind-w2" --dump-at end:"$work/$kind-end"
-  check "the $kind run exits 0" 0 $?
+    --dump-at wait1:"$work/$kind-w1" --dump-at wait2:"$work/$kind-w2" --dump-at end:"$work/$kind-end" &
+  pids+=("$kind:$!")
+done
+for entry in "${pids[@]}"; do
+  wait "${entry#*:}"
+  check "the ${entry%%:*} run exits 0" 0 $?
 done
 check "no .part file is left" "" "$(ls "$work" | grep part)"
 ms() { awk '/^time/ { print $2 }' "$1/state.txt"; }
@@ -34,8 +40,8 @@ w1_ms=$(ms "$work/mkv-w1")
 w2_ms=$(ms "$work/mkv-w2")
 check "each kind's run is the same run" "$end_ms $end_ms" "$(ms "$work/mp4-end") $(ms "$work/webm-end")"
 
-probe() {  # FILE ENTRIES: one value per line
-  ffprobe -v error -select_streams v:0 -count_frames -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"
+probe() {  # FILE ENTRIES [-count_frames]: one value per line
+  ffprobe -v error -select_streams v:0 ${3:-} -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"
 }
 for kind in mkv mp4 webm; do
   rate=60 codec=h264 pix=yuv420p
@@ -47,7 +53,7 @@ for kind in mkv mp4 webm; do
   check "$kind: ${W}x$H" "$W $H" "$(probe "$file" stream=width,height | paste -sd' ')"
   check "$kind: square pixels, 4:3 on screen" "1:1 4:3" "$(probe "$file" stream=sample_aspect_ratio,display_aspect_ratio | paste -sd' ')"
   check "$kind: $rate frames a second" "$rate/1 $rate/1" "$(probe "$file" stream=r_frame_rate,avg_frame_rate | paste -sd' ')"
-  frames=$(probe "$file" stream=nb_read_frames)
+  frames=$(probe "$file" stream=nb_read_frames -count_frames)
   duration=$(ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 "$file")
   check "$kind: $frames frames are the run's $end_ms ms within one" yes \
     "$(awk -v n="$frames" -v e="$end_ms" -v r=$rate 'BEGIN { d = n - e * r / 1000; print (d < 1 && d > -1) ? "yes" : "no (" d ")" }')"
