@@ -10,7 +10,7 @@
 set -u
 capture="$1"
 scale="$2"
-command -v ffprobe >/dev/null && command -v ffmpeg >/dev/null || { echo "ffmpeg not installed"; exit 77; }
+if ! command -v ffprobe >/dev/null || ! command -v ffmpeg >/dev/null; then echo "ffmpeg not installed"; exit 77; fi
 "$capture" --video /dev/null --video-format mkv --keys 0:space,0:space 2>/dev/null
 [[ $? == 2 ]] && { echo "this build has no video recording"; exit 77; }
 work=$(mktemp -d)
@@ -33,7 +33,7 @@ for entry in "${pids[@]}"; do
   wait "${entry#*:}"
   check "the ${entry%%:*} run exits 0" 0 $?
 done
-check "no .part file is left" "" "$(ls "$work" | grep part)"
+check "no .part file is left" 0 "$(find "$work" -name '*.part' | wc -l)"
 ms() { awk '/^time/ { print $2 }' "$1/state.txt"; }
 end_ms=$(ms "$work/mkv-end")
 w1_ms=$(ms "$work/mkv-w1")
@@ -41,7 +41,7 @@ w2_ms=$(ms "$work/mkv-w2")
 check "each kind's run is the same run" "$end_ms $end_ms" "$(ms "$work/mp4-end") $(ms "$work/webm-end")"
 
 probe() {  # FILE ENTRIES [-count_frames]: one value per line
-  ffprobe -v error -select_streams v:0 ${3:-} -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"
+  ffprobe -v error -select_streams v:0 "${@:3}" -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"
 }
 for kind in mkv mp4 webm; do
   rate=60 codec=h264 pix=yuv420p
