@@ -31,11 +31,12 @@ row() {  # KIND SIZE COMMAND...
   sd=${mean#* } mean=${mean% *}
   local kb
   kb=$( { /usr/bin/time -f %M "$@" >/dev/null; } 2>&1 | tail -1)
-  local bytes=-
-  [[ -f $work/out.$kind ]] && bytes=$(stat -c %s "$work/out.$kind")
+  local file=-
+  if [[ -f $work/out.$kind ]]; then
+    file=$(awk -v b="$(stat -c %s "$work/out.$kind")" 'BEGIN { printf "%.1f MB", b / 1e6 }')
+  fi
   printf '| %s | %s | %s s ± %s | %.2f | %d MB | %s |\n' "$kind" "$size" "$mean" "$sd" \
-    "$(awk -v m="$mean" -v r="$run_ms" 'BEGIN { print m * 1000 / r }')" $((kb / 1024)) \
-    "$([[ $bytes == - ]] && echo - || awk -v b="$bytes" 'BEGIN { printf "%.1f MB", b / 1e6 }')"
+    "$(awk -v m="$mean" -v r="$run_ms" 'BEGIN { print m * 1000 / r }')" $((kb / 1024)) "$file"
 }
 row "mkv to /dev/null (the run itself)" 64x48 "$capture" --video /dev/null --video-format mkv --video-size 64x48
 for size in 1440x1080 2880x2160; do
