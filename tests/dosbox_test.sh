@@ -16,7 +16,9 @@
 # through the moments its steps appeared: the DOS screen's fade-out (a
 # refresh a step), the picture's fade-in (20 ms a step), the curtain wipe
 # (7 ms a step) and the credits' fade-in (a refresh a step), each within
-# 3 % of its ideal; the screen and DAC at both waits as above. A speed that
+# 3 % of its ideal; the screen and DAC at both waits as above. DOSBox's
+# BIOS leaves the timer's channel 0 in mode 3, as most do; one more run at
+# 20000 cycles puts it into mode 2 first (PITMODE2.COM), as others do. A speed that
 # misses is timed once more (the machine may be busy), and fails only if it
 # misses again.
 #
@@ -286,17 +288,18 @@ timed=no
 if [[ -n $pace && -x $pace ]] && command -v Xvfb >/dev/null && start_xvfb; then
     timed=yes
 fi
-# time_speed NAME CYCLES: one timed run into $work/pace-NAME.txt; false
-# when a phase is off by more than 3 % or too few of its steps were seen.
+# time_speed NAME CYCLES [COMMAND]: one timed run into $work/pace-NAME.txt
+# (COMMAND run first); false when a phase is off by more than 3 % or too
+# few of its steps were seen.
 time_speed() {
-    local name=$1 cycles=$2
+    local name=$1 cycles=$2 first=${3:-rem}
     drive=$work/pace-$name
     rm -rf "$drive"
     mkdir -p "$drive"
-    cp "$build/INTRO.EXE" "$build/KEYWRAP.COM" "$drive/"
+    cp "$build/INTRO.EXE" "$build/KEYWRAP.COM" "$build/PITMODE2.COM" "$drive/"
     {
         dosbox_config false 0 "$cycles"
-        printf '@echo off\nmount c "%s" > nul\nc:\nKEYWRAP /H INTRO.EXE > OUT.TXT\nexit\n' "$drive"
+        printf '@echo off\nmount c "%s" > nul\nc:\n%s\nKEYWRAP /H INTRO.EXE > OUT.TXT\nexit\n' "$drive" "$first"
     } >"$work/pace-$name.conf"
     timeout 120 "$pace" --dosbox-run "$work/pace-$name.conf" --runs 1 >"$work/pace-$name.txt" 2>&1 || true
     # Each phase's line: the error in per cent, then the steps seen of
@@ -315,9 +318,9 @@ sys.exit(0 if ok else 1)
 PY
 }
 if [[ $timed == yes ]]; then
-    for speed in "3000:fixed 3000" "20000:fixed 20000" "max:max"; do
-        name=${speed%%:*}
-        if ! time_speed "$name" "${speed#*:}" && ! time_speed "$name" "${speed#*:}"; then
+    for speed in "3000:fixed 3000" "20000:fixed 20000" "max:max" "20000-mode-2:fixed 20000:PITMODE2"; do
+        IFS=: read -r name cycles first <<<"$speed"
+        if ! time_speed "$name" "$cycles" "$first" && ! time_speed "$name" "$cycles" "$first"; then
             fail "the timeline at $name cycles, twice:"
             cat "$work/pace-$name.txt"
         else
@@ -341,4 +344,4 @@ if [[ $timed != yes ]]; then
     echo "SKIP: the timeline was not timed (it needs Xvfb and window-pace-bench)"
     exit 77
 fi
-echo "INTRO.EXE keeps all four phases within 3 % of their ideal at 3000, 20000 and max cycles"
+echo "INTRO.EXE keeps all four phases within 3 % of their ideal at 3000, 20000 and max cycles, the timer in mode 3 or 2"
