@@ -39,7 +39,9 @@ float Distance2(const Blend& a, const Blend& b) {
 
 Blend Of(Rgb c) { return Blend{float(c.r), float(c.g), float(c.b)}; }
 
-constexpr int kCandidates = 24;
+constexpr int kCandidates = 8;
+// How much a colour may stray from its own to bring the blend nearer.
+constexpr float kKeep = 0.5f;
 
 // The `kCandidates` entries of `palette` nearest to `c`, nearest first.
 void Nearest(const Blend& c, const std::vector<Blend>& palette, int (&out)[kCandidates], int& count) {
@@ -157,7 +159,7 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
                     const Blend mix{pf.r * share + pb.r * (1 - share), pf.g * share + pb.g * (1 - share),
                                     pf.b * share + pb.b * (1 - share)};
                     const float cost = Distance2(mix, want) +
-                                       0.02f * (share * Distance2(pf, fg) + (1 - share) * Distance2(pb, bg));
+                                       kKeep * (Distance2(pf, fg) + Distance2(pb, bg));
                     if ((f == 0 && b == 0) || cost < bestCost) {
                         bestCost = cost;
                         bestFg = fgs[f];

@@ -11,6 +11,10 @@ UTF-8 characters, clears) and the kitty graphics images they transmit.
       output held kitty images, OUT.rgb (the last image's pixels) and
       OUT.kitty (its width, height, columns, rows, column, row). Prints
       the bytes and CPU seconds the run took.
+  term_screen.py whole PLAYER COLUMNS ROWS OUT [ARG...]
+      The same, for a whole run: a space is pressed each time the player
+      has drawn nothing for 1.5 s (the two key waits), until it exits (give
+      it --exit); OUT.raw and the figures as above.
 The environment is passed on as it is (TERM, COLORTERM)."""
 import base64
 import os
@@ -173,7 +177,7 @@ class Screen:
         return "\n".join(lines) + "\n"
 
 
-def run(player, columns, rows, out, args):
+def run(player, columns, rows, out, args, whole=False):
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     started = time.monotonic()
@@ -196,10 +200,18 @@ def run(player, columns, rows, out, args):
             pending = screen.feed(pending + chunk)
             last = time.monotonic()
         elif seen_picture and time.monotonic() - last > 1.5:
+            if not whole:
+                break
+            if proc.poll() is not None:
+                break
+            os.write(master, b" ")
+            last = time.monotonic()
+        if whole and proc.poll() is not None and not ready:
             break
         # The picture: a kitty image, or anything after 3 s of the run.
         seen_picture = seen_picture or bool(screen.images) or time.monotonic() - started > 4
-    proc.send_signal(signal.SIGTERM)
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
     try:
         while select.select([master], [], [], 0.5)[0]:
             chunk = os.read(master, 1 << 16)
@@ -227,5 +239,5 @@ def run(player, columns, rows, out, args):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "run":
-        run(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6:])
+    if sys.argv[1] in ("run", "whole"):
+        run(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6:], sys.argv[1] == "whole")
