@@ -84,11 +84,6 @@ void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t
     }
 }
 
-void AppendDecimal(std::string& out, uint32_t value) {
-    char digits[10];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end.ptr);
-}
 
 // The 6x6x6 cube's levels and the index of the level nearest to `v`.
 constexpr uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
@@ -134,13 +129,6 @@ void AppendColour(std::string& out, bool foreground, uint32_t sent, ColourDepth 
     AppendDecimal(out, sent & 0xFF);
 }
 
-void AppendPosition(std::string& out, uint16_t column, uint16_t row) {
-    out += "\x1b[";
-    AppendDecimal(out, row + 1u);
-    out.push_back(';');
-    AppendDecimal(out, column + 1u);
-    out.push_back('H');
-}
 
 // A space shows only its background, so its foreground need not match.
 bool LooksSame(const Cell& a, const Cell& b, ColourDepth depth) {
@@ -150,6 +138,20 @@ bool LooksSame(const Cell& a, const Cell& b, ColourDepth depth) {
 }
 
 }  // namespace
+
+void AppendDecimal(std::string& out, uint32_t value) {
+    char digits[10];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end.ptr);
+}
+
+void AppendPosition(std::string& out, uint16_t column, uint16_t row) {
+    out += "\x1b[";
+    AppendDecimal(out, row + 1u);
+    out.push_back(';');
+    AppendDecimal(out, column + 1u);
+    out.push_back('H');
+}
 
 Area FitPicture(uint16_t columns, uint16_t rows, CellShape shape) {
     const uint64_t cellWidth = shape.width != 0 && shape.height != 0 ? shape.width : 1;

@@ -91,6 +91,10 @@ Rgb AnsiColour(uint8_t index);
 // The ANSI colour nearest to `c` (least squared distance).
 uint8_t NearestAnsiIndex(Rgb c);
 
+// Appends `value` in decimal; the cursor move to (`column`, `row`), 0-based.
+void AppendDecimal(std::string& out, uint32_t value);
+void AppendPosition(std::string& out, uint16_t column, uint16_t row);
+
 // Appends to `out` the bytes that turn a terminal showing `shown` into one
 // showing `next` (the same size); with `shown` null, every cell is drawn.
 // At Palette256 and Colours16, cells whose colours map to the same entries

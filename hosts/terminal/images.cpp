@@ -9,7 +9,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_map>
 #include <vector>
 
@@ -19,12 +18,6 @@ namespace {
 
 constexpr size_t kChunk = 4096;  // base64 bytes per escape, the protocol's most
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-void AppendDecimal(std::string& out, uint32_t value) {
-    char digits[10];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end.ptr);
-}
 
 void AppendBase64(std::string& out, const uint8_t* bytes, size_t length) {
     size_t i = 0;
@@ -42,14 +35,6 @@ void AppendBase64(std::string& out, const uint8_t* bytes, size_t length) {
         out.push_back(i + 1 < length ? kBase64[(v >> 6) & 63] : '=');
         out.push_back('=');
     }
-}
-
-void AppendPosition(std::string& out, uint16_t column, uint16_t row) {
-    out += "\x1b[";
-    AppendDecimal(out, row + 1u);
-    out.push_back(';');
-    AppendDecimal(out, column + 1u);
-    out.push_back('H');
 }
 
 CellShape Known(CellShape shape) { return shape.width != 0 && shape.height != 0 ? shape : CellShape{10, 20}; }

@@ -15,6 +15,9 @@ UTF-8 characters, clears) and the kitty graphics images they transmit.
       The same, for a whole run: a space is pressed each time the player
       has drawn nothing for 1.5 s (the two key waits), until it exits (give
       it --exit); OUT.raw and the figures as above.
+  term_screen.py render PANE PPM
+      Draws PANE's cells as a terminal with 8x16 cells would (block
+      elements as their shapes) into the PPM image PPM.
 The environment is passed on as it is (TERM, COLORTERM)."""
 import base64
 import os
@@ -238,6 +241,21 @@ def run(player, columns, rows, out, args, whole=False):
     print("bytes %d cpu %.2f exit %d" % (len(raw), usage.ru_utime + usage.ru_stime, proc.returncode))
 
 
+def render(pane, ppm):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import pane_cells
+    rows = pane_cells.read_pane(pane)
+    columns = max(len(r) for r in rows)
+    out = bytearray()
+    for y in range(len(rows) * 16):
+        for x in range(columns * 8):
+            out += bytes(pane_cells.dot(rows, x, y // 2))
+    with open(ppm, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (columns * 8, len(rows) * 16) + out)
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "render":
+        render(sys.argv[2], sys.argv[3])
     if sys.argv[1] in ("run", "whole"):
         run(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6:], sys.argv[1] == "whole")
