@@ -302,13 +302,16 @@ TEST_F(TermText, TooSmallATerminalShowsANotice) {
 }
 
 // A terminal model that knows what the encoder sends: CUP, SGR with 24-bit
-// and 256-palette colours, the synchronized-update and cursor modes, DECSCUSR, UTF-8.
+// and 256-palette colours and the 16 colours with bold and blink as the
+// bright halves, the synchronized-update and cursor modes, DECSCUSR, UTF-8.
 struct Screen {
     uint16_t columns, rows;
     std::vector<Cell> cells;
     Rgb fg{170, 170, 170}, bg{0, 0, 0};
     uint16_t column = 0, row = 0;
     bool cursorShown = true;
+    int fg16 = -1, bg16 = -1;  // the last of SGR 30-37 and 40-47
+    bool bold = false, blink = false;
 
     Screen(const Frame& f) : columns(f.columns), rows(f.rows), cells(f.cells) {}
 
@@ -366,10 +369,20 @@ struct Screen {
                            v[k + 2] <= 255) {
                     (v[k] == 38 ? fg : bg) = term::PaletteColour(static_cast<uint8_t>(v[k + 2]));
                     k += 3;
+                } else if (v[k] == 1 || v[k] == 22) {
+                    bold = v[k++] == 1;
+                } else if (v[k] == 5 || v[k] == 25) {
+                    blink = v[k++] == 5;
+                } else if (v[k] >= 30 && v[k] <= 37) {
+                    fg16 = v[k++] - 30;
+                } else if (v[k] >= 40 && v[k] <= 47) {
+                    bg16 = v[k++] - 40;
                 } else {
                     return false;
                 }
             }
+            if (fg16 >= 0) fg = term::AnsiColour(static_cast<uint8_t>(fg16 + (bold ? 8 : 0)));
+            if (bg16 >= 0) bg = term::AnsiColour(static_cast<uint8_t>(bg16 + (blink ? 8 : 0)));
             return true;
         }
         if (params == "?2026" && (final == 'h' || final == 'l')) return true;
@@ -452,6 +465,32 @@ Frame InPalette(Frame f) {
         c.bg = term::PaletteColour(term::NearestPaletteIndex(c.bg));
     }
     return f;
+}
+
+// The frame as a 16-colour terminal shows it.
+Frame In16Colours(Frame f) {
+    for (Cell& c : f.cells) {
+        c.fg = term::AnsiColour(term::NearestAnsiIndex(c.fg));
+        c.bg = term::AnsiColour(term::NearestAnsiIndex(c.bg));
+    }
+    return f;
+}
+
+TEST(TermEncode, TheSixteenColourEncodingShowsEachColourAsItsNearest) {
+    std::mt19937 random(16);
+    for (int trial = 0; trial < 100; ++trial) {
+        const Frame shown = RandomFrame(random, 9, 5);
+        const Frame next = RandomFrame(random, 9, 5);
+        std::string bytes;
+        term::EncodeChanges(&shown, next, bytes, term::ColourDepth::Colours16);
+        EXPECT_EQ(bytes.find("8;2;"), std::string::npos) << "a 24-bit colour in trial " << trial;
+        EXPECT_EQ(bytes.find("8;5;"), std::string::npos) << "a palette colour in trial " << trial;
+        Screen screen(In16Colours(shown));
+        ASSERT_TRUE(screen.Play(bytes)) << "trial " << trial;  // knows only SGR 1, 5, 22, 25, 30-37, 40-47
+        ExpectLooksLike(screen, In16Colours(next));
+    }
+    // The VGA's text colours are the console's own.
+    for (uint8_t i = 0; i < 16; ++i) EXPECT_EQ(term::NearestAnsiIndex(term::AnsiColour(i)), i);
 }
 
 TEST(TermEncode, ThePaletteEncodingShowsEachColourAsItsNearestEntry) {

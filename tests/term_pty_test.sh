@@ -5,6 +5,9 @@
 #   the frame's own 320x200 pixels, equal pixel for pixel to what
 #   intro-capture --dump-at wait1 holds, placed over the 4:3 area; and the
 #   image is deleted when the terminal is given back;
+# - as a kitty terminal with --pixels: the credits screen at the second key
+#   wait is a 720x400 image equal pixel for pixel to the capture's
+#   screen.png (with ImageMagick);
 # - on the Linux console (TERM=linux): only SGR 30-37 and 40-47 with bold
 #   and blink for the bright halves (and the resets of those), and the
 #   picture still near the frame (its PSNR printed).
@@ -23,7 +26,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-"$capture" --dump-at "wait1:$work/wait1" >/dev/null || { echo "FAIL: no reference dump"; exit 1; }
+"$capture" --dump-at "wait1:$work/wait1" --dump-at "wait2:$work/wait2" >/dev/null ||
+    { echo "FAIL: no reference dump"; exit 1; }
 
 # --- kitty
 env -u COLORTERM -u TMUX TERM=xterm-kitty python3 "$screen" run "$term" 120 50 "$work/kitty" | sed 's/^/kitty: /'
@@ -54,6 +58,22 @@ raw = open(sys.argv[1], "rb").read()
 last = raw.rfind(b"\x1b_Ga=T")
 sys.exit(0 if raw.find(b"\x1b_Ga=d,d=I,i=1", last) > last >= 0 else 1)
 PY
+fi
+
+# --- kitty, --pixels: the credits screen in the VGA's font
+if command -v convert >/dev/null && command -v compare >/dev/null; then
+    env -u COLORTERM -u TMUX TERM=xterm-kitty python3 "$screen" second "$term" 120 50 "$work/pixels" --pixels |
+        sed 's/^/kitty --pixels: /'
+    read -r width height _ <"$work/pixels.kitty"
+    if [ "$width $height" != "720 400" ]; then
+        fail "kitty --pixels: the image at the second key wait is ${width}x${height}, not 720x400"
+    else
+        convert -size 720x400 -depth 8 "rgb:$work/pixels.rgb" "$work/pixels.png"
+        differ=$(compare -metric AE "$work/pixels.png" "$work/wait2/screen.png" null: 2>&1)
+        [ "$differ" = 0 ] || fail "kitty --pixels: $differ pixels of the credits differ from the capture's"
+    fi
+else
+    echo "skip: kitty --pixels (no ImageMagick)"
 fi
 
 # --- the Linux console: 16 colours

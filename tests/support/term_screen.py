@@ -11,6 +11,8 @@ UTF-8 characters, clears) and the kitty graphics images they transmit.
       output held kitty images, OUT.rgb (the last image's pixels) and
       OUT.kitty (its width, height, columns, rows, column, row). Prints
       the bytes and CPU seconds the run took.
+  term_screen.py second PLAYER COLUMNS ROWS OUT [ARG...]
+      The same up to the second key wait (one space pressed at the first).
   term_screen.py whole PLAYER COLUMNS ROWS OUT [ARG...]
       The same, for a whole run: a space is pressed each time the player
       has drawn nothing for 1.5 s (the two key waits), until it exits (give
@@ -180,7 +182,7 @@ class Screen:
         return "\n".join(lines) + "\n"
 
 
-def run(player, columns, rows, out, args, whole=False):
+def run(player, columns, rows, out, args, whole=False, presses=0):
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     started = time.monotonic()
@@ -203,8 +205,9 @@ def run(player, columns, rows, out, args, whole=False):
             pending = screen.feed(pending + chunk)
             last = time.monotonic()
         elif seen_picture and time.monotonic() - last > 1.5:
-            if not whole:
+            if not whole and presses == 0:
                 break
+            presses -= 1
             if proc.poll() is not None:
                 break
             os.write(master, b" ")
@@ -257,5 +260,6 @@ def render(pane, ppm):
 if __name__ == "__main__":
     if sys.argv[1] == "render":
         render(sys.argv[2], sys.argv[3])
-    if sys.argv[1] in ("run", "whole"):
-        run(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6:], sys.argv[1] == "whole")
+    if sys.argv[1] in ("run", "whole", "second"):
+        run(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6:], sys.argv[1] == "whole",
+            1 if sys.argv[1] == "second" else 0)
