@@ -65,6 +65,13 @@ const std::vector<Case>& Cases() {
         {"Alt+1", "\x1B" "1", {0x7800}, false},
         {"Alt+0", "\x1B" "0", {0x8100}, false},
         {"Alt+=", "\x1B=", {0x8300}, false},
+        // ESC _ waits: ESC _ G begins a terminal's answer to the graphics
+        // query, which may come late, after the player stopped waiting
+        // for it; it gives no key, nor anything in it.
+        {"Alt+_", "\x1B_", {0x8200}, true},
+        {"Alt+_ and a key", "\x1B_x", {0x8200, 0x2D78}, false},
+        {"a late graphics answer", "\x1B_Gi=31;OK\x1B\\", {}, false},
+        {"a late graphics error", "\x1B_Gi=31;ENOTSUPPORTED:no\x1B\\", {}, false},
         {"Alt+.", "\x1B.", {0x34F0}, false},  // kept with F0h, as the enhanced BIOS does
         {"Alt+Enter", "\x1B\r", {0x1CF0}, false},
         {"Alt+Tab", "\x1B\t", {0xA500}, false},

@@ -205,11 +205,29 @@ uint8_t KeyDecoder::Feed(uint8_t byte, uint16_t (&out)[kMaxWords]) {
         }
         return 0;
     }
+    if (inAnswer_) {
+        // A terminal's answer to the graphics query (ESC _ G ... ESC \),
+        // come after the player stopped waiting for it: no keys in it.
+        // (An answer is some 20 bytes; one never ended gives the keys back.)
+        if ((byte == '\\' && answerEsc_) || ++answerLength_ > kMaxAnswer) inAnswer_ = false;
+        answerEsc_ = byte == kEsc;
+        return 0;
+    }
     if (length_ == 0) {
         return Restart(byte, out, 0);
     }
+    if (length_ == 2 && sequence_[1] == '_') {
+        length_ = 0;
+        if (byte == 'G') {
+            inAnswer_ = true;
+            answerEsc_ = false;
+            answerLength_ = 0;
+            return 0;
+        }
+        return Restart(byte, out, Emit(AltWord('_'), out, 0));
+    }
     if (length_ == 1) {  // just after ESC
-        if (byte == '[' || byte == 'O') {
+        if (byte == '[' || byte == 'O' || byte == '_') {
             sequence_[length_++] = byte;
             return 0;
         }
@@ -263,7 +281,7 @@ uint8_t KeyDecoder::Expire(uint16_t (&out)[kMaxWords]) {
         return Emit(ByteWord(kEsc), out, 0);
     }
     if (length == 2) {
-        // ESC O alone was Alt+Shift+O, ESC [ alone Alt+[.
+        // ESC O alone was Alt+Shift+O, ESC [ alone Alt+[, ESC _ Alt+_.
         return Emit(AltWord(sequence_[1]), out, 0);
     }
     return 0;

@@ -48,6 +48,10 @@ private:
     uint8_t sequence_[kMaxSequence] = {};  // from the ESC on
     uint8_t length_ = 0;
     bool overlong_ = false;  // parameters beyond what the buffer holds
+    bool inAnswer_ = false;  // within a graphics protocol answer, dropped
+    bool answerEsc_ = false;  // its last byte was ESC
+    uint8_t answerLength_ = 0;
+    static constexpr uint8_t kMaxAnswer = 128;
     uint32_t utf8Value_ = 0;
     uint8_t utf8Needed_ = 0;  // continuation bytes still to come
     uint8_t utf8Length_ = 0;
