@@ -8,12 +8,13 @@
 # - as a kitty terminal with --pixels: the credits screen at the second key
 #   wait is a 720x400 image equal pixel for pixel to the capture's
 #   screen.png (with ImageMagick);
+# - with --graphics iterm: the same frame as a PNG in an iTerm2 inline image;
 # - on the Linux console (TERM=linux): only SGR 30-37 and 40-47 with bold
 #   and blink for the bright halves (and the resets of those), and the
 #   picture still near the frame (its PSNR printed).
 # Usage: term_pty_test.sh INTRO_TERM INTRO_CAPTURE
 set -u
-term=$(realpath "$1")
+player=$(realpath "$1")
 capture=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 screen="$here/support/term_screen.py"
@@ -29,16 +30,23 @@ fail() {
 "$capture" --dump-at "wait1:$work/wait1" --dump-at "wait2:$work/wait2" >/dev/null ||
     { echo "FAIL: no reference dump"; exit 1; }
 
-# --- kitty
-env -u COLORTERM -u TMUX TERM=xterm-kitty python3 "$screen" run "$term" 120 50 "$work/kitty" | sed 's/^/kitty: /'
-if [ ! -s "$work/kitty.rgb" ]; then
-    fail "kitty: no kitty image in the output"
-else
-    read -r width height columns rows column row count <"$work/kitty.kitty"
-    echo "kitty: $count images, the last ${width}x${height} over ${columns}x${rows} cells at $column,$row"
+# image NAME TERM [ARG...]: the picture at the first key wait is an image of
+# the frame's own 320x200 pixels, equal pixel for pixel to the dump, over
+# the picture's 120x45 cells at 0,2.
+image() {
+    local name=$1 kind=$2
+    shift 2
+    env -u COLORTERM -u TMUX TERM="$kind" python3 "$screen" run "$player" 120 50 "$work/$name" "$@" |
+        sed "s/^/$name: /"
+    if [ ! -s "$work/$name.rgb" ]; then
+        fail "$name: no image in the output"
+        return
+    fi
+    read -r width height columns rows column row count <"$work/$name.kitty"
+    echo "$name: $count images, the last ${width}x${height} over ${columns}x${rows} cells at $column,$row"
     [ "$width $height $columns $rows $column $row" = "320 200 120 45 0 2" ] ||
-        fail "kitty: the image is ${width}x${height} over ${columns}x${rows} cells at $column,$row, not 320x200 over 120x45 at 0,2"
-    python3 - "$work/wait1" "$work/kitty.rgb" <<'PY' || fail "kitty: the image at the key wait is not the frame"
+        fail "$name: the image is ${width}x${height} over ${columns}x${rows} cells at $column,$row, not 320x200 over 120x45 at 0,2"
+    python3 - "$work/wait1" "$work/$name.rgb" <<'PY' || fail "$name: the image at the key wait is not the frame"
 import sys
 dump, image = sys.argv[1], sys.argv[2]
 dac = open(dump + "/dac.bin", "rb").read()
@@ -51,18 +59,22 @@ if got != want:
     print("%d bytes, %d pixels differ from the frame's %d" % (len(got), wrong, len(want) // 3))
     sys.exit(1)
 PY
-    # Given back: the last image escape is followed by its deletion.
-    python3 - "$work/kitty.raw" <<'PY' || fail "kitty: the image was not deleted when the terminal was given back"
+}
+
+# --- kitty, and iTerm2 (a PNG)
+image kitty xterm-kitty
+# Given back: the last image escape is followed by its deletion.
+python3 - "$work/kitty.raw" <<'PY' || fail "kitty: the image was not deleted when the terminal was given back"
 import sys
 raw = open(sys.argv[1], "rb").read()
 last = raw.rfind(b"\x1b_Ga=T")
 sys.exit(0 if raw.find(b"\x1b_Ga=d,d=I,i=1", last) > last >= 0 else 1)
 PY
-fi
+image iterm xterm-256color --graphics iterm
 
 # --- kitty, --pixels: the credits screen in the VGA's font
 if command -v convert >/dev/null && command -v compare >/dev/null; then
-    env -u COLORTERM -u TMUX TERM=xterm-kitty python3 "$screen" second "$term" 120 50 "$work/pixels" --pixels |
+    env -u COLORTERM -u TMUX TERM=xterm-kitty python3 "$screen" second "$player" 120 50 "$work/pixels" --pixels |
         sed 's/^/kitty --pixels: /'
     read -r width height _ <"$work/pixels.kitty"
     if [ "$width $height" != "720 400" ]; then
@@ -77,7 +89,7 @@ else
 fi
 
 # --- the Linux console: 16 colours
-env -u COLORTERM -u TMUX TERM=linux python3 "$screen" run "$term" 120 50 "$work/linux" | sed 's/^/linux: /'
+env -u COLORTERM -u TMUX TERM=linux python3 "$screen" run "$player" 120 50 "$work/linux" | sed 's/^/linux: /'
 allowed=" 0 1 5 22 25 30 31 32 33 34 35 36 37 40 41 42 43 44 45 46 47 "
 for p in $(cat "$work/linux.sgr"); do
     [[ $allowed == *" $p "* ]] || fail "linux: SGR $p sent on a 16-colour terminal"

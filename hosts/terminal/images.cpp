@@ -1,11 +1,12 @@
-// The image encoders: kitty's escapes and sixel written here (raw RGB
-// through zlib, base64 in the protocol's 4096-byte chunks; sixel with one
-// register per colour of the frame), iTerm2 by libchafa. (Chafa's own sixel
-// encoder builds its palette anew and merged the frame's 230 colours into
-// 149, some of them ten levels off.)
+// The image encoders: kitty's raw RGB through zlib, base64 in the
+// protocol's 4096-byte chunks; sixel with one register per colour of the
+// frame; iTerm2 as a PNG. (Chafa's own sixel encoder builds its palette
+// anew and merged the frame's 230 colours into 149, some of them ten levels
+// off; its iTerm2 images are uncompressed TIFFs at the cells' pixels, 5.7 MB
+// a frame.)
 #include "hosts/terminal/images.h"
 
-#include <chafa.h>
+#include <string.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -185,42 +186,45 @@ void EncodeKitty(const uint8_t* rgb, uint16_t width, uint16_t height, Area area,
     }
 }
 
-ChafaImages::~ChafaImages() {
-    if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
-    if (info_ != nullptr) chafa_term_info_unref(info_);
-}
+void EncodeIterm(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, std::string& out) {
+    // A PNG: the signature, IHDR (8-bit RGB), one IDAT of the rows each
+    // with filter 0, IEND; each chunk with its CRC.
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&png](const char* type, const uint8_t* data, size_t length) {
+        const uint8_t size[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+        png.append(reinterpret_cast<const char*>(size), 4);
+        const size_t start = png.size();
+        png.append(type, 4);
+        png.append(reinterpret_cast<const char*>(data), length);
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + start), static_cast<uInt>(length + 4));
+        const uint8_t sum[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        png.append(reinterpret_cast<const char*>(sum), 4);
+    };
+    // Width and height big-endian, 8 bits a sample, colour type 2 (RGB),
+    // deflate, filters per row, no interlace.
+    const uint8_t ihdr[13] = {0, 0, uint8_t(width >> 8), uint8_t(width), 0, 0, uint8_t(height >> 8), uint8_t(height),
+                              8, 2, 0, 0, 0};
+    chunk("IHDR", ihdr, sizeof ihdr);
+    std::vector<uint8_t> rows(size_t{height} * (1 + size_t{width} * 3));
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = rows.data() + size_t{y} * (1 + size_t{width} * 3);
+        row[0] = 0;
+        memcpy(row + 1, rgb + size_t{y} * width * 3, size_t{width} * 3);
+    }
+    uLongf packedSize = compressBound(rows.size());
+    std::vector<uint8_t> packed(packedSize);
+    compress2(packed.data(), &packedSize, rows.data(), rows.size(), 1);
+    chunk("IDAT", packed.data(), packedSize);
+    chunk("IEND", nullptr, 0);
 
-void ChafaImages::EncodeIterm(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
-                              std::string& out) {
-    shape = Known(shape);
-    if (canvas_ == nullptr || columns_ != area.columns || rows_ != area.rows || shape_.width != shape.width ||
-        shape_.height != shape.height) {
-        if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
-        ChafaCanvasConfig* config = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(config, area.columns, area.rows);
-        chafa_canvas_config_set_cell_geometry(config, static_cast<gint>(shape.width), static_cast<gint>(shape.height));
-        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-        canvas_ = chafa_canvas_new(config);
-        chafa_canvas_config_unref(config);
-        columns_ = area.columns;
-        rows_ = area.rows;
-        shape_ = shape;
-    }
-    if (info_ == nullptr) {
-        // Every sequence the database knows, the images' among them.
-        info_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    }
-    // Scaled here by the nearest pixel, so that the VGA's pixels stay sharp.
-    const uint32_t w = uint32_t{area.columns} * shape.width, h = uint32_t{area.rows} * shape.height;
-    ScaleNearest(rgb, width, height, w, h, scaled_);
-    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, scaled_.data(), static_cast<gint>(w),
-                                 static_cast<gint>(h), static_cast<gint>(w * 3));
-    GString* printed = chafa_canvas_print(canvas_, info_);
     AppendPosition(out, area.column, area.row);
-    out.append(printed->str, printed->len);
-    g_string_free(printed, TRUE);
+    out += "\x1b]1337;File=inline=1;width=";
+    AppendDecimal(out, area.columns);
+    out += ";height=";
+    AppendDecimal(out, area.rows);
+    out += ";preserveAspectRatio=0:";
+    AppendBase64(out, reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    out += "\a";
 }
 
 }  // namespace term

@@ -2,8 +2,9 @@
 // graphics protocol as the frame's own RGB pixels, compressed, which the
 // terminal scales to the cells given (so the pixels are exact); in sixel
 // with the frame's own colours (the DAC's 256 at most) as its colour
-// registers, or as an iTerm2 inline image through libchafa, both at the
-// cells' size in pixels. Each new image replaces the one before in place.
+// registers, at the cells' size in pixels; or as an iTerm2 inline image, a
+// PNG of the frame's own pixels. Each new image replaces the one before in
+// place.
 #pragma once
 
 #include <stdint.h>
@@ -13,8 +14,6 @@
 
 #include "hosts/terminal/frame.h"
 
-typedef struct ChafaCanvas ChafaCanvas;
-typedef struct ChafaTermInfo ChafaTermInfo;
 
 namespace term {
 
@@ -36,25 +35,8 @@ void EncodeKitty(const uint8_t* rgb, uint16_t width, uint16_t height, Area area,
 void EncodeSixel(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
                  std::vector<uint8_t>& scaled, std::string& out);
 
-// iTerm2 images through libchafa.
-class ChafaImages {
-public:
-    ChafaImages() = default;
-    ~ChafaImages();
-    ChafaImages(const ChafaImages&) = delete;
-    ChafaImages& operator=(const ChafaImages&) = delete;
-
-    // Appends the image of `rgb` for `area`, whose cells are `shape` (unknown:
-    // 10 x 20 pixels), as an iTerm2 inline image.
-    void EncodeIterm(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
-                     std::string& out);
-
-private:
-    ChafaCanvas* canvas_ = nullptr;
-    ChafaTermInfo* info_ = nullptr;
-    std::vector<uint8_t> scaled_;  // the frame at the image's size
-    uint16_t columns_ = 0, rows_ = 0;
-    CellShape shape_;
-};
+// Appends `rgb` as an iTerm2 inline image (a PNG of the frame's own pixels,
+// which the terminal scales to `area`).
+void EncodeIterm(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, std::string& out);
 
 }  // namespace term

@@ -229,7 +229,7 @@ void TermHost::EncodeImage(const pc::Machine& machine, uint64_t nowNs) {
     } else if (mode_.graphics == Graphics::Sixel) {
         EncodeSixel(image_->rgb, image_->width, image_->height, area, shape_, scaled_, bytes_);
     } else {
-        chafaImages_.EncodeIterm(image_->rgb, image_->width, image_->height, area, shape_, bytes_);
+        EncodeIterm(image_->rgb, image_->width, image_->height, area, bytes_);
     }
     sentImage_.assign(image_->rgb, image_->rgb + size);
     sentArea_ = area;

@@ -80,7 +80,6 @@ private:
     OutputMode mode_;
     bool pixels_ = false;
     SymbolCanvas symbols_;
-    ChafaImages chafaImages_;
     std::unique_ptr<display::Image> image_;
     std::vector<uint8_t> sentImage_;  // the image on the terminal
     std::vector<uint8_t> scaled_;     // the sixel encoder's

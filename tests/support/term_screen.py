@@ -9,7 +9,8 @@ UTF-8 characters, clears) and the kitty graphics images they transmit.
       ends it with SIGTERM. Writes OUT.raw (every byte), OUT.pane (the cells
       at the wait as tmux's capture-pane -e would give them) and, when the
       output held kitty images, OUT.rgb (the last image's pixels) and
-      OUT.kitty (its width, height, columns, rows, column, row). Prints
+      OUT.kitty (its width, height, columns, rows, column, row; iTerm2
+      inline images are taken the same way). Prints
       the bytes and CPU seconds the run took.
   term_screen.py second PLAYER COLUMNS ROWS OUT [ARG...]
       The same up to the second key wait (one space pressed at the first).
@@ -128,6 +129,32 @@ class Screen:
             self.images.append(({key.decode(): v.decode() for key, v in k.items()}, data, (self.x, self.y)))
             self._kitty_keys = None
 
+    def iterm(self, body):
+        """An iTerm2 inline image: its keys and the PNG, decoded (filter 0
+        rows, as intro-term writes them) into the kitty images' list."""
+        keys, _, payload = body.partition(b":")
+        fields = dict(kv.split(b"=", 1) for kv in keys.split(b";") if b"=" in kv)
+        png = base64.b64decode(payload)
+        at, idat, width, height = 8, b"", 0, 0
+        while at < len(png):
+            length = struct.unpack(">I", png[at:at + 4])[0]
+            kind, data = png[at + 4:at + 8], png[at + 8:at + 8 + length]
+            if zlib.crc32(kind + data) & 0xFFFFFFFF != struct.unpack(">I", png[at + 8 + length:at + 12 + length])[0]:
+                raise ValueError("a PNG chunk's CRC is wrong")
+            if kind == b"IHDR":
+                width, height = struct.unpack(">II", data[:8])
+            elif kind == b"IDAT":
+                idat += data
+            at += 12 + length
+        raw = zlib.decompress(idat)
+        stride = 1 + 3 * width
+        if any(raw[y * stride] != 0 for y in range(height)):
+            raise ValueError("a PNG row with a filter")
+        pixels = b"".join(raw[y * stride + 1:(y + 1) * stride] for y in range(height))
+        keys = {"s": str(width), "v": str(height), "c": fields.get(b"width", b"").decode(),
+                "r": fields.get(b"height", b"").decode()}
+        self.images.append((keys, pixels, (self.x, self.y)))
+
     def feed(self, data):
         text = data
         i = 0
@@ -137,6 +164,14 @@ class Screen:
             if b == 0x1B:
                 if i + 1 >= n:
                     return text[i:]
+                if text.startswith(b"\x1b]", i):  # OSC, to BEL: an iTerm2 image
+                    end = text.find(b"\x07", i)
+                    if end < 0:
+                        return text[i:]
+                    if text.startswith(b"\x1b]1337;File=", i):
+                        self.iterm(text[i + 14:end])
+                    i = end + 1
+                    continue
                 if text.startswith(b"\x1b_", i) or text.startswith(b"\x1bP", i):
                     end = text.find(b"\x1b\\", i)
                     if end < 0:
