@@ -261,6 +261,30 @@ bool AnyLit(const Grab& grab) {
     return false;
 }
 
+// The watched rows, each `pixels.size() / kRows` pixels wide from column
+// `x`, grabbed into `pixels` one after the other as 0xRRGGBB; false when
+// the server refused a grab.
+bool TakeRows(XScreenReader& screen, Grab (&rows)[kRows], int x, const int (&rowsAt)[kRows],
+              std::vector<uint32_t>& pixels) {
+    const size_t width = pixels.size() / kRows;
+    bool grabbed = true;
+    for (int r = 0; r < kRows; ++r) {
+        grabbed &= screen.Take(rows[r], x, rowsAt[r]);
+        memcpy(&pixels[r * width], rows[r].image->data, 4 * width);
+    }
+    if (!grabbed) return false;
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    return true;
+}
+
+// --timeline: every screen change of a run, on stderr.
+void PrintTimeline(const std::vector<Sample>& samples) {
+    for (const Sample& sample : samples) {
+        fprintf(stderr, "%9.2f ms  cpu %8.2f  brightness %llu\n", sample.ms, sample.cpuMs,
+                static_cast<unsigned long long>(Brightness(sample.pixels)));
+    }
+}
+
 // DOSBox writes its own configuration into $HOME: the folder of the one
 // it is handed, as an environment entry.
 std::string DosboxHome(const std::string& conf) { return "HOME=" + conf.substr(0, conf.find_last_of('/') + 1); }
@@ -372,17 +396,12 @@ bool RecordRun(XScreenReader& screen, pid_t pid, Window w, const Placement& at, 
             ok = phase == 2;
             break;
         }
-        bool grabbed = true;
-        for (int r = 0; r < kRows; ++r) {
-            grabbed &= screen.Take(rows[r], at.ax, rowsAt[r]);
-            memcpy(&pixels[r * static_cast<size_t>(at.aw)], rows[r].image->data, 4 * static_cast<size_t>(at.aw));
-        }
+        const bool grabbed = TakeRows(screen, rows, at.ax, rowsAt, pixels);
         const double t = NowMs() - start;
         if (!grabbed) {
             SleepMs(0.5);
             continue;
         }
-        for (uint32_t& p : pixels) p &= 0xFFFFFF;
         if (samples.empty() || samples.back().pixels != pixels) {
             samples.push_back(Sample{t, CpuMs(pid), pixels});
             settledAt = -1;
@@ -450,12 +469,7 @@ RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, in
     result.ok = true;
     result.width = at.ww;
     result.height = at.wh;
-    if (timeline) {
-        for (const Sample& sample : run.samples) {
-            fprintf(stderr, "%9.2f ms  cpu %8.2f  brightness %llu\n", sample.ms, sample.cpuMs,
-                    static_cast<unsigned long long>(Brightness(sample.pixels)));
-        }
-    }
+    if (timeline) PrintTimeline(run.samples);
     result.phases = AnalyseRun(run, width == 0);
     return result;
 }
@@ -484,17 +498,12 @@ bool RecordDosboxRun(XScreenReader& screen, pid_t pid, Window w, double start, R
             ended = true;
             break;
         }
-        bool grabbed = true;
-        for (int r = 0; r < kRows; ++r) {
-            grabbed &= screen.Take(rows[r], wx, rowsAt[r]);
-            memcpy(&pixels[r * static_cast<size_t>(ww)], rows[r].image->data, 4 * static_cast<size_t>(ww));
-        }
+        const bool grabbed = TakeRows(screen, rows, wx, rowsAt, pixels);
         const double t = NowMs() - start;
         if (!grabbed) {
             SleepMs(0.5);
             continue;
         }
-        for (uint32_t& p : pixels) p &= 0xFFFFFF;
         if (samples.empty() || samples.back().pixels != pixels) samples.push_back(Sample{t, CpuMs(pid), pixels});
         if (t - samples.back().ms > 600 && !AllDark(samples.back().pixels) &&
             (holds.empty() || holds.back() != samples.size() - 1)) {
@@ -537,12 +546,7 @@ RunResult PlayDosboxRun(XScreenReader& screen, const std::string& conf, bool tim
         return result;
     }
     result.ok = true;
-    if (timeline) {
-        for (const Sample& sample : run.samples) {
-            fprintf(stderr, "%9.2f ms  cpu %8.2f  brightness %llu\n", sample.ms, sample.cpuMs,
-                    static_cast<unsigned long long>(Brightness(sample.pixels)));
-        }
-    }
+    if (timeline) PrintTimeline(run.samples);
     result.phases = AnalyseRun(run, true);
     return result;
 }
