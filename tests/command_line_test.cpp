@@ -17,6 +17,7 @@
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/machine.h"
 #include "platform/emulated/trace.h"
+#include "text_rows.h"
 
 namespace {
 
@@ -88,13 +89,7 @@ std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts) {
     return all;
 }
 
-std::string Row(const pc::Machine& m, uint16_t row) {
-    std::string text;
-    for (uint16_t column = 0; column < m.text.columns; ++column) {
-        text.push_back(static_cast<char>(m.text.cells[2 * (row * m.text.columns + column)]));
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+using testing_support::Row;
 
 // The rows of the 80x25 screen a transcript of lines leaves, its last line
 // on the cursor's row: the screen shows its last 25 lines.

@@ -15,6 +15,7 @@
 #include "platform/emulated/machine.h"
 #include "platform/keyboard.h"
 #include "platform/termination.h"
+#include "text_rows.h"
 
 namespace {
 
@@ -61,13 +62,7 @@ private:
     uint32_t seen_ = 0;
 };
 
-std::string Row(const pc::Machine& m, uint16_t row) {
-    std::string text;
-    for (uint16_t column = 0; column < m.text.columns; ++column) {
-        text.push_back(static_cast<char>(m.text.cells[2 * (row * m.text.columns + column)]));
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+using testing_support::Row;
 
 TEST(DosPrompt, TypingTheCommandEndsOnTheHeadlessStartScreen) {
     auto typed = std::make_unique<pc::Machine>();
