@@ -4,10 +4,8 @@
 #include "hosts/capture/capture_host.h"
 
 #include <errno.h>
-#include <string.h>
 #include <sys/prctl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 

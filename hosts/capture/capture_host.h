@@ -39,11 +39,12 @@ public:
     void ConsoleBytes(const uint8_t* bytes, uint16_t length) override;
     void StandardOutput(const uint8_t* bytes, uint16_t length) override;
 
-    // After the run: the end dumps, the GIF completed; timed dumps the run
-    // never reached are reported. False if any output failed.
+    // After the run: the end dumps, the GIF and the video completed; timed
+    // dumps the run never reached are reported. False if any output failed.
     bool Finish(const pc::Machine& machine);
 
-    // The run ends unfinished: the GIF is dropped, its path left as it was.
+    // The run ends unfinished: the GIF and the video are dropped, their
+    // paths left as they were.
     void Abandon() {
         gif_.reset();
         video_.reset();

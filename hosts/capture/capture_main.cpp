@@ -134,7 +134,7 @@ struct Run {
     std::unique_ptr<capture::CaptureHost> host;
     std::unique_ptr<pc::Tracer> tracer;
     pc::RunResult result{};
-    bool outputsOk = true;  // the run's own outputs (dumps, GIF) all written
+    bool outputsOk = true;  // the run's own outputs (dumps, GIF, video) all written
     int argc = 0;
     char** argv = nullptr;
 };
@@ -265,8 +265,8 @@ int Play(Run& run) {
     return kGoOn;
 }
 
-// What the run left to write: the end dumps, the GIF's end, the trace's
-// last lines, the SAUCE record.
+// What the run left to write: the end dumps, the GIF's and the video's
+// ends, the trace's last lines, the SAUCE record.
 int Record(Run& run) {
     Outputs& outputs = run.outputs;
     run.outputsOk = run.host->Finish(machine);
