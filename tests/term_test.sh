@@ -230,8 +230,8 @@ start palette 120 50 - --exit
 # (waited for until the fade-in has ended and every cell matches)
 if shows palette picture "$work/wait1" 0 2 120 45 24; then
     grep -q $'\e\\[38;2;' "$work/palette.pane" && fail "palette: 24-bit colours without COLORTERM"
-    # (Each cell's mean colour against the same cell's in 24-bit: 68 colours
-    # and 7.9 when this was written; the half blocks before, measured so,
+    # (Each cell's mean colour against the same cell's in 24-bit: 67 colours
+    # and 7.3 when this was written; the half blocks before, measured so,
     # had 59 colours and 7.7.)
     python3 "$cells" quality "$work/palette.pane" "$work/wait1" 0 2 120 45 60 8.5 "$work/whole.picture.pane" \
         >"$work/palette.quality" || fail "palette: the 256-colour picture's quality"
