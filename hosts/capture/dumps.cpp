@@ -15,16 +15,11 @@
 namespace capture {
 namespace {
 
+using results::FolderOf;
 using results::WithoutTrailingSlashes;
 
 constexpr const char* kDumpLabel = "--dump-at";
 constexpr const char* kDumpFiles[] = {"vram.bin", "dac.bin", "screen.png", "state.txt"};
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -47,7 +42,7 @@ bool CheckDumpFolder(const std::string& directory, std::string& path, std::strin
     }
     // To be made: the nearest folder that exists must take new folders.
     do {
-        folder = ParentOf(folder);
+        folder = FolderOf(folder);
     } while (stat(folder.c_str(), &st) != 0 && errno == ENOENT && folder != "." && folder != "/");
     return results::FolderTakesFiles(folder, reason);
 }

@@ -39,14 +39,6 @@ std::string TemporaryPattern(const std::string& path) {
     return pattern + ".XXXXXX.part";
 }
 
-// The folder a new file at `path` would be made in.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 bool Refuse(int error, std::string& reason) {
     reason = strerror(error);
     return false;
@@ -164,6 +156,13 @@ bool StandardOutputWritten() {
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
 }
 
 namespace {

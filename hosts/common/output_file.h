@@ -52,6 +52,11 @@ std::string ResultIdentity(const std::string& path);
 // folder or file itself, as stat and rename want it.
 std::string WithoutTrailingSlashes(std::string path);
 
+// The folder that holds PATH, or where a new file at PATH would be made:
+// all before its last slash ("/" for a name just under the root, "." for
+// a name with no slash).
+std::string FolderOf(const std::string& path);
+
 // After --help or --version: pushes standard output out. False, said on one
 // line as "PROGRAM: write error: REASON", when it could not take the text
 // (a full device, a closed descriptor), as GNU programs report it.
