@@ -35,9 +35,9 @@ constexpr int16_t kExponentBias = 129;
 Float40 FromInteger(uint16_t value);
 
 // The exact result rounded to 40 significant bits, ties away from zero.
-// The divisor must not be zero; Subtract needs minuend >= subtrahend. The fader's values stay between about 2^-10
-// and 2^8, far inside the 8-bit exponent, so over- and underflow are not
-// modelled.
+// The divisor must not be zero; Subtract needs minuend >= subtrahend. The
+// fader's values stay between about 2^-10 and 2^8, far inside the 8-bit
+// exponent, so over- and underflow are not modelled.
 Float40 Divide(Float40 dividend, Float40 divisor);
 Float40 Subtract(Float40 minuend, Float40 subtrahend);
 Float40 Multiply(Float40 left, Float40 right);
