@@ -179,7 +179,7 @@ std::string FolderIdentity(const std::string& path) {
     if (stat(folder.c_str(), &st) == 0) return Identity(st);
     const size_t slash = folder.rfind('/');
     const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    const std::string parent = FolderOf(folder);
     if (name == "." || name.empty()) return FolderIdentity(parent);
     return FolderIdentity(parent) + "/" + name;
 }
@@ -192,8 +192,8 @@ std::string ResultIdentity(const std::string& path) {
     if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? Identity(st) : "";
     const std::string file = WithoutTrailingSlashes(path);
     const size_t slash = file.rfind('/');
-    if (slash == std::string::npos) return FolderIdentity(".") + "/" + file;
-    return FolderIdentity(slash == 0 ? "/" : file.substr(0, slash)) + "/" + file.substr(slash + 1);
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    return FolderIdentity(FolderOf(file)) + "/" + name;
 }
 
 OutputFile::~OutputFile() { Discard(); }
