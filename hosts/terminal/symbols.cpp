@@ -4,7 +4,9 @@
 // palette's entries nearest to them, the pair whose blend over the shape
 // comes nearest to the cell's colour, with what is left over carried to
 // the next cells (Floyd-Steinberg), so that the cells' colours average to
-// the picture's over any few of them.
+// the picture's over any few of them. In the 256 colours a flat cell may
+// take a quadrant pattern of two neighbouring entries instead, a shade
+// between them mixed inside the cell, and little error is carried.
 #include "hosts/terminal/symbols.h"
 
 #include <chafa.h>
@@ -42,6 +44,25 @@ Blend Of(Rgb c) { return Blend{float(c.r), float(c.g), float(c.b)}; }
 constexpr int kCandidates = 8;
 // How much a colour may stray from its own to bring the blend nearer.
 constexpr float kKeep = 0.5f;
+
+// Colours of a cell's two parts this near (squared) count as one.
+constexpr float kFlat = 24.0f * 24.0f;
+// How much each dot of a pattern may stray from the cell's colour.
+constexpr float kPatternKeep = 1.0f;
+// The most of a cell's error, in each component, carried to the next
+// cells in the 256 colours: under half a step of the grey ramp, so that a
+// flat or slowly changing area stays clean rather than gathering debt
+// into specks of the cube's far colours (the patterns mix the shades
+// between two entries inside the cell instead).
+constexpr float kCarry256 = 4.0f;
+
+// The shapes a flat cell may take in the 256 colours to mix two entries:
+// one quadrant, two diagonal ones, three.
+struct Pattern {
+    uint32_t glyph;
+    float share;
+};
+constexpr Pattern kPatterns[] = {{0x2597, 0.25f}, {0x259A, 0.5f}, {0x259B, 0.75f}};
 
 // The `kCandidates` entries of `palette` nearest to `c`, nearest first.
 void Nearest(const Blend& c, const std::vector<Blend>& palette, int (&out)[kCandidates], int& count) {
@@ -129,6 +150,9 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
     } else {
         for (uint8_t i = 0; i < 16; ++i) entries.push_back(AnsiColour(i));
     }
+    const bool patterns = depth == ColourDepth::Palette256;
+    const float most = patterns ? kCarry256 : 255.0f;  // (no limit: |left| <= 255)
+    auto limit = [most](float v) { return v < -most ? -most : v > most ? most : v; };
     std::vector<Blend> palette;
     for (const Rgb& e : entries) palette.push_back(Of(e));
     // What each cell still owes, carried from the cells before it.
@@ -167,26 +191,61 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
                     }
                 }
             }
+            // A cell of one colour, or of two close ones, may instead show
+            // a pattern of two entries, so that a shade between the
+            // entries is mixed inside the cell rather than by specks of
+            // whole cells.
+            uint32_t glyph = cell->glyph;
+            float mixShare = share;
+            if (patterns && (share == 0 || share == 1 || Distance2(fg, bg) < kFlat)) {
+                const Blend flat{fg.r * share + bg.r * (1 - share), fg.g * share + bg.g * (1 - share),
+                                 fg.b * share + bg.b * (1 - share)};
+                int near[kCandidates], nearCount = 0;
+                Nearest(want, palette, near, nearCount);
+                for (const Pattern& p : kPatterns) {
+                    for (int a = 0; a < nearCount; ++a) {
+                        for (int b = 0; b < nearCount; ++b) {
+                            if (a == b) continue;
+                            const Blend& pa = palette[size_t(near[a])];
+                            const Blend& pb = palette[size_t(near[b])];
+                            const float t = p.share;
+                            const Blend mix{pa.r * t + pb.r * (1 - t), pa.g * t + pb.g * (1 - t),
+                                            pa.b * t + pb.b * (1 - t)};
+                            const float cost = Distance2(mix, want) + kPatternKeep * (t * Distance2(pa, flat) +
+                                                                                      (1 - t) * Distance2(pb, flat));
+                            if (cost < bestCost) {
+                                bestCost = cost;
+                                bestFg = near[a];
+                                bestBg = near[b];
+                                glyph = p.glyph;
+                                mixShare = p.share;
+                            }
+                        }
+                    }
+                }
+            }
+            const float s = mixShare;
             const Blend& pf = palette[size_t(bestFg)];
             const Blend& pb = palette[size_t(bestBg)];
-            const Blend left{want.r - (pf.r * share + pb.r * (1 - share)), want.g - (pf.g * share + pb.g * (1 - share)),
-                             want.b - (pf.b * share + pb.b * (1 - share))};
+            const Blend left{want.r - (pf.r * s + pb.r * (1 - s)), want.g - (pf.g * s + pb.g * (1 - s)),
+                             want.b - (pf.b * s + pb.b * (1 - s))};
             auto carry = [&](int dx, int dy, float part) {
                 const int x = column + dx, y = row + dy;
                 if (x < 0 || x >= area.columns || y >= area.rows) return;
                 Blend& to = owed[size_t(y) * area.columns + size_t(x)];
-                to.r += left.r * part;
-                to.g += left.g * part;
-                to.b += left.b * part;
+                to.r += limit(left.r) * part;
+                to.g += limit(left.g) * part;
+                to.b += limit(left.b) * part;
             };
             carry(1, 0, 7.0f / 16);
             carry(-1, 1, 3.0f / 16);
             carry(0, 1, 5.0f / 16);
             carry(1, 1, 1.0f / 16);
+            cell->glyph = glyph;
             cell->fg = entries[size_t(bestFg)];
             cell->bg = entries[size_t(bestBg)];
-            if (share == 0) cell->fg = cell->bg;
-            if (share == 1) cell->bg = cell->fg;
+            if (s == 0) cell->fg = cell->bg;
+            if (s == 1) cell->bg = cell->fg;
         }
     }
 }
