@@ -155,6 +155,9 @@ for _ in $(seq 30); do
 done
 grep -q 'C:\\INTRO>i' "$work/whole.pane" || fail "whole: no DOS prompt with the command typed before the run"
 if shows whole picture "$work/wait1" 0 2 120 45; then
+    # (Once more a moment later: the match may be the fade's last step.)
+    sleep 1
+    capture_pane whole "$work/whole.pane"
     cp "$work/whole.pane" "$work/whole.picture.pane"
     [ "$(tm display -p -t whole '#{alternate_on}')" = 1 ] || fail "whole: the player is not on the alternate screen"
     grep -q $'\e\\[38;2;[0-9]*;[0-9]*;[0-9]*' "$work/whole.pane" ||
@@ -229,11 +232,14 @@ restored function
 start palette 120 50 - --exit
 # (waited for until the fade-in has ended and every cell matches)
 if shows palette picture "$work/wait1" 0 2 120 45 24; then
+    sleep 1  # past the fade's last step, as for the 24-bit picture
+    capture_pane palette "$work/palette.pane"
     grep -q $'\e\\[38;2;' "$work/palette.pane" && fail "palette: 24-bit colours without COLORTERM"
-    # (Each cell's mean colour against the same cell's in 24-bit: 67 colours
-    # and 7.3 when this was written; the half blocks before, measured so,
-    # had 59 colours and 7.7.)
-    python3 "$cells" quality "$work/palette.pane" "$work/wait1" 0 2 120 45 60 8.5 "$work/whole.picture.pane" \
+    # (Each cell's mean colour against the same cell's in 24-bit: 64 colours
+    # and 6.34 when this was written, the frame being the same on every
+    # run; the pairs without the patterns had 68 and 7.3, and the half
+    # blocks before, measured so, 59 colours and 7.7.)
+    python3 "$cells" quality "$work/palette.pane" "$work/wait1" 0 2 120 45 60 6.8 "$work/whole.picture.pane" \
         >"$work/palette.quality" || fail "palette: the 256-colour picture's quality"
     sed 's/^/palette, 256 colours: /' "$work/palette.quality"
     tm send-keys -t palette F1
