@@ -214,6 +214,26 @@ TEST_F(TermGraphics, DitheredShadesKeepTheirMeanColourInEveryDepth) {
     }
 }
 
+TEST_F(TermGraphics, AFlatShadeBetweenTwoEntriesIsMixedInEveryCellIn256Colours) {
+    // Grey 113, between the ramp's 108 and 118: each cell mixes the two
+    // inside it, rather than cells of 108 and of 118 in turn.
+    SetEntry(5, 28, 28, 28);
+    for (int i = 0; i < 320 * 200; ++i) m->video[i] = 5;
+    term::SymbolCanvas symbols;
+    Frame f;
+    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, term::ColourDepth::Palette256, symbols, f);
+    const double want = (28 * 255 + 31) / 63;
+    for (int row = 10; row < 40; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const Cell& c = At(f, column, row);
+            ASSERT_EQ(term::PaletteColour(term::NearestPaletteIndex(c.fg)), c.fg);
+            ASSERT_EQ(term::PaletteColour(term::NearestPaletteIndex(c.bg)), c.bg);
+            const std::array<double, 3> mean = MeanColour(c);
+            for (int k = 0; k < 3; ++k) ASSERT_NEAR(mean[k], want, 2.5) << column << "," << row;
+        }
+    }
+}
+
 class TermText : public testing::Test {
 protected:
     void SetUp() override {

@@ -41,6 +41,11 @@ float Distance2(const Blend& a, const Blend& b) {
 
 Blend Of(Rgb c) { return Blend{float(c.r), float(c.g), float(c.b)}; }
 
+// What a cell shows to the eye: `a` over `share` of it, `b` over the rest.
+Blend Mix(const Blend& a, const Blend& b, float share) {
+    return Blend{a.r * share + b.r * (1 - share), a.g * share + b.g * (1 - share), a.b * share + b.b * (1 - share)};
+}
+
 constexpr int kCandidates = 8;
 // How much a colour may stray from its own to bring the blend nearer.
 constexpr float kKeep = 0.5f;
@@ -164,9 +169,8 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
             const Blend fg = Of(cell->fg), bg = Of(cell->bg);
             const Blend& debt = owed[size_t{row} * area.columns + column];
             auto clamp = [](float v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-            const Blend want{clamp(fg.r * share + bg.r * (1 - share) + debt.r),
-                             clamp(fg.g * share + bg.g * (1 - share) + debt.g),
-                             clamp(fg.b * share + bg.b * (1 - share) + debt.b)};
+            const Blend flat = Mix(fg, bg, share);
+            const Blend want{clamp(flat.r + debt.r), clamp(flat.g + debt.g), clamp(flat.b + debt.b)};
             int fgs[kCandidates], bgs[kCandidates], fgCount = 0, bgCount = 0;
             Nearest(share > 0 ? fg : want, palette, fgs, fgCount);
             Nearest(share < 1 ? bg : want, palette, bgs, bgCount);
@@ -180,9 +184,7 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
                 for (int b = 0; b < bgCount; ++b) {
                     const Blend& pf = palette[size_t(fgs[f])];
                     const Blend& pb = palette[size_t(bgs[b])];
-                    const Blend mix{pf.r * share + pb.r * (1 - share), pf.g * share + pb.g * (1 - share),
-                                    pf.b * share + pb.b * (1 - share)};
-                    const float cost = Distance2(mix, want) +
+                    const float cost = Distance2(Mix(pf, pb, share), want) +
                                        kKeep * (Distance2(pf, fg) + Distance2(pb, bg));
                     if ((f == 0 && b == 0) || cost < bestCost) {
                         bestCost = cost;
@@ -198,8 +200,6 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
             uint32_t glyph = cell->glyph;
             float mixShare = share;
             if (patterns && (share == 0 || share == 1 || Distance2(fg, bg) < kFlat)) {
-                const Blend flat{fg.r * share + bg.r * (1 - share), fg.g * share + bg.g * (1 - share),
-                                 fg.b * share + bg.b * (1 - share)};
                 int near[kCandidates], nearCount = 0;
                 Nearest(want, palette, near, nearCount);
                 for (const Pattern& p : kPatterns) {
@@ -209,10 +209,8 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
                             const Blend& pa = palette[size_t(near[a])];
                             const Blend& pb = palette[size_t(near[b])];
                             const float t = p.share;
-                            const Blend mix{pa.r * t + pb.r * (1 - t), pa.g * t + pb.g * (1 - t),
-                                            pa.b * t + pb.b * (1 - t)};
-                            const float cost = Distance2(mix, want) + kPatternKeep * (t * Distance2(pa, flat) +
-                                                                                      (1 - t) * Distance2(pb, flat));
+                            const float cost = Distance2(Mix(pa, pb, t), want) +
+                                               kPatternKeep * (t * Distance2(pa, flat) + (1 - t) * Distance2(pb, flat));
                             if (cost < bestCost) {
                                 bestCost = cost;
                                 bestFg = near[a];
@@ -224,11 +222,10 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
                     }
                 }
             }
-            const float s = mixShare;
             const Blend& pf = palette[size_t(bestFg)];
             const Blend& pb = palette[size_t(bestBg)];
-            const Blend left{want.r - (pf.r * s + pb.r * (1 - s)), want.g - (pf.g * s + pb.g * (1 - s)),
-                             want.b - (pf.b * s + pb.b * (1 - s))};
+            const Blend shown = Mix(pf, pb, mixShare);
+            const Blend left{want.r - shown.r, want.g - shown.g, want.b - shown.b};
             auto carry = [&](int dx, int dy, float part) {
                 const int x = column + dx, y = row + dy;
                 if (x < 0 || x >= area.columns || y >= area.rows) return;
@@ -244,8 +241,8 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
             cell->glyph = glyph;
             cell->fg = entries[size_t(bestFg)];
             cell->bg = entries[size_t(bestBg)];
-            if (s == 0) cell->fg = cell->bg;
-            if (s == 1) cell->bg = cell->fg;
+            if (mixShare == 0) cell->fg = cell->bg;
+            if (mixShare == 1) cell->bg = cell->fg;
         }
     }
 }
