@@ -162,13 +162,17 @@ if [[ -n $intro ]] && command -v Xvfb >/dev/null && command -v xdotool >/dev/nul
         export DISPLAY=":$(cat "$work/display")"
         unset WAYLAND_DISPLAY SDL_VIDEODRIVER
         for sig in "${signals[@]}"; do
-            run_bg "$intro" 2>/dev/null
+            run_bg "$intro" 2>"$work/intro-$sig.err"
             pid=$!
-            wait_for 10 sh -c "xdotool search --onlyvisible --pid $pid --name '^intro\$' >/dev/null 2>&1"
+            wait_for 10 sh -c "xdotool search --onlyvisible --pid $pid --name '^intro\$' >/dev/null 2>&1" ||
+                echo "note: no intro window after 10 s"
             sleep 1
             kill -"$sig" "$pid"
             wait "$pid"
-            check "intro: SIG$sig exits 255" 255 $?
+            code=$?
+            check "intro: SIG$sig exits 255" 255 "$code"
+            # What the program said, when it ended otherwise.
+            [[ $code == 255 ]] || sed 's/^/  intro: /' "$work/intro-$sig.err"
         done
     else
         echo "FAIL: Xvfb did not start"
