@@ -18,13 +18,13 @@ case "${1:-}" in
   *) echo "usage: scripts/setup.sh [--test]" >&2; exit 2 ;;
 esac
 
-# Building and running: the compiler and CMake, SDL2 for the window, libpng
+# Building and running: the compiler and CMake, SDL2 and Xlib for the window, libpng
 # and giflib for screenshots and recordings, FFmpeg's libraries for the
 # video recordings, python3 for the asset tools' configure step, libchafa
 # and zlib for the terminal player's pictures.
 packages=(
   build-essential cmake ninja-build pkg-config python3
-  libsdl2-dev libpng-dev libgif-dev
+  libsdl2-dev libx11-dev libpng-dev libgif-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libchafa-dev zlib1g-dev
 )

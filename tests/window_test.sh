@@ -93,6 +93,18 @@ start_intro() {
     find_window "$intro_pid"
 }
 
+# fail_run MESSAGE: fail, with what the program wrote to stderr, which
+# names the cause of an unexpected exit code.
+fail_run() {
+    fail "$*"
+    if [ -s "$work/intro.err" ]; then
+        echo "intro's stderr:"
+        sed 's/^/    /' "$work/intro.err"
+    else
+        echo "intro wrote nothing to stderr"
+    fi
+}
+
 # The exit code of `pid`, which must end within 10 s (else it is killed and
 # the code is 124).
 wait_exit() {
@@ -193,9 +205,9 @@ if start_intro; then
     wait_exit "$intro_pid"
     code=$?
     intro_pid=
-    [ "$code" -eq 0 ] || fail "the run ended with exit code $code, not 0"
+    [ "$code" -eq 0 ] || fail_run "the run ended with exit code $code, not 0"
 else
-    fail "no intro window appeared"
+    fail_run "no intro window appeared"
 fi
 
 # --- --exit: the run's end is the program's
@@ -207,9 +219,9 @@ if start_intro --exit; then
     wait_exit "$intro_pid"
     code=$?
     intro_pid=
-    [ "$code" -eq 0 ] || fail "with --exit the run ended with exit code $code, not 0"
+    [ "$code" -eq 0 ] || fail_run "with --exit the run ended with exit code $code, not 0"
 else
-    fail "no intro window appeared (--exit)"
+    fail_run "no intro window appeared (--exit)"
 fi
 
 # --- closing the window at the prompt after the run: the run's own code
@@ -223,9 +235,9 @@ if start_intro; then
     wait_exit "$intro_pid"
     code=$?
     intro_pid=
-    [ "$code" -eq 0 ] || fail "closing the window at the prompt after the run gave $code, not 0"
+    [ "$code" -eq 0 ] || fail_run "closing the window at the prompt after the run gave $code, not 0"
 else
-    fail "no intro window appeared (closing at the prompt)"
+    fail_run "no intro window appeared (closing at the prompt)"
 fi
 
 # --- closing the window at the first key wait
@@ -236,9 +248,9 @@ if start_intro; then
     wait_exit "$intro_pid"
     code=$?
     intro_pid=
-    [ "$code" -eq 255 ] || fail "closing the window ended the run with $code, not 255"
+    [ "$code" -eq 255 ] || fail_run "closing the window ended the run with $code, not 255"
 else
-    fail "no intro window appeared (second run)"
+    fail_run "no intro window appeared (second run)"
 fi
 
 # --- a termination signal
@@ -248,9 +260,9 @@ if start_intro; then
     wait_exit "$intro_pid"
     code=$?
     intro_pid=
-    [ "$code" -eq 255 ] || fail "SIGTERM ended the run with $code, not 255"
+    [ "$code" -eq 255 ] || fail_run "SIGTERM ended the run with $code, not 255"
 else
-    fail "no intro window appeared (third run)"
+    fail_run "no intro window appeared (third run)"
 fi
 
 # --- a 16-bit screen: the window's pixels are not 32-bit words there, so
@@ -267,7 +279,7 @@ if start_xvfb 16; then
         wait_exit "$intro_pid"
         intro_pid=
     else
-        fail "no intro window appeared on the 16-bit screen"
+        fail_run "no intro window appeared on the 16-bit screen"
     fi
 else
     fail "the 16-bit Xvfb did not start"

@@ -28,6 +28,10 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#ifdef INTRO_WINDOW_X11
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#endif
 
 #include "platform/emulated/keyboard.h"
 #include "hosts/window/screenshot.h"
@@ -38,6 +42,35 @@ namespace window {
 namespace {
 
 constexpr int kDefaultWidths[] = {1280, 960, 640};  // 4:3 windows, largest that fits
+
+#ifdef INTRO_WINDOW_X11
+// Xlib's own handler: it prints the error and ends the process with 1.
+int (*xlibErrorHandler)(Display*, XErrorEvent*) = nullptr;
+
+// SDL wakes its own wait for events by sending its window an event over a
+// second connection to the X server. When the window is destroyed right
+// after a key (EXIT, the window closed), the server may carry out the
+// destruction first, on a busy machine, and the late send fails with
+// BadWindow, read when SDL closes that connection at exit: through Xlib's
+// handler the program would end with 1 instead of the run's own code. An
+// event sent to a window that is gone is nothing to act on; every other
+// error still ends the program through Xlib's handler.
+int IgnoreSendToGoneWindow(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+        return 0;
+    }
+    return xlibErrorHandler(display, error);
+}
+
+// Before SDL starts, so that SDL's own handler passes errors on to this one.
+void HandleX11Errors() {
+    if (xlibErrorHandler != nullptr) return;
+    xlibErrorHandler = XSetErrorHandler(IgnoreSendToGoneWindow);
+    if (xlibErrorHandler == nullptr) XSetErrorHandler(nullptr);  // no handler to pass errors on to
+}
+#else
+void HandleX11Errors() {}
+#endif
 
 // Starts SDL's video on a real display. Unless SDL_VIDEODRIVER names one
 // (kmsdrm plays on a Linux console without a desktop), only the drivers
@@ -115,6 +148,7 @@ bool WindowHost::Open(const pc::Machine& machine) {
     startTicks_ = SDL_GetPerformanceCounter();
     tickFrequency_ = SDL_GetPerformanceFrequency();
     TrimStartUp();
+    HandleX11Errors();
     if (!StartVideo()) {
         const char* why = SDL_GetError();
         fprintf(stderr,
