@@ -147,7 +147,9 @@ again_then_exit() {
     xdotool key --window "$window" space
     wait_until_shows "the DOS prompt after the second run" "$work/prompt/screen.png" 5 0 ||
         fail "no DOS prompt after the second run"
-    type_line exit
+    # Enter ends the program, which may be gone before its release is sent:
+    # xdotool's complaint about the gone window is no failure.
+    type_line exit 2>/dev/null
 }
 
 # --- the whole run: the prompt, two key presses, the prompt again, INTRO
@@ -213,8 +215,10 @@ fi
 # --- --exit: the run's end is the program's
 if start_intro --exit; then
     if wait_until_shows "the picture (--exit)" "$work/wait1/screen.png" 100 "6%"; then
-        # F1's 0 and its scan code end both key waits.
-        xdotool key --window "$window" F1
+        # F1's 0 and its scan code end both key waits. The press ends the
+        # program, which may be gone before the release is sent: xdotool's
+        # complaint about the gone window is no failure.
+        xdotool key --window "$window" F1 2>/dev/null
     fi
     wait_exit "$intro_pid"
     code=$?
