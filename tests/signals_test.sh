@@ -162,10 +162,18 @@ if [[ -n $intro ]] && command -v Xvfb >/dev/null && command -v xdotool >/dev/nul
         export DISPLAY=":$(cat "$work/display")"
         unset WAYLAND_DISPLAY SDL_VIDEODRIVER
         for sig in "${signals[@]}"; do
-            run_bg "$intro" 2>"$work/intro-$sig.err"
-            pid=$!
-            wait_for 10 sh -c "xdotool search --onlyvisible --pid $pid --name '^intro\$' >/dev/null 2>&1" ||
-                echo "note: no intro window after 10 s"
+            # The signal is sent once the window shows. A start that could
+            # not reach the X server at all (seen once on a loaded machine)
+            # is the server's failure, not the program's: it is tried again.
+            for attempt in 1 2 3; do
+                run_bg "$intro" 2>"$work/intro-$sig.err"
+                pid=$!
+                wait_for 10 sh -c "xdotool search --onlyvisible --pid $pid --name '^intro\$' >/dev/null 2>&1 ||
+                    ! kill -0 $pid 2>/dev/null" || echo "note: no intro window after 10 s"
+                kill -0 "$pid" 2>/dev/null || ! grep -q 'no display to open a window on' "$work/intro-$sig.err" && break
+                wait "$pid"
+                echo "note: intro could not reach the X server (attempt $attempt): $(cat "$work/intro-$sig.err")"
+            done
             sleep 1
             kill -"$sig" "$pid"
             wait "$pid"
