@@ -28,9 +28,9 @@ public:
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
 
-    // Starts the file. A regular file is written under a temporary name
-    // and takes its name only when Finish succeeds; a device, pipe, link or
-    // "-" (standard output) is written straight to. False, with the reason
+    // Starts the file. A regular file (or a link to one) is written under a
+    // temporary name and takes its name only when Finish succeeds; a
+    // device, pipe or "-" (standard output) is written straight to. False, with the reason
     // on stderr (naming `label`, an option, when given), on failure.
     bool Open(const std::string& path, const char* label = nullptr);
 
