@@ -477,6 +477,8 @@
 
   // Restart starts the PC over at once, whatever it is doing: the host
   // abandons the run and boots to the prompt, where INTRO is typed again.
+  // The focus stays where it was (a click on the button gives it back to
+  // the screen).
   function restart() {
     if (!started) {
       start();
@@ -490,7 +492,6 @@
     delete root.dataset.exitCode;
     setState('running', '');
     push(RESTART);
-    canvas.focus();
   }
   onButton(restartButton, restart);
 
