@@ -14,9 +14,8 @@
 // poster, play button, control bar and end; the preview tags; the DOS zip,
 // played in DOSBox; a phone's layout upright and its own keyboard at the
 // prompt.
-// Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR WEB_TREE
-// (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at;
-// WEB_TREE is the emscripten build tree, with the DOS build in dos/).
+// Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR
+// (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at).
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, utimesSync,
@@ -31,7 +30,7 @@ import {
   screenshotPixels, servePage, waitForState,
 } from './web/page_driver.mjs';
 
-const [pageDir, referenceDir, shotsDir, webTree] = process.argv.slice(2);
+const [pageDir, referenceDir, shotsDir] = process.argv.slice(2);
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const wait1 = readPngRgb(join(referenceDir, 'wait1', 'screen.png'));
 const wait2 = readPngRgb(join(referenceDir, 'wait2', 'screen.png'));
@@ -779,7 +778,12 @@ test('Download for DOS: a zip of INTRO.EXE and README.TXT, the same bytes every 
     const unzipped = (name) => readFileSync(join(work, 'files', name));
     assert.ok(unzipped('README.TXT').equals(readFileSync(join(root, 'platform', 'emulated', 'README.TXT'))),
       'README.TXT is not the emulated disk\'s');
-    const dosBuild = join(webTree, 'dos');
+    // A DOS build of its own, as the DOS test makes one, gives the same
+    // INTRO.EXE (and the KEYWRAP.COM that plays it below).
+    const dosBuild = join(work, 'dos');
+    const built = spawnSync('sh', ['-c', 'cmake -S "$1" -B "$2" -G Ninja && cmake --build "$2"', 'dos',
+      join(root, 'platform', 'dos'), dosBuild], { encoding: 'utf8' });
+    assert.equal(built.status, 0, `the DOS build: ${built.stdout}${built.stderr}`);
     assert.ok(unzipped('INTRO.EXE').equals(readFileSync(join(dosBuild, 'INTRO.EXE'))), 'INTRO.EXE is not the DOS build\'s');
 
     // Made again from copies dated otherwise: the same bytes.

@@ -42,6 +42,4 @@ if ! "$capture" --dump-at "wait1:$work/reference/wait1" --dump-at "wait2:$work/r
 fi
 
 mkdir -p "$work/shots"
-# The emscripten tree holds the DOS build whose INTRO.EXE the page's zip
-# carries, and its KEYWRAP.COM, which plays it in DOSBox.
-PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$work/page" "$work/reference" "$work/shots" "$build/web"
+PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$work/page" "$work/reference" "$work/shots"
