@@ -638,6 +638,7 @@ test('the embed\'s control bar: the pointer, the focus or a tap shows it, the ru
   await waitForState(page, 'ended');
   assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'Stopped.', 'the words for Ctrl+Break');
   await barSettles(page, '1', 'the bar is hidden at the end');
+  await expectNoAxeViolations(page, 'the embed\'s end');
   assert.deepEqual(errors, []);
   await page.close();
 
@@ -912,6 +913,7 @@ test('a phone\'s own keyboard at the DOS prompt: a tap brings it up, it types VE
   // types nothing itself.
   await page.touchscreen.tap(190, 100);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the tap left the keyboard down');
+  await expectNoAxeViolations(page, 'the prompt with the phone\'s keyboard up');
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.deepEqual(await emulatedLines(page), prompt, 'the tap typed something');
 
