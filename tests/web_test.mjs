@@ -943,7 +943,14 @@ test('a phone\'s own keyboard at the DOS prompt: a tap brings it up, it types VE
   assert.equal(await page.$eval('#typing', (e) => e.value), '', 'the field keeps what was typed');
   await page.screenshot({ path: join(shotsDir, 'phone-typed-ver.png') });
 
-  for (const c of 'intro') await page.keyboard.sendCharacter(c);
+  // A keyboard that composes words (suggestions over the keys) hands the
+  // word over at the end, once.
+  for (let i = 1; i <= 5; ++i) {
+    await cdp.send('Input.imeSetComposition', { text: 'intro'.slice(0, i), selectionStart: i, selectionEnd: i });
+  }
+  await cdp.send('Input.insertText', { text: 'intro' });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal((await emulatedLines(page)).at(-1), `${prompt.at(-1)}intro`, 'the composed word');
   await edit('insertLineBreak');
   await waitForState(page, 'wait1');
   assert.notEqual(await page.evaluate(() => document.activeElement.id), 'typing', 'the keyboard stays up over the picture');
