@@ -31,8 +31,9 @@ bool ParseSize(const char* text, int& width, int& height) {
     return true;
 }
 
-[[noreturn]] void PngError(png_structp, png_const_charp message) {
-    fprintf(stderr, "page-card: libpng: %s\n", message);
+// libpng's errors end the run, naming the file it was writing.
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+    fprintf(stderr, "page-card: output: %s: %s\n", static_cast<const char*>(png_get_error_ptr(png)), message);
     exit(1);
 }
 
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "page-card: output: %s: %s\n", path, strerror(errno));
         return 1;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, const_cast<char*>(path), PngError, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
