@@ -3,7 +3,7 @@
 // looping, the colour tables against the DAC, the 640x480 stretch of both
 // screen kinds, the changed rectangles, the frame delays against the
 // display's 70 Hz timeline, and the file's life from a temporary name to its own.
-#include "display/gif_recorder.h"
+#include "recording/gif_recorder.h"
 
 #include <gif_lib.h>
 #include <glob.h>

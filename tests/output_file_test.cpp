@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
 
 namespace {
 

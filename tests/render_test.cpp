@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/png_file.h"
+#include "recording/png_file.h"
 #include "display/render.h"
 #include "platform/emulated/rom_fonts.h"
 #include "rgb_print.h"

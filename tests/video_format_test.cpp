@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/video_recorder.h"
+#include "recording/video_recorder.h"
 #include "hosts/capture/capture_options.h"
 #include "platform/emulated/machine.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "hosts/capture/capture_options.h"
-#include "display/gif_recorder.h"
-#include "display/video_recorder.h"
-#include "hosts/common/output_file.h"
+#include "recording/gif_recorder.h"
+#include "recording/video_recorder.h"
+#include "results/output_file.h"
 #include "platform/emulated/host.h"
 
 namespace capture {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
 #include "hosts/common/stop_signals.h"
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/host.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "credits/credits_pieces.h"
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
 #include "platform/emulated/keyboard.h"
 
 namespace capture {

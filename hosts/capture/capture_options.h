@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/video_recorder.h"
+#include "recording/video_recorder.h"
 
 namespace capture {
 

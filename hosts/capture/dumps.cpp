@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "display/png_file.h"
+#include "recording/png_file.h"
 #include "display/render.h"
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
 
 namespace capture {
 namespace {

@@ -6,7 +6,7 @@
 #include <getopt.h>
 #include <stdio.h>
 
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
 #include "intro_version.h"
 
 namespace player {

@@ -10,7 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "display/png_file.h"
+#include "recording/png_file.h"
 
 namespace window {
 

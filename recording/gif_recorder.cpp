@@ -1,16 +1,16 @@
 // The GIF recorder's timeline: the display's refreshes sampled, and the
 // changes among them merged where they fall closer together than the GIF
 // can show, each picture then written with the hundredths it stands.
-#include "display/gif_recorder.h"
+#include "recording/gif_recorder.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 
-#include "display/gif_encoder.h"
-#include "display/recording_file.h"
-#include "display/refresh_sampler.h"
+#include "recording/gif_encoder.h"
+#include "recording/recording_file.h"
+#include "recording/refresh_sampler.h"
 #include "display/render.h"
 
 namespace display {

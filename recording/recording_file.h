@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
 
 namespace display {
 

@@ -4,7 +4,7 @@
 // to the encoder as the run goes, so memory stays bounded whatever its
 // length. The muxer writes through the result file; the .mp4's second pass,
 // which moves its index to the front, reads the file back through it.
-#include "display/video_recorder.h"
+#include "recording/video_recorder.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -22,10 +22,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "display/refresh_sampler.h"
+#include "recording/refresh_sampler.h"
 #include "display/render.h"
 #include "display/sharp_scale.h"
-#include "display/recording_file.h"
+#include "recording/recording_file.h"
 
 namespace display {
 

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "hosts/common/output_file.h"
-#include "display/png_file.h"
+#include "results/output_file.h"
+#include "recording/png_file.h"
 
 namespace display {
 

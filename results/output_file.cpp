@@ -1,6 +1,6 @@
 // Result files: a temporary file renamed into place for regular files and
 // new paths, straight writes for devices, pipes, standard output and links.
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
 
 #include <errno.h>
 #include <fcntl.h>

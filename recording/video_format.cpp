@@ -1,6 +1,6 @@
 // The video kinds, their frame rates and the frames' moments on the run's
 // clock: what every build knows, with FFmpeg's libraries or without.
-#include "display/video_recorder.h"
+#include "recording/video_recorder.h"
 
 #include <strings.h>
 

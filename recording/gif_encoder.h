@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "display/gif_frame.h"
-#include "hosts/common/output_file.h"
+#include "recording/gif_frame.h"
+#include "results/output_file.h"
 
 struct GifFileType;
 

@@ -1,8 +1,8 @@
 // The video recorder of a build without FFmpeg's libraries: it says so and
 // opens nothing.
-#include "display/video_recorder.h"
+#include "recording/video_recorder.h"
 
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
 
 namespace display {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "display/gif_frame.h"
+#include "recording/gif_frame.h"
 #include "platform/emulated/machine.h"
 
 namespace display {

@@ -1,6 +1,6 @@
 // GIF frames from the machine: mode 13h through the DAC as the colour table,
 // the text modes through their scan-out's colours.
-#include "display/gif_frame.h"
+#include "recording/gif_frame.h"
 
 #include <stddef.h>
 
