@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace display {
+namespace recording {
 
 namespace {
 
@@ -168,4 +168,4 @@ bool GifEncoder::WriteHold(uint16_t delay) {
     return written || FailGif();
 }
 
-}  // namespace display
+}  // namespace recording

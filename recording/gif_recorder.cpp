@@ -13,7 +13,7 @@
 #include "recording/refresh_sampler.h"
 #include "display/render.h"
 
-namespace display {
+namespace recording {
 
 namespace {
 
@@ -26,7 +26,7 @@ uint64_t RoundToHundredths(uint64_t ns) { return (ns + kNsPerHundredth / 2) / kN
 struct GifRecorder::State : RecordingFile {
     GifEncoder gif;
 
-    std::unique_ptr<Image> image = std::make_unique<Image>();
+    std::unique_ptr<display::Image> image = std::make_unique<display::Image>();
     RefreshSampler sampler;
 
     // The timeline in hundredths: frames written so far end at writtenCs;
@@ -144,4 +144,4 @@ bool GifRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     return s.Commit();
 }
 
-}  // namespace display
+}  // namespace recording

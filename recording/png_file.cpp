@@ -13,7 +13,7 @@
 #include "results/output_file.h"
 #include "recording/png_file.h"
 
-namespace display {
+namespace recording {
 
 namespace {
 
@@ -25,7 +25,7 @@ void ReportLibpngError(png_structp png, png_const_charp message) {
 // Everything libpng touches between setjmp and a longjmp lives here, so no
 // destructor is skipped by the jump. `columns` maps each output column to
 // its source column.
-bool Encode(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeight, const uint32_t* columns,
+bool Encode(FILE* file, const display::Image& image, uint32_t outWidth, uint32_t outHeight, const uint32_t* columns,
             uint8_t* row) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportLibpngError, nullptr);
     if (png == nullptr) {
@@ -58,8 +58,8 @@ bool Encode(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeigh
 
 }  // namespace
 
-bool EncodePng(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeight) {
-    if (image.width == 0 || image.height == 0 || image.width > kMaxWidth || image.height > kMaxHeight ||
+bool EncodePng(FILE* file, const display::Image& image, uint32_t outWidth, uint32_t outHeight) {
+    if (image.width == 0 || image.height == 0 || image.width > display::kMaxWidth || image.height > display::kMaxHeight ||
         outWidth == 0 || outHeight == 0 || outWidth > kMaxPngSide || outHeight > kMaxPngSide) {
         fprintf(stderr, "PNG: cannot write a %ux%u picture as %ux%u\n", image.width, image.height, outWidth,
                 outHeight);
@@ -73,8 +73,8 @@ bool EncodePng(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHe
     return Encode(file, image, outWidth, outHeight, columns.data(), row.data());
 }
 
-bool WritePng(const char* path, const Image& image, uint8_t scaleX, uint8_t scaleY, const char* label) {
-    if (image.width == 0 || image.height == 0 || image.width > kMaxWidth || image.height > kMaxHeight ||
+bool WritePng(const char* path, const display::Image& image, uint8_t scaleX, uint8_t scaleY, const char* label) {
+    if (image.width == 0 || image.height == 0 || image.width > display::kMaxWidth || image.height > display::kMaxHeight ||
         scaleX == 0 || scaleY == 0) {
         fprintf(stderr, "%s: no picture to write (%ux%u, stretch %ux%u)\n", path, image.width, image.height,
                 scaleX, scaleY);
@@ -91,4 +91,4 @@ bool WritePng(const char* path, const Image& image, uint8_t scaleX, uint8_t scal
     return file.Commit();
 }
 
-}  // namespace display
+}  // namespace recording

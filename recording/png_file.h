@@ -7,13 +7,13 @@
 
 #include "display/render.h"
 
-namespace display {
+namespace recording {
 
 // Writes `image` as an 8-bit RGB PNG, stretched by whole factors `scaleX`
 // and `scaleY` (1, 1 for the adapter's own pixels). False, with the reason
 // on stderr (naming `label`, an option, when given), on failure; what was
 // at the path is then left as it was.
-bool WritePng(const char* path, const Image& image, uint8_t scaleX = 1, uint8_t scaleY = 1,
+bool WritePng(const char* path, const display::Image& image, uint8_t scaleX = 1, uint8_t scaleY = 1,
               const char* label = nullptr);
 
 // Writes `image` into the open `file` as an 8-bit RGB PNG of `outWidth` by
@@ -21,6 +21,6 @@ bool WritePng(const char* path, const Image& image, uint8_t scaleX = 1, uint8_t 
 // under its centre, so whole factors repeat pixels exactly and no colour is
 // blended. False, with the reason on stderr, on failure.
 constexpr uint32_t kMaxPngSide = 8192;
-bool EncodePng(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeight);
+bool EncodePng(FILE* file, const display::Image& image, uint32_t outWidth, uint32_t outHeight);
 
-}  // namespace display
+}  // namespace recording

@@ -10,7 +10,7 @@
 
 #include "results/output_file.h"
 
-namespace display {
+namespace recording {
 
 struct RecordingFile {
     results::OutputFile out;
@@ -52,4 +52,4 @@ struct RecordingFile {
     }
 };
 
-}  // namespace display
+}  // namespace recording

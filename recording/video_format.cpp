@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace display {
+namespace recording {
 
 const char kVideoKindNames[] = "mkv, mp4 or webm";
 
@@ -47,4 +47,4 @@ bool VideoSizeAllowed(uint32_t width, uint32_t height) {
            width <= kVideoMaxWidth;
 }
 
-}  // namespace display
+}  // namespace recording

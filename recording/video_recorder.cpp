@@ -27,7 +27,7 @@ extern "C" {
 #include "display/sharp_scale.h"
 #include "recording/recording_file.h"
 
-namespace display {
+namespace recording {
 
 bool VideoAvailable() { return true; }
 
@@ -109,8 +109,8 @@ struct VideoRecorder::State : RecordingFile {
     bool repeatReady = false;
 
     RefreshSampler sampler;
-    SharpScaler scaler;
-    std::unique_ptr<Image> image = std::make_unique<Image>();
+    display::SharpScaler scaler;
+    std::unique_ptr<display::Image> image = std::make_unique<display::Image>();
     // The latest refresh sampled, whose picture `coded` holds, not yet
     // handed out: its frames follow once the next refresh or the end is
     // known. Frames before it (the run's first moments) show it too.
@@ -429,7 +429,7 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
         FailAv(error);
         return;
     }
-    RenderScreen(machine, refreshNs, *image);
+    display::RenderScreen(machine, refreshNs, *image);
     scaler.Scale(*image, reinterpret_cast<uint32_t*>(rgb->data[0]), static_cast<size_t>(rgb->linesize[0]) / 4,
                  settings.width, settings.height);
     if (coded != rgb) {
@@ -483,4 +483,4 @@ bool VideoRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     return s.Commit();
 }
 
-}  // namespace display
+}  // namespace recording

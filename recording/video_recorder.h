@@ -20,7 +20,7 @@
 
 #include "platform/emulated/machine.h"
 
-namespace display {
+namespace recording {
 
 enum class VideoKind : uint8_t { Matroska, Mp4, WebM };
 
@@ -88,4 +88,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace display
+}  // namespace recording

@@ -4,7 +4,7 @@
 
 #include "results/output_file.h"
 
-namespace display {
+namespace recording {
 
 bool VideoAvailable() { return false; }
 
@@ -23,4 +23,4 @@ void VideoRecorder::PassTime(const pc::Machine&, uint64_t) {}
 
 bool VideoRecorder::Finish(const pc::Machine&, uint64_t) { return false; }
 
-}  // namespace display
+}  // namespace recording

@@ -322,7 +322,7 @@ TEST(WritePng, StoresEveryPixelStretchedByWholeFactors) {
         image->rgb[i] = static_cast<uint8_t>(i * 37);
     }
     const std::string path = TemporaryPath("render_test_stretch");
-    ASSERT_TRUE(display::WritePng(path.c_str(), *image, 3, 2));
+    ASSERT_TRUE(recording::WritePng(path.c_str(), *image, 3, 2));
     uint32_t width = 0, height = 0;
     const std::vector<uint8_t> pixels = ReadPng(path, width, height);
     remove(path.c_str());
@@ -342,7 +342,7 @@ TEST(WritePng, FailsWithoutLeavingAFileWhenTheFolderIsMissing) {
     image->width = 320;
     image->height = 200;
     const std::string path = testing::TempDir() + "no-such-folder/screen.png";
-    EXPECT_FALSE(display::WritePng(path.c_str(), *image));
+    EXPECT_FALSE(recording::WritePng(path.c_str(), *image));
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 

@@ -78,8 +78,8 @@ private:
     bool ok_ = true;
     bool stuck_ = false;
     uint64_t stuckAtNs_ = 0;
-    std::unique_ptr<display::GifRecorder> gif_;      // --gif, null without it
-    std::unique_ptr<display::VideoRecorder> video_;  // --video, null without it
+    std::unique_ptr<recording::GifRecorder> gif_;      // --gif, null without it
+    std::unique_ptr<recording::VideoRecorder> video_;  // --video, null without it
 };
 
 }  // namespace capture

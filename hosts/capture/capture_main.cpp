@@ -179,7 +179,7 @@ int Check(Run& run) {
     // An .mp4 is rewritten at its end (its index moves to the front), so it
     // needs a regular file, or a new one.
     struct stat videoTarget;
-    if (options.video.kind == display::VideoKind::Mp4 && !options.videoPath.empty() &&
+    if (options.video.kind == recording::VideoKind::Mp4 && !options.videoPath.empty() &&
         stat(options.videoPath.c_str(), &videoTarget) == 0 && !S_ISREG(videoTarget.st_mode)) {
         return FailFile("--video", options.videoPath,
                         "an .mp4 is rewritten at its end, so it needs a regular file; use mkv or webm here");

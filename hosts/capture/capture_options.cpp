@@ -272,9 +272,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!path(options.videoPath)) return false;
         } else if (arg == "--video-format") {
             if (!value(v)) return false;
-            display::VideoKind kind;
-            if (!display::VideoKindNamed(v, kind)) {
-                error = std::string("--video-format: must be ") + display::kVideoKindNames + ", got " + Quoted(v);
+            recording::VideoKind kind;
+            if (!recording::VideoKindNamed(v, kind)) {
+                error = std::string("--video-format: must be ") + recording::kVideoKindNames + ", got " + Quoted(v);
                 return false;
             }
             options.videoFormat = v;
@@ -284,11 +284,11 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             uint64_t width = 0, height = 0;
             if (x == std::string::npos || !ParseUnsigned(v.substr(0, x), 65535, width) ||
                 !ParseUnsigned(v.substr(x + 1), 65535, height) ||
-                !display::VideoSizeAllowed(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
-                error = "--video-size: must be an even 4:3 WxH from " + std::to_string(display::kVideoMinWidth) +
-                        "x" + std::to_string(display::kVideoMinWidth * 3 / 4) + " to " +
-                        std::to_string(display::kVideoMaxWidth) + "x" +
-                        std::to_string(display::kVideoMaxWidth * 3 / 4) + ", got " + Quoted(v);
+                !recording::VideoSizeAllowed(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+                error = "--video-size: must be an even 4:3 WxH from " + std::to_string(recording::kVideoMinWidth) +
+                        "x" + std::to_string(recording::kVideoMinWidth * 3 / 4) + " to " +
+                        std::to_string(recording::kVideoMaxWidth) + "x" +
+                        std::to_string(recording::kVideoMaxWidth * 3 / 4) + ", got " + Quoted(v);
                 return false;
             }
             options.videoSizeGiven = true;
@@ -387,21 +387,21 @@ bool CheckCombination(Options& options, std::string& error) {
     if (!options.videoPath.empty()) {
         const std::string& path = options.videoPath;
         if (!options.videoFormat.empty()) {
-            display::VideoKindNamed(options.videoFormat, options.video.kind);
+            recording::VideoKindNamed(options.videoFormat, options.video.kind);
         } else if (path == "-") {
             error = "--video: standard output needs --video-format mkv or webm";
             return false;
-        } else if (!display::VideoKindOfPath(path, options.video.kind)) {
+        } else if (!recording::VideoKindOfPath(path, options.video.kind)) {
             error = "--video: " + results::Printable(path) +
                     ": no kind of video by that name; name it .mkv, .mp4 or .webm, or give --video-format";
             return false;
         }
-        if (options.video.kind == display::VideoKind::Mp4 && path == "-") {
+        if (options.video.kind == recording::VideoKind::Mp4 && path == "-") {
             error = "--video: an .mp4 is rewritten at its end to play while it downloads, so it cannot go to "
                     "standard output; use mkv or webm";
             return false;
         }
-        if (!display::VideoAvailable()) {
+        if (!recording::VideoAvailable()) {
             error = "--video: this build has no video recording (it was built without FFmpeg's libraries)";
             return false;
         }

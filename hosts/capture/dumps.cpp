@@ -100,7 +100,7 @@ bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& di
     static display::Image image;  // 860 KB: not on the stack
     display::RenderScreen(machine, nowNs, image);
     FILE* png = files[2].Stream();
-    bool ok = png != nullptr && display::EncodePng(png, image, image.width, image.height);
+    bool ok = png != nullptr && recording::EncodePng(png, image, image.width, image.height);
 
     char state[256];
     const uint64_t micros = nowNs / 1000;

@@ -61,7 +61,7 @@ std::string SaveScreenshot(const display::Image& image, const std::string& direc
     }
     uint32_t width = 0, height = 0;
     ScreenshotSize(image.width, image.height, width, height);
-    bool written = EncodePng(file, image, width, height);
+    bool written = recording::EncodePng(file, image, width, height);
     if (fclose(file) != 0 && written) {
         fprintf(stderr, "intro: cannot save a screenshot as %s: %s\n", path.c_str(), strerror(errno));
         written = false;
