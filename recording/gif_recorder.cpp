@@ -3,7 +3,6 @@
 // can show, each picture then written with the hundredths it stands.
 #include "recording/gif_recorder.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -115,7 +114,7 @@ bool GifRecorder::Open(const std::string& path, const char* label) {
 bool GifRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     State& s = *state_;
     if (!s.opened) {
-        fprintf(stderr, "%s: the GIF was never opened\n", s.path.c_str());
+        s.out.ReportFailure("the GIF was never opened");
         return false;
     }
     if (s.ok) {

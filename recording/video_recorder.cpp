@@ -179,7 +179,7 @@ int VideoRecorder::State::OpenReadBack(AVFormatContext* format, AVIOContext** pb
     if ((flags & AVIO_FLAG_WRITE) != 0 || !s.out.Flush()) return AVERROR(EIO);
     auto source = std::make_unique<ReadBack>(ReadBack{s.out.Descriptor(), false});
     if ((fcntl(source->fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
-        source->fd = open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+        source->fd = open(s.out.Path().c_str(), O_RDONLY | O_CLOEXEC);
         if (source->fd < 0) return AVERROR(errno);
         source->ownFd = true;
     }
@@ -311,7 +311,7 @@ bool VideoRecorder::State::OpenEncoder() {
 }
 
 bool VideoRecorder::State::OpenMuxer() {
-    const int made = avformat_alloc_output_context2(&format, nullptr, MuxerName(settings.kind), path.c_str());
+    const int made = avformat_alloc_output_context2(&format, nullptr, MuxerName(settings.kind), out.Path().c_str());
     if (made < 0 || format == nullptr) {
         FailAv(made < 0 ? made : AVERROR(ENOMEM));
         return false;
@@ -396,7 +396,7 @@ bool VideoRecorder::State::Encode(AVFrame* frame) {
 // `untilNs`, up to frame `frameLimit`.
 void VideoRecorder::State::HandOut(uint64_t untilNs, uint64_t frameLimit) {
     for (; ok && nextFrame < frameLimit && VideoFrameNs(nextFrame, rate) < untilNs; ++nextFrame) {
-        if (Stopped()) {
+        if (results::OutputsStopped()) {
             ok = false;
             return;
         }
@@ -442,12 +442,10 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
 VideoRecorder::VideoRecorder() : state_(std::make_unique<State>()) {}
 VideoRecorder::~VideoRecorder() = default;  // the file's destructor removes what was never finished
 
-bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings, const char* label,
-                         const volatile sig_atomic_t* stop) {
+bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings, const char* label) {
     State& s = *state_;
     s.settings = settings;
     s.rate = VideoFrameRate(settings.kind);
-    s.stop = stop;
     av_log_set_level(AV_LOG_QUIET);  // failures are told in one line, here
     if (!s.OpenFile(path, label)) return false;
     // Matroska goes back to write the length and the index where it can;

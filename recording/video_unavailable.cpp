@@ -2,7 +2,7 @@
 // opens nothing.
 #include "recording/video_recorder.h"
 
-#include "results/output_file.h"
+#include "results/messages.h"
 
 namespace recording {
 
@@ -13,8 +13,7 @@ struct VideoRecorder::State {};
 VideoRecorder::VideoRecorder() = default;
 VideoRecorder::~VideoRecorder() = default;
 
-bool VideoRecorder::Open(const std::string& path, const VideoSettings&, const char* label,
-                         const volatile sig_atomic_t*) {
+bool VideoRecorder::Open(const std::string& path, const VideoSettings&, const char* label) {
     results::ReportOutputFailure(label, path, "this build has no video recording (built without FFmpeg's libraries)");
     return false;
 }

@@ -10,7 +10,9 @@
 
 #include <string>
 
+#include "results/messages.h"
 #include "results/output_file.h"
+#include "results/paths.h"
 
 namespace {
 

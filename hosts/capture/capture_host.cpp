@@ -50,7 +50,7 @@ bool CaptureHost::StartRecording() {
     }
     if (!options_.videoPath.empty()) {
         video_ = std::make_unique<recording::VideoRecorder>();
-        if (!video_->Open(options_.videoPath, options_.video, "--video", stop_)) {
+        if (!video_->Open(options_.videoPath, options_.video, "--video")) {
             video_.reset();
             return false;
         }

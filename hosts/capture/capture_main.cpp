@@ -19,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "results/messages.h"
 #include "results/output_file.h"
+#include "results/paths.h"
+#include "results/standard_output.h"
+#include "results/stop_flag.h"
 #include "hosts/common/stop_signals.h"
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/host.h"
@@ -155,7 +159,7 @@ int Check(Run& run) {
         } else {
             printf("intro-capture %s\n", INTRO_VERSION);
         }
-        return results::StandardOutputWritten() ? 0 : 1;
+        return results::FlushStandardOutput() ? 0 : 1;
     }
     if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, run.initialDac, error)) {
         return Fail("--initial-dac: " + error);

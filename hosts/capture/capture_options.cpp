@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "credits/credits_pieces.h"
-#include "results/output_file.h"
+#include "results/messages.h"
 #include "platform/emulated/keyboard.h"
 
 namespace capture {

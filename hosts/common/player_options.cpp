@@ -6,7 +6,7 @@
 #include <getopt.h>
 #include <stdio.h>
 
-#include "results/output_file.h"
+#include "results/standard_output.h"
 #include "intro_version.h"
 
 namespace player {
@@ -41,11 +41,11 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const char* 
         switch (got) {
             case kHelp:
                 fputs(usage, stdout);
-                exitCode = results::StandardOutputWritten() ? 0 : 1;
+                exitCode = results::FlushStandardOutput() ? 0 : 1;
                 return Request::Exit;
             case kVersion:
                 printf("%s %s\n", program, INTRO_VERSION);
-                exitCode = results::StandardOutputWritten() ? 0 : 1;
+                exitCode = results::FlushStandardOutput() ? 0 : 1;
                 return Request::Exit;
             case kExit:
                 options.exitAtEnd = true;
