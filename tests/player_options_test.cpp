@@ -49,7 +49,8 @@ TEST(PlayerOptions, EachCommandLineGivesItsRequest) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const player::Request got = player::ReadCommandLine(static_cast<int>(storage.size()), argv.data(), "player",
-                                                            "Usage: player [OPTION]...\n", options, exitCode);
+                                                            player::Usage{"Usage: player [OPTION]...\n", ""}, options,
+                                                            exitCode);
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(got, c.request);
