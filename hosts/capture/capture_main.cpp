@@ -24,6 +24,7 @@
 #include "results/paths.h"
 #include "results/standard_output.h"
 #include "results/stop_flag.h"
+#include "hosts/common/option_scanner.h"
 #include "hosts/common/stop_signals.h"
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/host.h"
@@ -151,7 +152,8 @@ int Check(Run& run) {
     capture::Options& options = run.options;
     std::string error;
     if (!capture::ParseOptions(run.argc, run.argv, options, error)) {
-        return Fail(error);
+        if (stop::Received() == 0) cli::SayRefused("intro-capture", error);
+        return 2;
     }
     if (options.help || options.version) {
         if (options.help) {

@@ -26,13 +26,17 @@ OptionScanner::OptionScanner(int argc, const char* const* argv, const char* shor
 
 bool OptionScanner::Next(int& val, const char*& value) {
     if (!error_.empty()) return false;
+    // The argument getopt_long reads from: the next one, or the one whose
+    // letters (-hx) it is still going through. optind has moved past it
+    // when a refusal comes back, unless more letters follow.
+    const int at = optind < 1 ? 1 : optind;
     const int got = getopt_long(argc_, argv_, shortOptions_.c_str(), table_, nullptr);
     if (got == -1) {
         if (optind < argc_) error_ = "unexpected argument " + Quoted(argv_[optind]);
         return false;
     }
     if (got == '?' || got == ':') {
-        Refuse(got);
+        Refuse(got, argv_[at]);
         return false;
     }
     val = got;
@@ -40,8 +44,7 @@ bool OptionScanner::Next(int& val, const char*& value) {
     return true;
 }
 
-void OptionScanner::Refuse(int got) {
-    const char* typed = argv_[optind - 1];
+void OptionScanner::Refuse(int got, const char* typed) {
     if (got == ':') {
         error_ = Name(optopt) + ": missing value";
         return;
@@ -51,10 +54,11 @@ void OptionScanner::Refuse(int got) {
         error_ = Name(optopt) + ": takes no value";
         return;
     }
-    if (optopt != 0 || !longOption) {
-        // One letter of a cluster such as -hx: getopt has kept it.
+    if (!longOption) {
+        // One letter, maybe of several after one dash (-hx): getopt has
+        // kept which.
         const char shortName[] = {'-', static_cast<char>(optopt), '\0'};
-        error_ = "unknown option " + Quoted(optopt != 0 ? shortName : typed);
+        error_ = "unknown option " + Quoted(shortName);
         return;
     }
     // An abbreviation that fits several options, or a name that fits none.

@@ -37,7 +37,7 @@ public:
     std::string Name(int val) const;
 
 private:
-    void Refuse(int got);
+    void Refuse(int got, const char* typed);
 
     int argc_;
     char* const* argv_;
