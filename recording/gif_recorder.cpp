@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
+#include "display/render.h"
 #include "recording/gif_encoder.h"
 #include "recording/recording_file.h"
 #include "recording/refresh_sampler.h"
-#include "display/render.h"
 
 namespace recording {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "recording/gif_frame.h"
 #include "platform/emulated/machine.h"
+#include "recording/gif_frame.h"
 
 namespace recording {
 

@@ -22,10 +22,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "recording/refresh_sampler.h"
 #include "display/render.h"
 #include "display/sharp_scale.h"
 #include "recording/recording_file.h"
+#include "recording/refresh_sampler.h"
 
 namespace recording {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "recording/png_file.h"
 #include "display/render.h"
 #include "platform/emulated/rom_fonts.h"
+#include "recording/png_file.h"
 #include "rgb_print.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "recording/video_recorder.h"
 #include "hosts/capture/capture_options.h"
 #include "platform/emulated/machine.h"
+#include "recording/video_recorder.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "hosts/capture/capture_options.h"
+#include "platform/emulated/host.h"
 #include "recording/gif_recorder.h"
 #include "recording/video_recorder.h"
 #include "results/output_file.h"
-#include "platform/emulated/host.h"
 
 namespace capture {
 
