@@ -208,6 +208,7 @@ TEST(CaptureOptions, RefusesAMistypedCommandLineInTheSharedWords) {
          "was `unknown option \"--bogus\" (see --help)`: the players' words; the pointer to --help is said "
          "after every refusal"},
         {{"--bogus=1"}, "unknown option '--bogus'", "as --bogus: the value is no part of the name"},
+        {{"--=1"}, "unknown option '--'", "as --bogus: no name is the start of every name, yet none"},
         {{"-x"}, "unknown option '-x'", "as --bogus"},
         {{"--realtime", "-xh"}, "unknown option '-x'", "as --bogus: the letter is named, not the argument before"},
         {{"--\x1b[31m"}, "unknown option '--\\x1B[31m'", "as --bogus, control bytes still escaped"},

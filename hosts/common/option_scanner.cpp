@@ -61,7 +61,8 @@ void OptionScanner::Refuse(int got, const char* typed) {
         error_ = "unknown option " + Quoted(shortName);
         return;
     }
-    // An abbreviation that fits several options, or a name that fits none.
+    // An abbreviation that fits several options, or a name that fits none
+    // (no name at all, as in --=VALUE, fits none).
     const char* equals = strchr(typed, '=');
     const std::string name(typed + 2, equals == nullptr ? strlen(typed + 2) : static_cast<size_t>(equals - typed - 2));
     std::string fits;
@@ -71,7 +72,7 @@ void OptionScanner::Refuse(int got, const char* typed) {
         fits += (count++ == 0 ? "--" : ", --") + std::string(o->name);
     }
     const std::string shown = Quoted(("--" + name).c_str());
-    error_ = count > 1 ? "option " + shown + " is ambiguous: " + fits : "unknown option " + shown;
+    error_ = count > 1 && !name.empty() ? "option " + shown + " is ambiguous: " + fits : "unknown option " + shown;
 }
 
 std::string OptionScanner::Name(int val) const {
