@@ -10,9 +10,10 @@
 #   [--site-url URL] [OUT [TREE]]  (defaults: build-web, build/web; TREE is
 # the emscripten build tree). --no-install only checks that the tools are
 # there (the test suite's way: tests never install). --production names the
-# production's details (default assets/production.txt); --site-url, where
-# the page will be published (http:// or https://), makes the link
-# preview's addresses absolute. INTRO_WEB_CMAKE_ARGS adds configure options
+# production's details (default assets/production.txt); --site-url, the
+# page's address where it will be published (http:// or https://, its
+# folder ending in / or index.html itself), makes the link preview's
+# addresses absolute. INTRO_WEB_CMAKE_ARGS adds configure options
 # (-DINTRO_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."

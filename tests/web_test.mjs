@@ -728,16 +728,17 @@ test('the preview tags: title, description, Open Graph and Twitter card with the
     const details = join(work, 'production.txt');
     writeFileSync(details, 'title=Tom & Jerry "<live>"\ngroup=O\'Neil\nyear=1994\n');
     const out = join(work, 'index.html');
-    const made = pageFiles('html', join(root, 'hosts', 'web', 'page', 'index.html'), details, out,
-      'https://archive.example/prods/42/');
-    assert.equal(made.status, 0, made.stderr);
-    const html = readFileSync(out, 'utf8');
-    const head = headOf(html);
-    assert.equal(head.meta['og:title'], 'Tom & Jerry "<live>"');
-    assert.equal(head.title, 'Tom & Jerry "<live>" by O\'Neil (1994)');
-    assert.equal(head.meta['og:image'], 'https://archive.example/prods/42/intro-card.png');
-    assert.equal(head.meta['og:url'], 'https://archive.example/prods/42/');
-    assert.ok(!html.includes('<live>') && !html.includes('@@'), 'unescaped or unfilled');
+    for (const address of ['https://archive.example/prods/42/', 'https://archive.example/prods/42/index.html?embed&x=1']) {
+      const made = pageFiles('html', join(root, 'hosts', 'web', 'page', 'index.html'), details, out, address);
+      assert.equal(made.status, 0, made.stderr);
+      const html = readFileSync(out, 'utf8');
+      const head = headOf(html);
+      assert.equal(head.meta['og:title'], 'Tom & Jerry "<live>"');
+      assert.equal(head.title, 'Tom & Jerry "<live>" by O\'Neil (1994)');
+      assert.equal(head.meta['og:image'], 'https://archive.example/prods/42/intro-card.png', address);
+      assert.equal(head.meta['og:url'], address);
+      assert.ok(!html.includes('<live>') && !html.includes('@@') && !html.includes('&x=1'), 'unescaped or unfilled');
+    }
     for (const [text, url, reason] of [
       ['title=A\ngroup=B\n', '', /^page_files: production: .*production\.txt: no year\n$/],
       ['title=A\ngroup=B\nyear=1993\nauthor=C\n', '', /: line 4: not one of title, group, year/],

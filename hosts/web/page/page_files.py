@@ -5,9 +5,10 @@
   page_files.py html TEMPLATE PRODUCTION OUT [SITE_URL]
       index.html from its template: the title, the description and the
       link-preview tags (Open Graph, Twitter's card) filled in. SITE_URL,
-      where the page is published (http:// or https://), makes the
-      preview's picture and the page's address absolute, as the crawlers
-      want them; without it they stay relative to the page.
+      the page's address where it is published (http:// or https://; its
+      folder ending in / or the page itself), makes the preview's picture
+      and the page's address absolute, as the crawlers want them; without
+      it they stay relative to the page.
   page_files.py zip PRODUCTION OUT FILE...
       the DOS download: FILE... stored in that order under their own names,
       dated as the production and marked as made on DOS, so that the same
@@ -19,6 +20,7 @@ import html
 import os
 import re
 import sys
+import urllib.parse
 import zipfile
 
 KEYS = ("title", "group", "year", "date", "description")
@@ -73,7 +75,6 @@ def page(template_path, production_path, out_path, site_url):
     details = production(production_path)
     if site_url and not re.fullmatch(r"https?://[^][\s\"'<>;\\]+", site_url):
         fail("site URL", site_url, "not an http:// or https:// address")
-    base = site_url.rstrip("/") + "/" if site_url else ""
     title = details["title"]
     byline = f"{details['group']}, {details['year']}"
     picture_alt = f"The title picture of {title}"
@@ -82,7 +83,7 @@ def page(template_path, production_path, out_path, site_url):
         ("property", "og:type", "website"),
         ("property", "og:title", title),
         ("property", "og:description", details["description"]),
-        ("property", "og:image", base + CARD),
+        ("property", "og:image", urllib.parse.urljoin(site_url, CARD)),
         ("property", "og:image:type", "image/png"),
         ("property", "og:image:width", str(CARD_SIZE[0])),
         ("property", "og:image:height", str(CARD_SIZE[1])),
@@ -90,11 +91,11 @@ def page(template_path, production_path, out_path, site_url):
         ("name", "twitter:card", "summary_large_image"),
         ("name", "twitter:title", title),
         ("name", "twitter:description", details["description"]),
-        ("name", "twitter:image", base + CARD),
+        ("name", "twitter:image", urllib.parse.urljoin(site_url, CARD)),
         ("name", "twitter:image:alt", picture_alt),
     ]
-    if base:
-        tags.insert(3, ("property", "og:url", base))
+    if site_url:
+        tags.insert(3, ("property", "og:url", site_url))
     meta = "\n".join(f'<meta {kind}="{name}" content="{html.escape(value)}">' for kind, name, value in tags)
     fields = {
         "meta": meta,
