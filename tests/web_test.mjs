@@ -909,6 +909,7 @@ test('a phone\'s own keyboard at the DOS prompt: a tap brings it up, it types VE
   await waitForState(page, 'ended');
   await new Promise((resolve) => setTimeout(resolve, 600));
   const prompt = await emulatedLines(page);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /Tap the screen to type/);
 
   // The tap focuses the text field a phone shows its keyboard for, and
   // types nothing itself.

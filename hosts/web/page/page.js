@@ -268,7 +268,8 @@
       playing = false;
       var message = 'The program ended with exit code ' + exitCode + '.';
       root.dataset.exitCode = String(exitCode);
-      setState('ended', message);
+      // A touch screen is told how to bring up its keyboard for the prompt.
+      setState('ended', touchScreen() ? message + ' Tap the screen to type at the DOS prompt.' : message);
       describeScreen([message]);
       saidPrompt = textLines().lines.join('\n');
       followPrompt();
