@@ -959,3 +959,8 @@ test('a phone\'s own keyboard at the DOS prompt: a tap brings it up, it types VE
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('Lighthouse on the embed\'s poster: accessibility 100', async () => {
+  const { scores } = await lighthouseScores(`${server.url}?embed`);
+  assert.equal(scores.accessibility, 100);
+});
