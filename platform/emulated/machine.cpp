@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "platform/emulated/dos_shell.h"
 #include "platform/emulated/rom_fonts.h"
 
 namespace pc {
@@ -209,6 +210,10 @@ void PowerOn(Machine& machine) {
     SetMode(machine, VideoMode::Text80);
     AnsiReset(machine.console);
     StartProcess(machine);
+    StartShell(machine.shell);
+    // A PC whose clock is no real one's (the recorder's) starts on the
+    // evening the intro's files were made, a few minutes after them.
+    SetDosClock(machine, DosDateTime{1993, 12, 22, 22, 34, 0, 0}, 0);
 }
 
 void StartProcess(Machine& machine) {
