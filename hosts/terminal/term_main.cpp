@@ -12,6 +12,7 @@
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/terminal/term_host.h"
 #include "intro/intro.h"
 
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     pc::BootToCommandLine(machine);
+    player::SetClockToLocalTime(machine, 0);
     term::TermHost host;
     if (!host.Open(machine, settings)) {
         return 1;

@@ -6,6 +6,7 @@
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/web/key_words.h"
 #include "hosts/web/web_host.h"
 #include "intro/intro.h"
@@ -20,6 +21,7 @@ web::WebHost host;
 int main() {
     for (;;) {
         pc::BootToCommandLine(machine);
+        player::SetClockToLocalTime(machine, 0);
         host.Begin(machine);
         pc::RunFromPrompt(machine, host, RunIntro, false);
     }

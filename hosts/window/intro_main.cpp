@@ -10,6 +10,7 @@
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
 #include "hosts/common/stop_signals.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/window/window_host.h"
 #include "intro/intro.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     pc::BootToCommandLine(machine);
+    player::SetClockToLocalTime(machine, 0);
     window::WindowHost host;
     if (!host.Open(machine)) {
         return 1;
