@@ -91,9 +91,9 @@ std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts) {
 
 using testing_support::Row;
 
-// The rows of the 80x25 screen a transcript of lines leaves, its last line
-// on the cursor's row: the screen shows its last 25 lines.
-std::vector<std::string> ScreenOf(const std::string& transcript) {
+// The rows of the 80-column screen a transcript of lines leaves, its last
+// line on the cursor's row: the screen shows its last `rows` lines.
+std::vector<std::string> ScreenOf(const std::string& transcript, size_t rows = 25) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
@@ -102,7 +102,7 @@ std::vector<std::string> ScreenOf(const std::string& transcript) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    if (lines.size() > 25) lines.erase(lines.begin(), lines.end() - 25);
+    if (lines.size() > rows) lines.erase(lines.begin(), lines.end() - static_cast<ptrdiff_t>(rows));
     return lines;
 }
 
@@ -145,22 +145,25 @@ void SaysRan() {
 
 // The prompt after a run that ended with 7, given `keys`: the screen must
 // be `transcript`'s, the cursor after its last line, and the session must
-// end at EXIT (`exited`) or when the keys run out, with `exitCode`.
+// end at EXIT (`exited`) or when the keys run out, with `exitCode`. A
+// screen of fewer `rows` than 25 stands in for a listing longer than the
+// screen.
 void ExpectScreen(const char* name, const std::vector<uint16_t>& keys, const std::string& transcript, bool exited,
-                  uint8_t exitCode) {
+                  uint8_t exitCode, uint8_t screenRows = 25) {
     auto m = std::make_unique<pc::Machine>();
     pc::PowerOn(*m);
+    m->text.rows = screenRows;
     ranOn = m.get();
     ScriptedHost host;
     host.keys = keys;
     EXPECT_EQ(pc::CommandPrompt(*m, host, SaysRan, 7), exitCode) << name;
-    const std::vector<std::string> expected = ScreenOf(transcript);
+    const std::vector<std::string> expected = ScreenOf(transcript, screenRows);
     std::vector<std::string> rows;
-    for (uint16_t r = 0; r < 25; ++r) rows.push_back(Row(*m, r));
+    for (uint16_t r = 0; r < screenRows; ++r) rows.push_back(Row(*m, r));
     const size_t cursorRow = expected.size() - 1;
     EXPECT_EQ(m->text.cursorRow, cursorRow) << name;
     EXPECT_EQ(m->text.cursorColumn, expected.back().size() % 80) << name;
-    for (size_t r = 0; r < 25; ++r) {
+    for (size_t r = 0; r < screenRows; ++r) {
         EXPECT_EQ(rows[r], r < expected.size() ? expected[r] : "") << name << ", row " << r;
     }
     EXPECT_EQ(host.ranOut, !exited) << name;
@@ -446,6 +449,70 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
              P + "time\nCurrent time is  3:45:10.78p\nEnter new time:\n\n" + P},
     };
     for (const Case& c : cases) ExpectScreen(c.name, c.keys, c.transcript, false, c.exitCode);
+}
+
+TEST(CommandLine, DirPausesWhenTheScreenIsFull) {
+    // On a 12-row screen the root's listing of 13 lines fills it after its
+    // sixth entry: the message takes the last row until a key, then the
+    // listing goes on. Ctrl-C there ends it.
+    const std::string pause = "Press any key to continue . . .\n\n(continuing C:\\)\n";
+    const std::string upToPause = Header("C:\\") +
+                                  "COMMAND  COM        54,619 09-30-93   6:20a\n"
+                                  "HIMEM    SYS        29,136 09-30-93   6:20a\n"
+                                  "ANSI     SYS         9,065 09-30-93   6:20a\n"
+                                  "CONFIG   SYS            63 12-22-93  10:28p\n"
+                                  "AUTOEXEC BAT            34 12-22-93  10:28p\n"
+                                  "INTRO        <DIR>         12-22-93  10:32p\n";
+    ExpectScreen("a key goes on", Join({Line("cd \\"), Line("dir /p"), Typed(" ")}),
+                 "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir /p\n" + upToPause + pause +
+                     "        6 file(s)         92,917 bytes\n" + kTotals + "\n" + kRoot,
+                 false, 7, 12);
+    ExpectScreen("ctrl-c ends it", Join({Line("cd \\"), Line("dir /p"), {kCtrlC}}),
+                 "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir /p\n" + upToPause +
+                     "Press any key to continue . . .^C\n\n" + kRoot,
+                 false, 7, 12);
+    // Without /P the same listing does not stop.
+    ExpectScreen("no /p", Join({Line("cd \\"), Line("dir")}),
+                 "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir\n" + kRootListing + "\n" + kRoot, false, 7, 12);
+}
+
+TEST(CommandLine, ClsClearsTheFrameInModeThirteen) {
+    // After Ctrl-Break at the picture the prompt is the teletype's in mode
+    // 13h: CLS leaves no pixel of the picture, the frame filled with the
+    // attribute's colour (7, which the picture's palette may make black),
+    // and the prompt drawn on the top row in colour 7 over colour 0.
+    struct Case {
+        const char* name;
+        const char* colours;  // sent to the console first
+        uint8_t fill;
+    };
+    const Case cases[] = {
+        {"light grey on black", "", 0x07},
+        {"bright white on blue", "\x1B[1;37;44m", 0x1F},
+    };
+    for (const Case& c : cases) {
+        auto m = std::make_unique<pc::Machine>();
+        pc::PowerOn(*m);
+        pc::SetMode(*m, pc::VideoMode::Graphics320);
+        for (uint32_t i = 0; i < pc::kFramePixels; ++i) m->video[i] = static_cast<uint8_t>(0x80 + i % 97);
+        pc::ConsoleWrite(*m, reinterpret_cast<const uint8_t*>(c.colours), static_cast<uint16_t>(strlen(c.colours)));
+        ScriptedHost host;
+        host.keys = Line("cls");
+        pc::CommandPrompt(*m, host, SaysRan, 255);
+        EXPECT_EQ(Row(*m, 0), kPrompt) << c.name;
+        const uint8_t text = c.fill & 0x0F;
+        for (uint32_t y = 0; y < 200; ++y) {
+            for (uint32_t x = 0; x < 320; ++x) {
+                const uint8_t pixel = m->video[y * 320 + x];
+                const bool inPrompt = y < 8 && x < 8 * kPrompt.size();
+                if (inPrompt) {
+                    ASSERT_TRUE(pixel == text || pixel == 0) << c.name << " at " << x << "," << y;
+                } else {
+                    ASSERT_EQ(pixel, c.fill) << c.name << " at " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(CommandLine, TheStartUpFilesAgreeWithTheShell) {
