@@ -55,10 +55,10 @@ uint32_t DayNumber(uint16_t year, uint8_t month, uint8_t day) {
 }
 
 // The timer's ticks (1,193,182 Hz / 65,536) since the timeline's start, as
-// centiseconds.
+// centiseconds the way DOS counts them: 1800B0h ticks to the day.
 uint64_t ElapsedCs(uint64_t nowNs) {
     const uint64_t ticks = nowNs / 1000 * 1193182 / 65536000000ull;
-    return ticks * 6553600 / 1193182;
+    return ticks * kCsPerDay / 0x1800B0;
 }
 
 }  // namespace
