@@ -241,17 +241,17 @@ std::string Header(const std::string& path) {
 }
 
 const std::string kTotals = "                      31,006,720 bytes free\n";
-const std::string kRootListing = Header("C:\\") +
-                                 "COMMAND  COM        54,619 09-30-93   6:20a\n"
-                                 "HIMEM    SYS        29,136 09-30-93   6:20a\n"
-                                 "ANSI     SYS         9,065 09-30-93   6:20a\n"
-                                 "CONFIG   SYS            63 12-22-93  10:28p\n"
-                                 "AUTOEXEC BAT            34 12-22-93  10:28p\n"
-                                 "INTRO        <DIR>         12-22-93  10:32p\n"
-                                 "        6 file(s)         92,917 bytes\n" +
-                                 kTotals;
+const std::string kRootEntries =
+    "COMMAND  COM        54,619 09-30-93   6:20a\n"
+    "HIMEM    SYS        29,136 09-30-93   6:20a\n"
+    "ANSI     SYS         9,065 09-30-93   6:20a\n"
+    "CONFIG   SYS            63 12-22-93  10:28p\n"
+    "AUTOEXEC BAT            43 12-22-93  10:28p\n"
+    "INTRO        <DIR>         12-22-93  10:32p\n";
+const std::string kRootTotal = "        6 file(s)         92,926 bytes\n";
+const std::string kRootListing = Header("C:\\") + kRootEntries + kRootTotal + kTotals;
 const std::string kRoot = "C:\\>";
-const std::string kSet = "COMSPEC=C:\\COMMAND.COM\nPROMPT=$p$g\nPATH=C:\\\n";
+const std::string kSet = "COMSPEC=C:\\COMMAND.COM\nPROMPT=$p$g\nPATH=C:\\;C:\\INTRO\n";
 
 TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
     const std::string P = kPrompt;
@@ -307,9 +307,8 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
         {"dir/w in the root, five to a row", Join({Line("cd \\"), Line("DIR/W")}),
          "\n" + P + "cd \\\n\n" + kRoot + "DIR/W\n" + Header("C:\\") +
              "COMMAND.COM     HIMEM.SYS       ANSI.SYS        CONFIG.SYS      AUTOEXEC.BAT\n"
-             "[INTRO]\n"
-             "        6 file(s)         92,917 bytes\n" +
-             kTotals + "\n" + kRoot},
+             "[INTRO]\n" +
+             kRootTotal + kTotals + "\n" + kRoot},
         {"dir /b has no . or ..", Line("dir /b"), "\n" + P + "dir /b\nINTRO.EXE\nREADME.TXT\n\n" + P},
         {"dir /b /l", Line("dir \\ /b/l"),
          "\n" + P + "dir \\ /b/l\ncommand.com\nhimem.sys\nansi.sys\nconfig.sys\nautoexec.bat\nintro\n\n" + P},
@@ -366,7 +365,7 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
          "\n" + P + "set Greeting=hi there\n\n" + P + "set\n" + kSet + "GREETING=hi there\n\n" + P +
              "set greeting=\n\n" + P + "set\n" + kSet + "\n" + P},
         {"set again puts it last", Join({Line("set prompt=$p$g"), Line("set")}),
-         "\n" + P + "set prompt=$p$g\n\n" + P + "set\nCOMSPEC=C:\\COMMAND.COM\nPATH=C:\\\nPROMPT=$p$g\n\n" + P},
+         "\n" + P + "set prompt=$p$g\n\n" + P + "set\nCOMSPEC=C:\\COMMAND.COM\nPATH=C:\\;C:\\INTRO\nPROMPT=$p$g\n\n" + P},
         {"set without =", Join({Line("set foo"), Line("set =x")}),
          "\n" + P + "set foo\nSyntax error\n\n" + P + "set =x\nSyntax error\n\n" + P},
         {"out of environment space",
@@ -375,7 +374,7 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
              x121.substr(0, 65) + "\n" + x121.substr(65) + "\nOut of environment space\n\n" + P + "set a=\n\n" + P +
              "set b=" + x121.substr(0, 65) + "\n" + x121.substr(65) + "\n\n" + P + "set\n" + kSet + "B=" +
              x121.substr(0, 78) + "\n" + x121.substr(78) + "\n\n" + P},
-        {"path", Line("path"), "\n" + P + "path\nPATH=C:\\\n\n" + P},
+        {"path", Line("path"), "\n" + P + "path\nPATH=C:\\;C:\\INTRO\n\n" + P},
         {"path sets it in upper case; ; clears it", Join({Line("path c:\\intro;c:\\"), Line("path"), Line("path ;"), Line("path")}),
          "\n" + P + "path c:\\intro;c:\\\n\n" + P + "path\nPATH=C:\\INTRO;C:\\\n\n" + P + "path ;\n\n" + P +
              "path\nNo Path\n\n" + P},
@@ -383,15 +382,19 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
          "\n" + P + "set path=c:\\intro\n\n" + P + "path\nPATH=c:\\intro\n\n" + P},
 
         // Programs: where they are looked for.
-        {"intro is not in the root", Join({Line("cd \\"), Line("intro")}),
-         "\n" + P + "cd \\\n\n" + kRoot + "intro\nBad command or file name\n\n" + kRoot},
+        {"intro on the path, from the root", Join({Line("cd \\"), Line("intro")}),
+         "\n" + P + "cd \\\n\n" + kRoot + "intro\nRAN\n\n" + kRoot, 0},
+        {"no path, no intro in the root", Join({Line("path ;"), Line("cd \\"), Line("intro"), Line("intro\\intro")}),
+         "\n" + P + "path ;\n\n" + P + "cd \\\n\n" + kRoot + "intro\nBad command or file name\n\n" + kRoot +
+             "intro\\intro\nRAN\n\n" + kRoot,
+         0},
         {"intro by its path, from the root",
          Join({Line("cd \\"), Line("intro\\intro"), Line("\\INTRO\\INTRO.EXE"), Line("c:intro\\intro")}),
          "\n" + P + "cd \\\n\n" + kRoot + "intro\\intro\nRAN\n\n" + kRoot + "\\INTRO\\INTRO.EXE\nRAN\n\n" + kRoot +
              "c:intro\\intro\nRAN\n\n" + kRoot,
          0},
-        {"intro on the path", Join({Line("path c:\\intro"), Line("cd \\"), Line("intro")}),
-         "\n" + P + "path c:\\intro\n\n" + P + "cd \\\n\n" + kRoot + "intro\nRAN\n\n" + kRoot, 0},
+        {"a path of other directories", Join({Line("path c:\\;d:\\dos;a:\\"), Line("cd \\"), Line("intro")}),
+         "\n" + P + "path c:\\;d:\\dos;a:\\\n\n" + P + "cd \\\n\n" + kRoot + "intro\nBad command or file name\n\n" + kRoot},
         {"with a path, no search", Join({Line("path c:\\intro"), Line("cd \\"), Line(".\\intro")}),
          "\n" + P + "path c:\\intro\n\n" + P + "cd \\\n\n" + kRoot + ".\\intro\nBad command or file name\n\n" + kRoot},
         {"..\\intro\\intro.exe", Line("..\\intro\\intro.exe"), "\n" + P + "..\\intro\\intro.exe\nRAN\n\n" + P, 0},
@@ -410,7 +413,7 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
         // PROMPT and its codes.
         {"prompt $n$g", Line("prompt $n$g"), "\n" + P + "prompt $n$g\n\nC>"},
         {"prompt alone is DOS's own", Join({Line("prompt"), Line("set")}),
-         "\n" + P + "prompt\n\nC>set\nCOMSPEC=C:\\COMMAND.COM\nPATH=C:\\\n\nC>"},
+         "\n" + P + "prompt\n\nC>set\nCOMSPEC=C:\\COMMAND.COM\nPATH=C:\\;C:\\INTRO\n\nC>"},
         {"prompt's characters", Line("prompt $q$$$l$b$g$v"), "\n" + P + "prompt $q$$$l$b$g$v\n\n=$<|>MS-DOS Version 6.20"},
         {"$_ is a new line, $h takes back", Line("prompt $p$_ab$hc>"), "\n" + P + "prompt $p$_ab$hc>\n\nC:\\INTRO\nac>"},
         {"unknown codes are nothing", Line("prompt [$x]$"), "\n" + P + "prompt [$x]$\n\n[]"},
@@ -456,16 +459,9 @@ TEST(CommandLine, DirPausesWhenTheScreenIsFull) {
     // sixth entry: the message takes the last row until a key, then the
     // listing goes on. Ctrl-C there ends it.
     const std::string pause = "Press any key to continue . . .\n\n(continuing C:\\)\n";
-    const std::string upToPause = Header("C:\\") +
-                                  "COMMAND  COM        54,619 09-30-93   6:20a\n"
-                                  "HIMEM    SYS        29,136 09-30-93   6:20a\n"
-                                  "ANSI     SYS         9,065 09-30-93   6:20a\n"
-                                  "CONFIG   SYS            63 12-22-93  10:28p\n"
-                                  "AUTOEXEC BAT            34 12-22-93  10:28p\n"
-                                  "INTRO        <DIR>         12-22-93  10:32p\n";
+    const std::string upToPause = Header("C:\\") + kRootEntries;
     ExpectScreen("a key goes on", Join({Line("cd \\"), Line("dir /p"), Typed(" ")}),
-                 "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir /p\n" + upToPause + pause +
-                     "        6 file(s)         92,917 bytes\n" + kTotals + "\n" + kRoot,
+                 "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir /p\n" + upToPause + pause + kRootTotal + kTotals + "\n" + kRoot,
                  false, 7, 12);
     ExpectScreen("ctrl-c ends it", Join({Line("cd \\"), Line("dir /p"), {kCtrlC}}),
                  "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir /p\n" + upToPause +
@@ -525,9 +521,9 @@ TEST(CommandLine, TheStartUpFilesAgreeWithTheShell) {
     pc::CommandPrompt(*m, host, SaysRan, 0);
     std::string autoexec;
     for (uint16_t r = 1; r + 1 < m->text.cursorRow; ++r) autoexec += Row(*m, r) + "\n";
-    EXPECT_EQ(autoexec, "@ECHO OFF\nPROMPT $p$g\nPATH C:\\\n");
+    EXPECT_EQ(autoexec, "@ECHO OFF\nPROMPT $p$g\nPATH C:\\;C:\\INTRO\n");
     EXPECT_NE(kSet.find("PROMPT=$p$g\n"), std::string::npos);
-    EXPECT_NE(kSet.find("PATH=C:\\\n"), std::string::npos);
+    EXPECT_NE(kSet.find("PATH=C:\\;C:\\INTRO\n"), std::string::npos);
     // CR LF line ends: a byte more a line than the screen shows.
     auto sized = [](const char* name, size_t bytes) {
         const std::string digits = std::to_string(bytes);

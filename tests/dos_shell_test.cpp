@@ -87,11 +87,11 @@ std::string Listing(const pc::ShellState& shell) {
 TEST(Environment, FillsItsBlockToTheLastByteAndNoFurther) {
     pc::ShellState shell;
     pc::StartShell(shell);
-    const std::string boot = "COMSPEC=C:\\COMMAND.COM;PROMPT=$p$g;PATH=C:\\;";
+    const std::string boot = "COMSPEC=C:\\COMMAND.COM;PROMPT=$p$g;PATH=C:\\;C:\\INTRO;";
     EXPECT_EQ(Listing(shell), boot);
-    // The boot's strings take 44 bytes with their zeros, and the block's
-    // last zero one more: 211 are left, NAME= and the value's zero 3.
-    const size_t room = pc::kEnvironmentBytes - 44 - 1 - 3;
+    // The boot's strings take 53 bytes with their zeros, and the block's
+    // last zero one more: 202 are left, NAME= and the value's zero 3.
+    const size_t room = pc::kEnvironmentBytes - 53 - 1 - 3;
     EXPECT_FALSE(Set(shell, "A", std::string(room - 126, 'y') + std::string(126 + 1, 'x')));
     EXPECT_EQ(Listing(shell), boot);
     ASSERT_TRUE(Set(shell, "A", std::string(room - 100, 'x')));
@@ -103,11 +103,11 @@ TEST(Environment, FillsItsBlockToTheLastByteAndNoFurther) {
     EXPECT_EQ(Listing(shell), boot + "B=" + std::string(97, 'y') + ";A=short;");
     EXPECT_TRUE(Set(shell, "A", ""));
     EXPECT_TRUE(Set(shell, "COMSPEC", ""));
-    EXPECT_EQ(Listing(shell), "PROMPT=$p$g;PATH=C:\\;B=" + std::string(97, 'y') + ";");
+    EXPECT_EQ(Listing(shell), "PROMPT=$p$g;PATH=C:\\;C:\\INTRO;B=" + std::string(97, 'y') + ";");
     uint8_t length = 0;
     EXPECT_EQ(pc::FindVariable(shell, "COMSPEC", length), nullptr);
     ASSERT_NE(pc::FindVariable(shell, "PATH", length), nullptr);
-    EXPECT_EQ(length, 3);
+    EXPECT_EQ(length, 12);
 }
 
 }  // namespace

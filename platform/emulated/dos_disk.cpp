@@ -14,7 +14,8 @@ namespace {
 // The start-up files of this DOS 6.2 installation: HIMEM's test of
 // extended memory is the first thing the start-up screen shows; the ANSI
 // driver is the one the intro needs; AUTOEXEC.BAT sets the prompt and the
-// path quietly, so that the screen begins at C:\>.
+// path quietly, so that the screen begins at C:\>, and INTRO is found
+// from any directory.
 constexpr char kConfigSys[] =
     "DEVICE=C:\\HIMEM.SYS\r\n"
     "DEVICE=C:\\ANSI.SYS\r\n"
@@ -23,7 +24,7 @@ constexpr char kConfigSys[] =
 constexpr char kAutoexecBat[] =
     "@ECHO OFF\r\n"
     "PROMPT $p$g\r\n"
-    "PATH C:\\\r\n";
+    "PATH C:\\;C:\\INTRO\r\n";
 
 const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
 

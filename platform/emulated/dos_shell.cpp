@@ -68,7 +68,7 @@ void StartShell(ShellState& shell) {
     shell.drive = kDriveC;
     shell.directory = kIntroDirectory;
     // COMMAND.COM's own COMSPEC, then AUTOEXEC.BAT's PROMPT and PATH.
-    static constexpr char kBoot[] = "COMSPEC=C:\\COMMAND.COM\0PROMPT=$p$g\0PATH=C:\\\0";
+    static constexpr char kBoot[] = "COMSPEC=C:\\COMMAND.COM\0PROMPT=$p$g\0PATH=C:\\;C:\\INTRO\0";
     memcpy(shell.environment, kBoot, sizeof kBoot);
 }
 
