@@ -5,8 +5,10 @@
 // which types INTRO) go on. EXIT there, or the page's Restart at any time,
 // starts the PC over.
 #include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/dos_shell.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/web/key_words.h"
 #include "hosts/web/web_host.h"
 #include "intro/intro.h"
@@ -21,6 +23,11 @@ web::WebHost host;
 int main() {
     for (;;) {
         pc::BootToCommandLine(machine);
+        // The PC's battery-backed clock: this computer's local time.
+        if (player::LocalTime t; player::ReadLocalTime(t)) {
+            const pc::DosDateTime moment{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};
+            pc::SetDosClock(machine, moment, 0);
+        }
         host.Begin(machine);
         pc::RunFromPrompt(machine, host, RunIntro, false);
     }
