@@ -63,9 +63,9 @@ double Nearness(double sx) {
 // above and below the letters' height.
 double Light(double n, double v) {
     const double far = Smooth((n - 0.17) / 0.56);
-    const double edge = 1.0 - 0.20 * Smooth((n - 0.74) / 0.26);
+    const double edge = 1.0 - 0.30 * Smooth((n - 0.70) / 0.30);
     const double dv = v - kLitHeight;
-    const double height = 1.0 - 0.32 * dv * dv;
+    const double height = 1.0 - 0.42 * dv * dv;
     return (0.10 + 0.90 * far) * edge * height;
 }
 
@@ -150,7 +150,9 @@ WallSample SampleWall(double sx, double sy) {
     out.family = Bit(family);
     out.stone = id | 1u;
     // Each stone's own tone and broad, soft variation across its face.
-    const double tone = 0.88 + 0.12 * Unit(Hash(j, course, 29u + side));
+    // The accent stones are darker than the wall's grey, so they keep to
+    // their own ramp's greys.
+    const double tone = (family == Family::WallBlue ? 1.0 : 0.72) * (0.88 + 0.12 * Unit(Hash(j, course, 29u + side)));
     const double coarse = Noise(wx / 9.0, rise / 9.0, 3u + side);
     double b = tone * (0.90 + 0.14 * coarse);
     // Stains run down from the coping, each its own length, fading out.

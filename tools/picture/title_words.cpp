@@ -1,9 +1,8 @@
-// The title's two words in chrome. Both are painted the same way: a face
-// gradient that reflects a bright sky above a dark horizon just below the
-// middle and a ground that brightens again towards the foot, a bevel lit
-// from the upper left, and a glint at two opposite corners. The red letters
-// are smaller, so their bevel is narrower; they also throw a shadow onto
-// the dark far end of the corridor behind them.
+// The title's two words in chrome, in clean bands: a face that reflects a
+// bright sky above one pale horizon, the darkest shade right under it and
+// a ground that brightens again towards the foot. The blue words have a
+// bevel lit from the upper left and one drawn star; the red letters stand
+// out of the far end with a hard extrusion and cast a shadow onto it.
 #include "title_words.h"
 
 #include <stdint.h>
@@ -22,14 +21,30 @@ void DrawTopWords(std::vector<Target>& targets) {
     };
     std::vector<uint8_t> mask;
     RasterGlyphs(glyphs, 5, mask);
+    // Clean bands without dither: a sky brightening down to one row of
+    // near-white horizon (row 25), the darkest blue right under it, and the
+    // ground climbing back to a lit base, brighter than the dark below it.
     static const GradientStop kBlueFace[] = {
-        {0.00, {16, 26, 60}}, {0.46, {54, 58, 63}}, {0.50, {30, 38, 60}}, {0.53, {0, 0, 14}},
-        {0.78, {0, 0, 44}},   {0.90, {0, 0, 56}},   {1.00, {22, 32, 62}},
+        {0.00, {8, 16, 52}},  {0.43, {44, 50, 63}}, {0.445, {55, 59, 63}}, {0.465, {55, 59, 63}},
+        {0.466, {0, 0, 8}},   {0.74, {0, 0, 40}},   {0.90, {2, 4, 56}},    {1.00, {24, 34, 63}},
     };
-    const Gloss gloss{kBlueFace, 7, Color{55, 59, 63}, Color{8, 16, 58}, Color{0, 0, 6}, 3.2, 0.10};
+    const Gloss gloss{kBlueFace, 8, Color{55, 59, 63}, Color{8, 16, 58}, Color{0, 0, 6}, 3.0, 0.0};
     DrawGlossy(mask, gloss, Bit(Family::BlueLetter), kTop, kTall, targets);
-    DrawGlint(30, 10, 4, Color{55, 59, 63}, Color{20, 30, 60}, Bit(Family::BlueLetter), targets);
-    DrawGlint(289, 44, 4, Color{55, 59, 63}, Color{20, 30, 60}, Bit(Family::BlueLetter), targets);
+    // One drawn star on the O's upper left, where the light comes from.
+    static const char* const kStar[9] = {
+        "....#....", "....#....", "...+#+...", "..+###+..", "####@####",
+        "..+###+..", "...+#+...", "....#....", "....#....",
+    };
+    for (int row = 0; row < 9; ++row) {
+        for (int col = 0; col < 9; ++col) {
+            const char c = kStar[row][col];
+            if (c == '.') continue;
+            const Color color = c == '@' ? Color{55, 59, 63} : (c == '#' ? Color{44, 50, 63} : Color{22, 32, 60});
+            Target t{Bit(Family::BlueLetter), false, color};
+            t.pinned = true;
+            targets[(6 + row) * kWidth + 26 + col] = t;
+        }
+    }
 }
 
 // The stacked word is built as the blue words are, in the pure reds: clean
