@@ -152,7 +152,7 @@ WallSample SampleWall(double sx, double sy) {
     // Each stone's own tone and broad, soft variation across its face.
     // The accent stones are darker than the wall's grey, so they keep to
     // their own ramp's greys.
-    const double tone = (family == Family::WallBlue ? 1.0 : 0.72) * (0.88 + 0.12 * Unit(Hash(j, course, 29u + side)));
+    const double tone = (family == Family::WallBlue ? 1.0 : 0.62) * (0.88 + 0.12 * Unit(Hash(j, course, 29u + side)));
     const double coarse = Noise(wx / 9.0, rise / 9.0, 3u + side);
     double b = tone * (0.90 + 0.14 * coarse);
     // Stains run down from the coping, each its own length, fading out.
