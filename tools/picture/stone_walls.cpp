@@ -82,6 +82,8 @@ void StoneKind(uint32_t h, Family& family, int8_t& ramp) {
     ramp = 0;
     switch (h % 31) {
         case 0:
+            family = Family::WallViolet;
+            break;
         case 1:
         case 2:
             family = Family::WallViolet;
@@ -96,6 +98,10 @@ void StoneKind(uint32_t h, Family& family, int8_t& ramp) {
             break;
         case 6:
             family = Family::WallOlive;
+            break;
+        case 7:
+            family = Family::WallViolet;
+            ramp = 1;
             break;
         default:
             break;
@@ -152,7 +158,7 @@ WallSample SampleWall(double sx, double sy) {
     // Each stone's own tone and broad, soft variation across its face.
     // The accent stones are darker than the wall's grey, so they keep to
     // their own ramp's greys.
-    const double tone = (family == Family::WallBlue ? 1.0 : 0.62) * (0.88 + 0.12 * Unit(Hash(j, course, 29u + side)));
+    const double tone = (family == Family::WallBlue ? 1.0 : 0.80) * (0.88 + 0.12 * Unit(Hash(j, course, 29u + side)));
     const double coarse = Noise(wx / 9.0, rise / 9.0, 3u + side);
     double b = tone * (0.90 + 0.14 * coarse);
     // Stains run down from the coping, each its own length, fading out.
@@ -183,6 +189,7 @@ WallSample SampleWall(double sx, double sy) {
     if (farEnd < 1.6 && !lipBottom && near > 0.28 && near < 0.72 && v > -0.75 && v < 0.55) {
         out.family = Bit(Family::WallViolet);
         out.ramp = 1;
+        b += 0.12;
     }
     // Cracks follow a stone's top joint a little below it, then branch
     // down across the face.
