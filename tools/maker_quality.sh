@@ -4,10 +4,13 @@
 # CIELAB PSNR in dB against the source scaled to 320x200, and the time to
 # make the title from a 4000x3000 photo. Prints Markdown tables for
 # docs/make-your-own-quality.md.
-#   tools/maker_quality.sh build/maker/maker-quality
+#   tools/maker_quality.sh build/maker/maker-quality [--check]
+# With --check, only the quality table, and a failure when the maker's
+# picture is further from the source than ImageMagick's on any of them.
 # Needs ImageMagick's convert and hyperfine (scripts/setup.sh --test).
 set -euo pipefail
 tool=$(realpath "$1")
+check=${2:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,6 +27,7 @@ convert logo: logo.png
 convert -size 640x480 gradient:navy-orange -swirl 120 swirl.png
 convert "$root/assets/title.png" -type TrueColor title.png
 pictures=(photo.jpg clouds.png rose.png wizard.png logo.png swirl.png title.png)
+worse=0
 
 echo "| Picture | Source size | maker (6-bit DAC) | ImageMagick -colors 234 -dither FloydSteinberg | Difference |"
 echo "|---|---|---|---|---|"
@@ -36,8 +40,15 @@ for p in "${pictures[@]}"; do
   mine=$("$tool" psnr "ref-$p.png" "mine-$p.png")
   im=$("$tool" psnr "ref-$p.png" "im-$p.png")
   size=$(identify -format '%wx%h' "$p")
+  if [[ $check == --check ]] && ! awk -v a="$mine" -v b="$im" 'BEGIN { exit !(a >= b) }'; then
+    echo "FAIL: $p: the maker's $mine dB is below ImageMagick's $im dB" >&2
+    worse=1
+  fi
   echo "| $p | $size | $mine dB | $im dB | $(awk -v a="$mine" -v b="$im" 'BEGIN { if (a == b) print "none (both exact)"; else printf "%+.2f dB", a - b }') |"
 done
+if [[ $check == --check ]]; then
+  exit $worse
+fi
 echo
 echo "Time to make the title from the 4000x3000 photo (JPEG, $(stat -c %s photo.jpg) bytes), letterboxed:"
 echo
