@@ -154,6 +154,18 @@ TEST(MakerPicture, FlatColoursKeepTheirValue) {
     }
 }
 
+// Black is entry 0's: a picture all black needs no entry of the table.
+TEST(MakerPicture, AllBlackPictureUsesEntry0Only) {
+    maker::MadePicture made;
+    std::string error;
+    ASSERT_TRUE(maker::ImportPictureBytes(EncodePng(Bands(64, 48, {{{0, 0, 0}}})), "black.png", maker::Fit::Crop,
+                                          made, error))
+        << error;
+    EXPECT_EQ(made.coloursUsed, 0);
+    EXPECT_EQ(CountMatching(made, [](uint8_t v) { return v != 0; }), 0);
+    EXPECT_TRUE(maker::CheckPictureRules(made, error)) << error;
+}
+
 // More colours than the table holds: all 234 entries end up used, none
 // beyond them, and the grain of many colours still reads as its average.
 TEST(MakerPicture, ManyColoursAreReducedTo234) {
