@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the web page with Debian's emscripten and
-# gathers it in one folder: index.html, intro.js, intro.wasm (served as
-# application/wasm, it compiles while it downloads), intro-wasm.js (the
+# gathers it in one folder: index.html (its script written in, so that one
+# request brings both), intro.wasm (served as application/wasm, it compiles
+# while it downloads), intro-wasm.js (the
 # module for the page opened straight from disk), intro.svg (its icon),
 # intro-card.png (the picture a link to it previews with) and
 # intro-dos.zip (INTRO.EXE, from the DOS build, and README.TXT), ready for
@@ -75,7 +76,7 @@ emcmake cmake -S hosts/web/page -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRe
   "-DINTRO_PRODUCTION=$production" "-DINTRO_SITE_URL=$site_url" ${INTRO_WEB_CMAKE_ARGS:-} >/dev/null
 cmake --build "$tree"
 
-files=(index.html intro.js intro.wasm intro-wasm.js intro.svg intro-card.png intro-dos.zip)
+files=(index.html intro.wasm intro-wasm.js intro.svg intro-card.png intro-dos.zip)
 mkdir -p "$out"
 (cd "$out" && rm -f "${files[@]}")
 for file in "${files[@]}"; do cp "$tree/page/$file" "$out/"; done

@@ -20,7 +20,6 @@ import puppeteer from 'puppeteer-core';
 // for the page opened from disk.
 export const PAGE_FILES = {
   '/index.html': 'text/html; charset=utf-8',
-  '/intro.js': 'text/javascript',
   '/intro.wasm': 'application/wasm',
   '/intro-wasm.js': 'text/javascript',
   '/intro.svg': 'image/svg+xml',

@@ -78,9 +78,12 @@
     var streamed = window.introWasm || Promise.reject(new Error('no streaming compilation'));
     return streamed.catch(compileFetched).catch(compileFromScript);
   }
+  // Instantiated at once, in the task that has the module: an
+  // asynchronous instantiation waits for a task of its own, behind the
+  // page's layout.
   Module.instantiateWasm = function (imports, done) {
     compiledModule().then(function (module) {
-      return WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); });
+      done(new WebAssembly.Instance(module, imports), module);
     }).catch(function () {
       setState('failed', 'This browser could not load the page.');
     });
@@ -113,13 +116,16 @@
   function start() {
     started = true;
     playButton.hidden = true;
-    canvas.focus();
     if (!runtimeReady) {
       startWanted = true;
+      canvas.focus();
       return;
     }
     startWanted = false;
     callMain([]);
+    // Focused once the first screen is drawn (callMain returns at the
+    // program's first wait): focusing lays the page out.
+    canvas.focus();
   }
 
   // --- Input for the host. It goes on in the next animation frame, so that

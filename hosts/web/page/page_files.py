@@ -9,6 +9,11 @@
       folder ending in / or the page itself), makes the preview's picture
       and the page's address absolute, as the crawlers want them; without
       it they stay relative to the page.
+  page_files.py script PAGE SCRIPT OUT
+      the page with its script written into it where it names the script
+      (<script src="intro.js"></script>), so that the one request for the
+      page brings the script too and it runs as soon as the page's markup
+      has been read.
   page_files.py zip PRODUCTION OUT FILE...
       the DOS download: FILE... stored in that order under their own names,
       dated as the production and marked as made on DOS, so that the same
@@ -112,6 +117,22 @@ def page(template_path, production_path, out_path, site_url):
     write(out_path, filled.encode("utf-8"))
 
 
+SCRIPT_TAG = '<script src="intro.js"></script>'
+
+
+def inline_script(page_path, script_path, out_path):
+    text = read_text("page", page_path)
+    if text.count(SCRIPT_TAG) != 1:
+        fail("page", page_path, f"does not name its script once as {SCRIPT_TAG}")
+    script = read_text("script", script_path)
+    # Inside <script> the markup ends at the first "</script" and "<!--"
+    # changes how it is read: a script holding either cannot go in as it is.
+    for marker in ("</script", "<!--"):
+        if marker in script.lower():
+            fail("script", script_path, f"holds {marker}, which would end the page's <script> early")
+    write(out_path, text.replace(SCRIPT_TAG, "<script>" + script.rstrip("\n") + "</script>").encode("utf-8"))
+
+
 def write(out_path, data):
     # Written beside and moved over, so that a failed build leaves no half file.
     partial = out_path + ".partial"
@@ -147,6 +168,8 @@ def dos_zip(production_path, out_path, files):
 def main(argv):
     if len(argv) in (4, 5) and argv[0] == "html":
         page(argv[1], argv[2], argv[3], argv[4] if len(argv) == 5 else "")
+    elif len(argv) == 4 and argv[0] == "script":
+        inline_script(argv[1], argv[2], argv[3])
     elif len(argv) >= 4 and argv[0] == "zip":
         dos_zip(argv[1], argv[2], argv[3:])
     else:
