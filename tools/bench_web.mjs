@@ -1,15 +1,18 @@
 // The web page's speed and size goals, measured in Debian's chromium: the
 // time from navigation start to the first frame, the median of 10 loads in
-// a fresh browser each (goal: within 40 ms), beside a blank page that draws
-// one canvas pixel; what the page transfers over HTTP with gzip (goal
+// a fresh browser each, beside a blank page that draws one canvas pixel,
+// the two loaded in turn so that both see the same machine (goal: within
+// 1.5 times the blank page's); what the page transfers over HTTP with gzip (goal
 // < 75 KB); the CPU time of the browser's renderer during a 10-second key
 // wait at the picture (goal: next to nothing); the curtain wipe's length
 // read off the canvas frame by frame (goal: its length on intro-capture's
 // simulated clock); and the size of the page's files.
-// Usage: node tools/bench_web.mjs PAGE_DIR INTRO_CAPTURE (tools/bench_web.sh
-// builds the page).
+// Usage: node tools/bench_web.mjs PAGE_DIR INTRO_CAPTURE [OTHER_PAGE_DIR]
+// (tools/bench_web.sh builds the page); OTHER_PAGE_DIR, another build of
+// the page (an earlier commit's, say), has its first frame measured in
+// turn with the two, for a before and after in one run.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -17,7 +20,7 @@ import {
   PAGE_FILES, VIEWPORT, launchChromium, servePage, waitForState,
 } from '../tests/web/page_driver.mjs';
 
-const [pageDir, capture] = process.argv.slice(2);
+const [pageDir, capture, otherDir] = process.argv.slice(2);
 const ticksPerSecond = 100;  // /proc's clock ticks (USER_HZ) on Linux
 
 // The CPU time (ms) of the browser's renderer processes: the descendants
@@ -90,40 +93,60 @@ const median = (values) => {
   return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-// The first frame of `url` after navigation start, in `runs` fresh
-// browsers; with what it fetched (name and bytes on the wire, gzipped).
-async function firstFrames(url, runs) {
-  const times = [];
-  let transfers = [];
-  for (let i = 0; i < runs; ++i) {
-    const chromium = await launchChromium();
-    try {
-      const page = await chromium.browser.newPage();
-      await page.setViewport(VIEWPORT);
-      await page.goto(url);
-      await page.waitForFunction(() => document.documentElement.dataset.firstFrameMs !== undefined);
-      times.push(Number(await page.evaluate(() => document.documentElement.dataset.firstFrameMs)));
-      transfers = await page.evaluate(() => performance.getEntriesByType('navigation')
+// The first frame of `url` after navigation start in a fresh browser, with
+// what the page fetched (name and bytes on the wire, gzipped).
+async function firstFrame(url) {
+  const chromium = await launchChromium();
+  try {
+    const page = await chromium.browser.newPage();
+    await page.setViewport(VIEWPORT);
+    await page.goto(url);
+    await page.waitForFunction(() => document.documentElement.dataset.firstFrameMs !== undefined);
+    return {
+      time: Number(await page.evaluate(() => document.documentElement.dataset.firstFrameMs)),
+      transfers: await page.evaluate(() => performance.getEntriesByType('navigation')
         .concat(performance.getEntriesByType('resource'))
-        .map((e) => [new URL(e.name).pathname.slice(1) || 'index.html', e.encodedBodySize]));
-    } finally {
-      await chromium.close();
+        .map((e) => [new URL(e.name).pathname.slice(1) || 'index.html', e.encodedBodySize])),
+    };
+  } finally {
+    await chromium.close();
+  }
+}
+
+// `runs` first frames of each of `urls`, taken in turn (one load of each,
+// then again), so that a busy moment of the machine falls on both.
+async function firstFramesInTurn(urls, runs) {
+  const results = urls.map(() => ({ times: [], transfers: [] }));
+  for (let i = 0; i < runs; ++i) {
+    for (const [k, url] of urls.entries()) {
+      const { time, transfers } = await firstFrame(url);
+      results[k].times.push(time);
+      results[k].transfers = transfers;
     }
   }
-  return { times, transfers };
+  return results;
 }
 
 const bytes = Object.keys(PAGE_FILES).map((name) => [name.slice(1), statSync(join(pageDir, name)).size]);
 const server = await servePage(pageDir, { '/blank.html': ['text/html; charset=utf-8', Buffer.from(BLANK)] });
+// An earlier build may still have its script apart, in intro.js.
+const otherScript = otherDir && existsSync(join(otherDir, 'intro.js'))
+  ? { '/intro.js': ['text/javascript', readFileSync(join(otherDir, 'intro.js'))] } : {};
+const other = otherDir ? await servePage(otherDir, otherScript) : null;
 const chromium = await launchChromium();
 try {
   const runs = 10;
-  const intro = await firstFrames(server.url, runs);
-  const blank = await firstFrames(server.url.replace('index.html', 'blank.html'), runs);
+  const urls = [server.url, server.url.replace('index.html', 'blank.html')].concat(other ? [other.url] : []);
+  const [intro, blank, earlier] = await firstFramesInTurn(urls, runs);
   const range = (times) => `${Math.min(...times).toFixed(1)}-${Math.max(...times).toFixed(1)}`;
+  const ratio = (times) => `${(median(times) / median(blank.times)).toFixed(2)}x the blank page's`;
   console.log(`first frame: ${median(intro.times).toFixed(1)} ms after navigation start (median of ${runs}, ` +
-    `${range(intro.times)}; a fresh chromium each); blank page ${median(blank.times).toFixed(1)} ms ` +
-    `(${range(blank.times)}); goal: within 40 ms`);
+    `${range(intro.times)}; a fresh chromium each); blank page, loaded in turn with it, ` +
+    `${median(blank.times).toFixed(1)} ms (${range(blank.times)}); ${ratio(intro.times)} (goal: within 1.5x)`);
+  if (earlier) {
+    console.log(`first frame of ${otherDir}, loaded in turn with them: ${median(earlier.times).toFixed(1)} ms ` +
+      `(${range(earlier.times)}); ${ratio(earlier.times)}`);
+  }
   const wire = intro.transfers.reduce((sum, [, size]) => sum + size, 0);
   console.log(`transferred over HTTP with gzip: ${intro.transfers.map(([name, size]) => `${name} ${size}`).join(', ')} ` +
     `bytes; ${(wire / 1024).toFixed(1)} KB in all (goal < 75 KB)`);
@@ -171,6 +194,7 @@ try {
 } finally {
   await chromium.close();
   await server.close();
+  await other?.close();
 }
 const total = bytes.reduce((sum, [, size]) => sum + size, 0);
 console.log(`page files: ${bytes.map(([name, size]) => `${name} ${size}`).join(', ')} bytes; ` +
