@@ -146,6 +146,18 @@ struct Run {
 
 constexpr int kGoOn = -1;
 
+// The video's tags name the production the run shows: the stored intro's
+// details, as its credits' SAUCE record gives them.
+void TagVideo(recording::VideoSettings& video) {
+    const capture::SauceInfo details = capture::CreditsSauce(0);
+    video.title = details.title;
+    video.artist = details.group;
+    video.date = std::string(details.date, 4);  // the year
+    video.comment = video.title + " by " + video.artist + " (" + video.date +
+                    "): the DOS intro as the emulated VGA showed it, "
+                    "recorded by intro-capture " INTRO_VERSION;
+}
+
 // Reads the command line and checks every input and output: nothing is
 // written and nothing is opened for writing.
 int Check(Run& run) {
@@ -163,6 +175,7 @@ int Check(Run& run) {
         }
         return results::FlushStandardOutput() ? 0 : 1;
     }
+    TagVideo(options.video);
     if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, run.initialDac, error)) {
         return Fail("--initial-dac: " + error);
     }
@@ -176,7 +189,8 @@ int Check(Run& run) {
     } files[] = {{"--ans", options.ansPath},
                  {"--trace", options.tracePath},
                  {"--gif", options.gifPath},
-                 {"--video", options.videoPath}};
+                 {"--video", options.videoPath},
+                 {"--thumbnail", options.thumbnailPath}};
     for (const auto& file : files) {
         if (!file.path.empty() && !results::CheckOutput(file.path, error)) {
             return FailFile(file.option, file.path, error);
@@ -230,8 +244,8 @@ int Open(Run& run) {
     Outputs& outputs = run.outputs;
     // The program's standard output (the run-time error report) keeps out
     // of a result that goes to standard output.
-    const bool resultOnStandardOutput =
-        options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-" || options.videoPath == "-";
+    const bool resultOnStandardOutput = options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-" ||
+                                        options.videoPath == "-" || options.thumbnailPath == "-";
     run.host = std::make_unique<capture::CaptureHost>(options, options.ansPath.empty() ? nullptr : &outputs.ans,
                                                       stop::Flag(), resultOnStandardOutput ? stderr : stdout);
     std::string error;
@@ -262,6 +276,7 @@ int Play(Run& run) {
         memcpy(machine.dac.entries, run.initialDac, sizeof run.initialDac);
     }
     pc::FailStreamOperation(machine, run.options.failConsoleOp);
+    if (!run.host->HoldStart(machine)) return kExitStopped;
     void (*program)() = run.options.typePath.empty() ? +[] { RunIntro(); } : capture::TypeProgram;
     run.result = pc::RunProgram(machine, *run.host, run.tracer.get(), program);
     if (run.options.session && run.result.end == pc::RunEnd::Program) {
@@ -271,10 +286,12 @@ int Play(Run& run) {
     return kGoOn;
 }
 
-// What the run left to write: the end dumps, the GIF's and the video's
-// ends, the trace's last lines, the SAUCE record.
+// What the run left to write: the screen it ended on held, the end dumps,
+// the GIF's and the video's ends, the thumbnail, the trace's last lines,
+// the SAUCE record.
 int Record(Run& run) {
     Outputs& outputs = run.outputs;
+    if (run.result.end == pc::RunEnd::Program && !run.host->HoldEnd(machine)) return kExitStopped;
     run.outputsOk = run.host->Finish(machine);
     if (run.tracer != nullptr) {
         run.tracer->Flush();
