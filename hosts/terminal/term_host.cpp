@@ -216,7 +216,7 @@ void TermHost::EncodeImage(const pc::Machine& machine, uint64_t nowNs) {
     if (!image_) image_ = std::make_unique<display::Image>();
     display::RenderScreen(machine, nowNs, *image_);
     const size_t size = size_t{image_->width} * image_->height * 3;
-    const Area area = FitPicture(columns_, rows_, shape_);
+    const Area area = PictureArea(columns_, rows_, shape_);
     const bool whole = pacer_.WholeDue() || !imageShown_;
     const bool same = !whole && sentImage_.size() == size && memcmp(sentImage_.data(), image_->rgb, size) == 0 &&
                       sentArea_.column == area.column && sentArea_.row == area.row &&
@@ -247,7 +247,8 @@ bool TermHost::Draw(const pc::Machine& machine) {
         // Back from an image to cells: the image goes, and every cell is drawn anew.
         if (imageShown_ && mode_.graphics == Graphics::Kitty) bytes_ += kKittyDelete;
         ComposeFrame(machine, start, columns_, rows_, shape_, mode_.depth, symbols_, next_);
-        if (whole || shown_.columns != next_.columns || shown_.rows != next_.rows) {
+        if (whole || shown_.columns != next_.columns || shown_.rows != next_.rows || shown_.column != next_.column ||
+            shown_.row != next_.row) {
             bytes_ += "\x1b[0m\x1b[2J";
             EncodeChanges(nullptr, next_, bytes_, mode_.depth);
         } else {
