@@ -132,7 +132,9 @@ bool TermHost::Open(const pc::Machine& machine, const Settings& settings) {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     open_ = true;
     pacer_.Invalidate();
-    return Draw(machine);
+    // A stop signal that cut the first frame short ends the run the way
+    // it ends any other: the run sees it at once and gives 255.
+    return Draw(machine) || tty::EndRequested();
 }
 
 void TermHost::Close() {
