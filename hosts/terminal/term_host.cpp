@@ -97,6 +97,11 @@ void TermHost::ChooseMode(const Settings& settings) {
             }
         }
         mode_ = ApplyAnswers(mode_, ReadAnswers(answers.data(), answers.size()));
+        // A report still coming when the wait ended is read to its end as
+        // it arrives, by the key decoder, and typed as nothing.
+        uint16_t words[KeyDecoder::kMaxWords];
+        for (const char byte : answers) decoder_.Feed(static_cast<uint8_t>(byte), words);
+        if (decoder_.Pending()) escapeDeadlineNs_ = NowNs() + decoder_.TimeoutNs();
     }
     if (settings.graphicsGiven) mode_.graphics = settings.graphics;
     if (settings.depthGiven) mode_.depth = settings.depth;
@@ -200,7 +205,7 @@ bool TermHost::Wait(pc::Machine& machine, uint64_t wakeNs) {
         for (ssize_t i = 0; i < n; ++i) {
             Deliver(machine, words, decoder_.Feed(input[i], words));
         }
-        if (n > 0 && decoder_.Pending()) escapeDeadlineNs_ = NowNs() + kEscapeTimeoutNs;
+        if (n > 0 && decoder_.Pending()) escapeDeadlineNs_ = NowNs() + decoder_.TimeoutNs();
     }
     if (decoder_.Pending() && NowNs() >= escapeDeadlineNs_) {
         Deliver(machine, words, decoder_.Expire(words));
