@@ -3,6 +3,7 @@
 // and a symbolic link (written through, the link kept), and that nothing
 // temporary is left beside it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -170,7 +171,6 @@ TEST_F(OutputFileTest, OutputsAreToldApartByWhatTheyName) {
         {Path("made/new"), Path("new"), false},
         {Path("old"), Path("new"), false},
         {"/dev/null", "/dev/null", false},
-        {"-", "-", false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.a + " and " + c.b);
@@ -178,6 +178,42 @@ TEST_F(OutputFileTest, OutputsAreToldApartByWhatTheyName) {
         const std::string b = results::ResultIdentity(c.b);
         EXPECT_EQ(!a.empty() && a == b, c.same);
     }
+}
+
+// "-" is whatever descriptor 1 was opened on, and so are its other names:
+// `--ans /dev/stdout --trace - > out.txt` names out.txt twice.
+TEST_F(OutputFileTest, StandardOutputIsWhatDescriptorOneIs) {
+    Put(Path("out"), "");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const struct {
+        const char* what;
+        int fd;
+        bool fileIsOutput;  // out's own name is standard output
+        bool named;         // "-" has an identity
+    } kCases[] = {
+        {"a regular file", open(Path("out").c_str(), O_WRONLY), true, true},
+        {"a pipe", pipeEnds[1], false, true},
+        {"/dev/null", open("/dev/null", O_WRONLY), false, false},
+    };
+    fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    for (const auto& c : kCases) {
+        ASSERT_GE(c.fd, 0) << c.what;
+        dup2(c.fd, STDOUT_FILENO);
+        const std::string dash = results::ResultIdentity("-");
+        const std::string named = results::ResultIdentity("/dev/stdout");
+        const std::string file = results::ResultIdentity(Path("out"));
+        const std::string null = results::ResultIdentity("/dev/null");
+        dup2(saved, STDOUT_FILENO);
+        close(c.fd);
+        EXPECT_EQ(!dash.empty(), c.named) << c.what;
+        EXPECT_EQ(dash, named) << c.what;
+        EXPECT_EQ(dash == file, c.fileIsOutput) << c.what;
+        EXPECT_TRUE(null.empty()) << c.what;  // a device several may share
+    }
+    close(saved);
+    close(pipeEnds[0]);
 }
 
 TEST(OutputFile, MessagesShowControlBytesAndBrokenUtf8Escaped) {
