@@ -57,6 +57,18 @@ check "ctrl-break exits 255" 255 $?
 
 "$capture" --keys 10:a 2>"$work/err.txt"
 check "a wait that can never end exits 3" 3 $?
+# ... and, a failed run like any other, leaves every output as it was: the
+# files, a link's file, a dump's folder.
+mkdir -p "$work/stuck/dump"
+for f in run.ans run.txt run.gif target.txt dump/vram.bin; do echo KEEP >"$work/stuck/$f"; done
+ln -sf target.txt "$work/stuck/link"
+"$capture" --keys 10:a --ans "$work/stuck/run.ans" --gif "$work/stuck/run.gif" --trace "$work/stuck/link" \
+  --dump-at end:"$work/stuck/dump" 2>"$work/err.txt"
+check "a wait that can never end, with outputs, exits 3" 3 $?
+check "... and leaves them their bytes" "KEEP KEEP KEEP KEEP" \
+  "$(cat "$work/stuck/run.ans" "$work/stuck/run.gif" "$work/stuck/target.txt" "$work/stuck/dump/vram.bin" | tr '\n' ' ' | sed 's/ $//')"
+check "... and no temporary file" "" "$(find "$work/stuck" -name '*.part')"
+check "... and says why on one line" 1 "$(wc -l <"$work/err.txt")"
 
 echo KEEP >"$work/gifless.ans"
 "$capture" --gif /nonexistent/dir/run.gif --ans "$work/gifless.ans" 2>"$work/err.txt"
