@@ -176,6 +176,11 @@ int Check(Run& run) {
             return FailFile(file.option, file.path, error);
         }
     }
+    // A video frame that the encoder cannot hold in memory is refused now,
+    // not an hour into encoding.
+    if (!options.videoPath.empty() && display::VideoAvailable() && !display::VideoMemoryFits(options.video, error)) {
+        return Fail("--video-size: " + error);
+    }
     // An .mp4 is rewritten at its end (its index moves to the front), so it
     // needs a regular file, or a new one.
     struct stat videoTarget;
