@@ -4,7 +4,8 @@ by resizes, the terminal read as fast as it writes:
 - below 80x50 it refuses at once with exit 1 and one line saying the size;
 - from 80x50 up it draws the title picture (as symbols, kitty images or
   sixel, the pixel size of the cells given or not) with its peak memory
-  (VmHWM) under 100 MB, and SIGTERM ends it within a second with 255;
+  (VmHWM) under 100 MB (not measured in a sanitizer build), and SIGTERM
+  ends it within a second with 255;
 - its output never moves the cursor past the terminal's last cell, and a
   terminal larger than what a frame draws gets that frame in its middle;
 - a terminal shrunk below 80x50 while it runs shows the notice, and grown
@@ -26,7 +27,8 @@ import termios
 import threading
 import time
 
-MEMORY_LIMIT_KB = 100 * 1024
+# A sanitizer build's shadow memory is no measure of the player's own.
+MEMORY_LIMIT_KB = None if os.environ.get("INTRO_SANITIZED") else 100 * 1024
 STOP_LIMIT_S = 1.0
 PICTURE_S = 4.0  # by then the title picture is on the screen
 # A frame is drawn in at most this many cells, at the terminal's centre.
@@ -166,7 +168,7 @@ def played(player, columns, rows, args=(), pixels=(0, 0)):
     took, code = stop(proc)
     err = proc.stderr.read().decode(errors="replace")
     tty.close()
-    if peak > MEMORY_LIMIT_KB:
+    if MEMORY_LIMIT_KB is not None and peak > MEMORY_LIMIT_KB:
         failures.append(f"{name}: peak memory {peak // 1024} MB, over {MEMORY_LIMIT_KB // 1024} MB")
     if took > STOP_LIMIT_S:
         failures.append(f"{name}: SIGTERM took {took:.2f} s to end it")
@@ -213,7 +215,7 @@ def resized(player):
     peak = peak_kb(proc) if proc.poll() is None else 0
     took, code = stop(proc)
     tty.close()
-    if peak > MEMORY_LIMIT_KB:
+    if MEMORY_LIMIT_KB is not None and peak > MEMORY_LIMIT_KB:
         failures.append(f"resizes: peak memory {peak // 1024} MB, over {MEMORY_LIMIT_KB // 1024} MB")
     if took > STOP_LIMIT_S:
         failures.append(f"resizes: SIGTERM at 65535x65535 took {took:.2f} s to end it")

@@ -135,7 +135,7 @@ check "mkv: each of the fade-in's $steps steps is a frame of its own" "$steps" "
 # fails anyway, in any kind's encoder, is "out of memory"; either way the
 # old file keeps its bytes. (The sanitizers' shadow memory takes more
 # address space than any such limit leaves.)
-if [[ -z ${ASAN_OPTIONS-} ]] && ! ldd "$capture" | grep -q libasan; then
+if [[ -z ${INTRO_SANITIZED-} ]]; then
   echo KEEP >"$work/big.mp4"
   (ulimit -v 2000000; "$capture" --video "$work/big.mp4" --video-size 7680x5760 --keys 10:ctrl-break) 2>"$work/err.txt"
   check "mp4 7680x5760 under a 2 GB limit is refused" 2 $?
