@@ -4,7 +4,9 @@
 // keys that type them, the escape sequences of the function keys and of the
 // grey cursor and editing keys with their Shift, Ctrl and Alt, ESC and a
 // key as Alt with it, and other UTF-8 characters that code page 437 has as
-// that byte with scan code 0 (as typed on the keypad with Alt).
+// that byte with scan code 0 (as typed on the keypad with Alt). What the
+// terminal itself sends (answers to queries, however late, and reports
+// sent unasked) is read to its end and types nothing.
 #pragma once
 
 #include <stdint.h>
