@@ -354,7 +354,9 @@ TEST_F(TermText, ALargeTerminalIsDrawnInItsMiddleOnly) {
     Frame notice;
     term::ComposeFrame(*m, 0, 65535, 49, CellShape{}, term::ColourDepth::Direct, text, notice);
     std::string row;
-    for (int column = 0; column < notice.columns; ++column) row.push_back(static_cast<char>(At(notice, column, 24).glyph));
+    for (int column = 0; column < notice.columns; ++column) {
+        row.push_back(static_cast<char>(At(notice, column, 24).glyph));
+    }
     EXPECT_NE(row.find("65535x49"), std::string::npos) << row;
 }
 

@@ -266,7 +266,8 @@ void EncodeChanges(const Frame* shown, const Frame& next, std::string& out, Colo
             const Cell& cell = next.cells[i];
             if (shown != nullptr && LooksSame(shown->cells[i], cell, depth)) continue;
             if (atRow != row || atColumn != column) {
-                AppendPosition(body, static_cast<uint16_t>(next.column + column), static_cast<uint16_t>(next.row + row));
+                AppendPosition(body, static_cast<uint16_t>(next.column + column),
+                               static_cast<uint16_t>(next.row + row));
             }
             const uint32_t cellFg = Sent(cell.fg, depth), cellBg = Sent(cell.bg, depth);
             const bool needFg = cell.glyph != ' ' && (!haveFg || fg != cellFg);

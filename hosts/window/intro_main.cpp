@@ -23,7 +23,7 @@ pc::Machine machine;  // the emulated PC, static like the PC itself
 // it ends the same way instead of killing the process.
 void HangUpAsTerminate(int) { raise(SIGTERM); }
 
-const char kUsage[] =
+const player::Usage kUsage = {
     "Usage: intro [OPTION]...\n"
     "Play the VGA title-and-credits presentation in a desktop window, on an\n"
     "emulated PC: from the DOS prompt it is started at, through the title\n"
@@ -33,18 +33,16 @@ const char kUsage[] =
     "                 at the DOS prompt\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
-    "\n"
-    "Press any key at the title picture and again at the credits screen.\n"
-    "Back at the DOS prompt after it, type INTRO and Enter to play again, or\n"
-    "DIR, TYPE README.TXT, CLS or VER; EXIT leaves. Backspace, Esc and F3 edit\n"
-    "the line as in DOS; no other key ends anything there.\n"
+    "\n",
+    // The prompt's paragraph comes here; the window's keys go on it.
     "Alt+Enter or F11 toggles fullscreen. Ctrl+F5 saves the screen as a 4:3 PNG\n"
     "in the current directory and prints its path. Ctrl+Pause or\n"
     "Ctrl+ScrollLock is the PC's Ctrl-Break.\n"
     "\n"
     "Exit status: the last run's own (0 after a normal run, 255 after\n"
     "Ctrl-Break at a key wait or when the window is closed during a run);\n"
-    "1 when no window can be opened, 2 for a bad option.\n";
+    "1 when no window can be opened, 2 for a bad option.\n",
+};
 
 }  // namespace
 
