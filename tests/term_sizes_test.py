@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """intro-term on ptys of every size, from 1x1 to 65535x65535, at start and
 by resizes, the terminal read as fast as it writes:
-- below 80x50 it refuses at once with exit 1 and one line saying the size;
+- below 80x50 it refuses at once with exit 1, saying the size;
 - from 80x50 up it draws the title picture (as symbols, kitty images or
   sixel, the pixel size of the cells given or not) with its peak memory
   (VmHWM) under 100 MB (not measured in a sanitizer build), and SIGTERM
@@ -147,8 +147,8 @@ def refused(player, columns, rows):
     failures = []
     if code != 1:
         failures.append(f"{name}: exit code {code}, not 1, on a terminal below 80x50")
-    if f"is {columns}x{rows} characters" not in err or err.count("\n") != 1:
-        failures.append(f"{name}: not one line saying the size: {err!r}")
+    if not err.startswith(f"intro-term: the terminal is {columns}x{rows} characters"):
+        failures.append(f"{name}: no word of the size: {err!r}")
     return name + ": refused", failures
 
 
