@@ -21,12 +21,15 @@ esac
 # Building and running: the compiler and CMake, SDL2 and Xlib for the window, libpng
 # and giflib for screenshots and recordings, FFmpeg's libraries for the
 # video recordings, python3 for the asset tools' configure step, libchafa
-# and zlib for the terminal player's pictures.
+# and zlib for the terminal player's pictures, libimagequant and libjpeg
+# for the maker's picture importer (a group's own title picture: JPEG
+# decoding, and quantising to the DAC's 234 colours at 6 bits).
 packages=(
   build-essential cmake ninja-build pkg-config python3
   libsdl2-dev libx11-dev libpng-dev libgif-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libchafa-dev zlib1g-dev
+  libimagequant-dev libjpeg-dev
 )
 # Testing: GoogleTest and Google Benchmark, the X server and tools that
 # drive the real window, tmux and xterm for the terminal player, giflib's,
@@ -35,8 +38,8 @@ packages=(
 # and desktop-file-utils for the installed files, file and dpkg-dev for
 # cpack's scan of the .deb's dependencies and lintian to check the .deb,
 # emscripten (with node-acorn, which its tools need) and chromium for the
-# web page and its
-# browser test, with node and npm (only where none is on the PATH: they may
+# web page and its browser test, unzip for that test's look into the page's
+# DOS download, with node and npm (only where none is on the PATH: they may
 # come from elsewhere than Debian); clang and its runtime libraries
 # (libFuzzer, the sanitizers) for the fuzz targets.
 if [[ $mode == test ]]; then
@@ -44,7 +47,7 @@ if [[ $mode == test ]]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     giflib-tools ffmpeg hyperfine xvfb xdotool x11-utils imagemagick tmux xterm
     ansilove nasm dosbox help2man desktop-file-utils file dpkg-dev lintian
-    emscripten node-acorn chromium
+    emscripten node-acorn chromium unzip
     clang libclang-rt-dev
   )
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
