@@ -175,17 +175,18 @@ psnr=$(ffmpeg -hide_banner -f rawvideo -pix_fmt yuv420p -s ${W}x$H -i "$work/mp4
 check "mp4: frame 117 (1.95 s) is still frame 0's DOS screen ($psnr dB)" yes \
   "$(awk -v p="$psnr" 'BEGIN { print (p == "inf" || p + 0 >= 40) ? "yes" : "no (" p " dB)" }')"
 
-# The production's details as each container's tags.
+# The production's details (assets/production.txt) as each container's tags.
+detail() { sed -n "s/^$1=//p" "$(dirname "$0")/../assets/production.txt"; }
+title=$(detail title) group=$(detail group) year=$(detail year)
 for kind in mkv mp4 webm; do
   tags=$(ffprobe -v error -show_entries format_tags -of default=nw=1 "$work/run.$kind" | python3 -c 'import sys
 tags = dict(line.strip()[4:].split("=", 1) for line in sys.stdin if line.startswith("TAG:"))
 tags = {k.lower(): v for k, v in tags.items()}
 print("|".join(tags.get(k, "") for k in ("title", "artist", "date")))
 print(tags.get("comment", ""))')
-  check "$kind: tagged with the title, the group and the year" "On the Tide|VeLKoRiN Productions|1993" \
-    "$(head -1 <<<"$tags")"
+  check "$kind: tagged with the title, the group and the year" "$title|$group|$year" "$(head -1 <<<"$tags")"
   check "$kind: its comment says what it is" yes \
-    "$(tail -1 <<<"$tags" | grep -q '^On the Tide by VeLKoRiN Productions (1993): .*intro-capture' && echo yes)"
+    "$(tail -1 <<<"$tags" | grep -qF "$title by $group ($year): the DOS intro" && echo yes)"
 done
 
 # The thumbnail is the title picture as the .mkv shows it at its key wait,

@@ -33,6 +33,7 @@
 #include "hosts/capture/capture_host.h"
 #include "hosts/capture/capture_options.h"
 #include "hosts/capture/dumps.h"
+#include "hosts/capture/production.h"
 #include "hosts/capture/sauce.h"
 #include "hosts/capture/type_program.h"
 #include "intro/intro.h"
@@ -146,18 +147,6 @@ struct Run {
 
 constexpr int kGoOn = -1;
 
-// The video's tags name the production the run shows: the stored intro's
-// details, as its credits' SAUCE record gives them.
-void TagVideo(recording::VideoSettings& video) {
-    const capture::SauceInfo details = capture::CreditsSauce(0);
-    video.title = details.title;
-    video.artist = details.group;
-    video.date = std::string(details.date, 4);  // the year
-    video.comment = video.title + " by " + video.artist + " (" + video.date +
-                    "): the DOS intro as the emulated VGA showed it, "
-                    "recorded by intro-capture " INTRO_VERSION;
-}
-
 // Reads the command line and checks every input and output: nothing is
 // written and nothing is opened for writing.
 int Check(Run& run) {
@@ -175,7 +164,8 @@ int Check(Run& run) {
         }
         return results::FlushStandardOutput() ? 0 : 1;
     }
-    TagVideo(options.video);
+    // The video's tags name the production the run shows.
+    capture::TagVideo(capture::StoredProductionDetails(), INTRO_VERSION, options.video);
     if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, run.initialDac, error)) {
         return Fail("--initial-dac: " + error);
     }
