@@ -107,6 +107,37 @@ test('the page is small: its files under 400 KB in all', () => {
   assert.ok(bytes < 400 * 1024, `${bytes} bytes`);
 });
 
+test('one request brings the page and its script; the bar says Loading only while a slow module keeps it', async () => {
+  // Served as it is: besides the page the browser fetches the module and
+  // the icon, and the bar's words are there with the first screen.
+  const { page, errors } = await openPage(server.url);
+  await page.waitForFunction(() => document.documentElement.dataset.firstFrameMs !== undefined);
+  const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+    .map((e) => new URL(e.name).pathname).filter((path) => path !== '/intro.svg'));
+  assert.deepEqual(fetched, ['/intro.wasm']);
+  assert.ok(await page.evaluate(() => document.getElementById('restart').checkVisibility()), 'no bar with the screen');
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  // The module held back: the bar soon says the page is loading, and once
+  // the module comes the run goes on to its first key wait.
+  const slow = await chromium.browser.newPage();
+  await slow.setViewport(VIEWPORT);
+  await slow.setRequestInterception(true);
+  const held = [];
+  slow.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/intro.wasm') held.push(request); else request.continue();
+  });
+  await slow.goto(server.url);
+  await slow.waitForFunction(() => document.getElementById('status').checkVisibility(), { timeout: 5000 });
+  assert.deepEqual(await slow.evaluate(() => [document.documentElement.dataset.state,
+    document.getElementById('status').textContent]), ['loading', 'Loading…']);
+  assert.ok(held.length > 0, 'the module was not asked for');
+  for (const request of held) await request.continue();
+  await waitForState(slow, 'wait1');
+  await slow.close();
+});
+
 test('two keys play the run to the DOS prompt, exit code 0; Ctrl+Pause after Play again, 255', async () => {
   const { page, errors } = await openPage(server.url);
   await waitForState(page, 'wait1');
