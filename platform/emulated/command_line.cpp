@@ -189,4 +189,12 @@ Command ParseCommand(const uint8_t* text, uint8_t length) {
     return Command::Bad;
 }
 
+void TypedFileName(const uint8_t* text, uint8_t length, const uint8_t*& name, uint8_t& nameLength) {
+    uint8_t at = 0;
+    NextWord(text, length, at);
+    const Span file = InThisDirectory(NextWord(text, length, at));
+    name = file.text;
+    nameLength = file.length;
+}
+
 }  // namespace pc

@@ -65,4 +65,8 @@ enum class Command : uint8_t {
 // at either end ignored.
 Command ParseCommand(const uint8_t* text, uint8_t length);
 
+// The file name a TYPE line names, its path to this folder dropped (empty
+// when it names none).
+void TypedFileName(const uint8_t* text, uint8_t length, const uint8_t*& name, uint8_t& nameLength);
+
 }  // namespace pc

@@ -167,6 +167,7 @@ void LoadDefaultPalette(Machine& machine) {
 
 void SetMode(Machine& machine, VideoMode mode) {
     machine.mode = mode;
+    machine.attributeBlink = 1;
     memset(machine.video, 0, sizeof machine.video);
     ClearText(machine.text);
     TextScreen& text = machine.text;
@@ -307,6 +308,11 @@ void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length) {
 void SetCursorShape(Machine& machine, uint8_t startLine, uint8_t endLine) {
     machine.text.cursorStart = startLine;
     machine.text.cursorEnd = endLine;
+    Changed(machine);
+}
+
+void SetAttributeBlink(Machine& machine, bool enabled) {
+    machine.attributeBlink = enabled ? 1 : 0;
     Changed(machine);
 }
 

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "platform/emulated/ansi_console.h"
+#include "platform/emulated/directory.h"
 #include "platform/emulated/text_cells.h"
 #include "platform/runtime/runtime_state.h"
 
@@ -58,6 +59,9 @@ struct Machine {
     uint8_t video[kVideoWindowBytes];  // mode-13h frame window
     Dac dac;
     uint8_t attributePalette[16];      // attribute controller: colour -> DAC entry
+    // The attribute controller's blink bit: 1, attribute bit 7 blinks the
+    // character; 0, it is the background's bright bit (16 backgrounds).
+    uint8_t attributeBlink;
     TextScreen text;
     AnsiConsole console;
     KeyBuffer keys;
@@ -77,6 +81,10 @@ struct Machine {
     // Set once the program has ended.
     uint8_t exited;
     uint8_t exitCode;
+
+    // C:\INTRO, the folder the session runs in: the stored intro's when
+    // null (set by the boot, see dos_prompt.h).
+    const Directory* directory;
 };
 
 // The scan lines the CRTC draws the cursor on, from the shape the BIOS
@@ -120,6 +128,9 @@ uint64_t RefreshAfterNs(uint64_t ns);
 // through them.
 // INT 10h AH=01h: the cursor's start and end scan lines as the BIOS keeps them.
 void SetCursorShape(Machine& machine, uint8_t startLine, uint8_t endLine);
+// INT 10h AX=1003h: attribute bit 7 blinks (true) or brightens the
+// background (false); every mode set turns blinking back on.
+void SetAttributeBlink(Machine& machine, bool enabled);
 // The text cursor to 0-based `column`, `row`; false, and nothing changes,
 // outside the screen.
 bool MoveCursor(Machine& machine, uint8_t column, uint8_t row);
@@ -162,7 +173,8 @@ void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length);
 
 // Power-on followed by a DOS session: some commands and their output on the
 // 80x25 screen, the cursor after the prompt from which the intro was started.
-void BootToDosPrompt(Machine& machine);
+// `folder` is C:\INTRO's contents (null: the stored intro's).
+void BootToDosPrompt(Machine& machine, const Directory* folder = nullptr);
 
 // The space bar's keyboard word (kKeyTable's normal word for scan code 39h),
 // typed by the headless host at a key wait.
