@@ -106,15 +106,15 @@ CellColours AttributeColours(const pc::Machine& machine, const Rgb (&dac)[256], 
     CellColours look;
     // With blinking off (INT 10h AX=1003h BL=0) bit 7 is the background's
     // bright bit and nothing blinks.
-    const uint8_t backgroundMask = machine.attributeBlink ? 0x07 : 0x0F;
+    const uint8_t backgroundMask = machine.brightBackgrounds ? 0x0F : 0x07;
     look.background = dac[machine.attributePalette[(attribute >> 4) & backgroundMask]];
-    const bool hidden = machine.attributeBlink && (attribute & 0x80) != 0 && !blinkOn;
+    const bool hidden = !machine.brightBackgrounds && (attribute & 0x80) != 0 && !blinkOn;
     look.foreground = hidden ? look.background : dac[machine.attributePalette[attribute & 0x0F]];
     return look;
 }
 
 bool AnyCellBlinks(const pc::Machine& machine) {
-    if (!machine.attributeBlink) return false;
+    if (machine.brightBackgrounds) return false;
     const pc::TextScreen& text = machine.text;
     const uint32_t cells = uint32_t{text.columns} * text.rows;
     for (uint32_t i = 0; i < cells && i < uint32_t{pc::kTextColumns} * pc::kMaxTextRows; ++i) {

@@ -167,7 +167,7 @@ void LoadDefaultPalette(Machine& machine) {
 
 void SetMode(Machine& machine, VideoMode mode) {
     machine.mode = mode;
-    machine.attributeBlink = 1;
+    machine.brightBackgrounds = 0;
     memset(machine.video, 0, sizeof machine.video);
     ClearText(machine.text);
     TextScreen& text = machine.text;
@@ -312,7 +312,7 @@ void SetCursorShape(Machine& machine, uint8_t startLine, uint8_t endLine) {
 }
 
 void SetAttributeBlink(Machine& machine, bool enabled) {
-    machine.attributeBlink = enabled ? 1 : 0;
+    machine.brightBackgrounds = enabled ? 0 : 1;
     Changed(machine);
 }
 

@@ -59,9 +59,10 @@ struct Machine {
     uint8_t video[kVideoWindowBytes];  // mode-13h frame window
     Dac dac;
     uint8_t attributePalette[16];      // attribute controller: colour -> DAC entry
-    // The attribute controller's blink bit: 1, attribute bit 7 blinks the
-    // character; 0, it is the background's bright bit (16 backgrounds).
-    uint8_t attributeBlink;
+    // The attribute controller's blink bit cleared (INT 10h AX=1003h BL=0):
+    // 1, attribute bit 7 is the background's bright bit (16 backgrounds);
+    // 0, as at power-on and after every mode set, it blinks the character.
+    uint8_t brightBackgrounds;
     TextScreen text;
     AnsiConsole console;
     KeyBuffer keys;
