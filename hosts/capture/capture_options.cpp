@@ -34,6 +34,8 @@ const char kUsage[] =
     "  --initial-dac FILE       the 768-byte DAC of the DOS screen at start\n"
     "  --fail-console N         the Nth console stream operation fails (DOS error 5)\n"
     "  --sauce                  end the --ans file with a SAUCE record (80x50, 8x8 font)\n"
+    "  --intro DIR              play the intro intro-make wrote into DIR (its\n"
+    "                           picture, credits and folder) instead of this one\n"
     "  --type FILE              instead of the intro, write FILE through the console\n"
     "                           onto a blank text screen (stops at a Ctrl-Z)\n"
     "  --rows N                 the --type screen's rows: 25 or 50 (default: as the\n"
@@ -300,6 +302,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!path(options.initialDacPath)) return false;
         } else if (arg == "--sauce") {
             options.sauce = true;
+        } else if (arg == "--intro") {
+            if (!path(options.introPath)) return false;
         } else if (arg == "--type") {
             if (!path(options.typePath)) return false;
         } else if (arg == "--rows") {
@@ -374,7 +378,8 @@ bool CheckCombination(Options& options, std::string& error) {
                 return false;
             }
         }
-    } else if (options.failConsoleOp > kIntroConsoleOps) {
+    } else if (options.introPath.empty() && options.failConsoleOp > kIntroConsoleOps) {
+        // (A made intro's count is known once its folder is read.)
         error = "--fail-console: the intro makes " + std::to_string(kIntroConsoleOps) +
                 " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
                 " never comes";

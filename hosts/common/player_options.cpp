@@ -19,13 +19,15 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const char* 
 
 Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
                         int& exitCode, const OwnOptions& own) {
-    enum { kHelp = 1, kVersion, kExit };
-    option kLong[4 + kMaxOwnOptions] = {
+    enum { kHelp = 1, kVersion, kExit, kIntro };
+    constexpr int kCommon = 4;
+    option kLong[kCommon + 1 + kMaxOwnOptions] = {
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {"exit", no_argument, nullptr, kExit},
+        {"intro", required_argument, nullptr, kIntro},
     };
-    for (int i = 0; i < kMaxOwnOptions && own.options[i].name != nullptr; ++i) kLong[3 + i] = own.options[i];
+    for (int i = 0; i < kMaxOwnOptions && own.options[i].name != nullptr; ++i) kLong[kCommon + i] = own.options[i];
     optind = 0;  // glibc: a full fresh scan, also for a second call in one process
     opterr = 1;
     auto bad = [&] {
@@ -49,6 +51,9 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const char* 
                 return Request::Exit;
             case kExit:
                 options.exitAtEnd = true;
+                break;
+            case kIntro:
+                options.introDir = optarg;
                 break;
             default:
                 if (got >= kOwnOptionBase && own.take != nullptr) {

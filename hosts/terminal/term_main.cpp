@@ -9,10 +9,13 @@
 #include <getopt.h>
 #include <stdio.h>
 
+#include <memory>
+
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
 #include "hosts/terminal/term_host.h"
+#include "hosts/make/made_intro.h"
 #include "intro/intro.h"
 
 namespace {
@@ -37,6 +40,7 @@ const char kUsage[] =
     "      --colors=DEPTH   colours of the cells: full (24-bit), 256 or 16\n"
     "      --pixels         show the text screens as images too, in the VGA's\n"
     "                       font, where the picture is an image\n"
+    "      --intro DIR      play the intro that intro-make wrote into DIR\n"
     "      --exit           end as soon as the presentation ends, instead of\n"
     "                       staying at the DOS prompt\n"
     "      --help           display this help and exit\n"
@@ -91,7 +95,11 @@ int main(int argc, char** argv) {
                                 player::OwnOptions{kOwnOptions, TakeOption, &settings}) == player::Request::Exit) {
         return exitCode;
     }
-    pc::BootToCommandLine(machine);
+    std::unique_ptr<made::MadeIntro> made;
+    if (options.introDir != nullptr && !(made = made::OpenForPlayer("intro-term", options.introDir))) {
+        return 1;
+    }
+    pc::BootToCommandLine(machine, made != nullptr ? &made->folder : nullptr);
     term::TermHost host;
     if (!host.Open(machine, settings)) {
         return 1;

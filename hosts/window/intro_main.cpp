@@ -6,11 +6,14 @@
 // bad option.
 #include <signal.h>
 
+#include <memory>
+
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/window/window_host.h"
+#include "hosts/make/made_intro.h"
 #include "intro/intro.h"
 
 namespace {
@@ -29,6 +32,8 @@ const char kUsage[] =
     "emulated PC: from the DOS prompt it is started at, through the title\n"
     "picture and the credits screen, back to the prompt.\n"
     "\n"
+    "      --intro DIR\n"
+    "                 play the intro that intro-make wrote into DIR\n"
     "      --exit     end as soon as the presentation ends, instead of staying\n"
     "                 at the DOS prompt\n"
     "      --help     display this help and exit\n"
@@ -54,7 +59,11 @@ int main(int argc, char** argv) {
     if (player::ReadCommandLine(argc, argv, "intro", kUsage, options, exitCode) == player::Request::Exit) {
         return exitCode;
     }
-    pc::BootToCommandLine(machine);
+    std::unique_ptr<made::MadeIntro> made;
+    if (options.introDir != nullptr && !(made = made::OpenForPlayer("intro", options.introDir))) {
+        return 1;
+    }
+    pc::BootToCommandLine(machine, made != nullptr ? &made->folder : nullptr);
     window::WindowHost host;
     if (!host.Open(machine)) {
         return 1;
