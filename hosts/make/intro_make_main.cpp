@@ -1,0 +1,306 @@
+// intro-make: a group's own picture and credits screen made into an intro
+// of this kind. It fits and reduces the picture, cuts the credits into the
+// console lines the credits writer pushes, fills the prebuilt template
+// MADE.EXE with them (no DOS toolchain is needed), and writes the folder a
+// group releases: INTRO.EXE, README.TXT and DETAILS.TXT, which the players
+// read back with --intro DIR. Exit 0 when it is written, 1 when an input is
+// refused or a file cannot be written (one line on standard error), 2 for
+// a bad option.
+#include <errno.h>
+#include <getopt.h>
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/make/made_intro.h"
+#include "hosts/make/readme_text.h"
+#include "intro_version.h"
+#include "maker/credits_import.h"
+#include "maker/picture_import.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: intro-make --picture FILE --credits FILE [OPTION]... --output DIR\n"
+    "Make an intro of your own: FILE's picture fades in, a curtain closes over it\n"
+    "at a key, and the credits screen fades in on 50 lines of text. DIR receives\n"
+    "INTRO.EXE for DOS, README.TXT and DETAILS.TXT; intro, intro-term and\n"
+    "intro-capture play it with --intro DIR.\n"
+    "\n"
+    "      --picture FILE  the title picture: a PNG or JPEG of any size, fitted to\n"
+    "                      the 4:3 screen and reduced to 234 colours; an 8-bit\n"
+    "                      indexed 320x200 PNG that already follows the intro's\n"
+    "                      rules (entries 0-21 black and unused) is taken as it is\n"
+    "      --credits FILE  the credits screen: an .ANS file of 80 columns and up\n"
+    "                      to 50 rows (with or without a SAUCE record), or a plain\n"
+    "                      text file (UTF-8 or code page 437)\n"
+    "      --fit           the whole picture, black bars where its shape differs\n"
+    "                      (the default)\n"
+    "      --fill          fill the screen, cutting off what overhangs\n"
+    "      --stretch       fill the screen, pulling the picture to its shape\n"
+    "      --title T       the production's title (default: the picture's name)\n"
+    "      --group G       the group's name (default: Anonymous)\n"
+    "      --year Y        the year, four digits (default: this year)\n"
+    "      --details FILE  title, group and year from FILE's \"Title:\", \"Group:\"\n"
+    "                      and \"Year:\" lines (the options above take precedence)\n"
+    "      --output DIR    the folder to write (made if missing; the files it\n"
+    "                      writes there are replaced)\n"
+    "      --template FILE the DOS template to fill (default: the installed\n"
+    "                      MADE.EXE)\n"
+    "      --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
+    "\n"
+    "Exit status: 0 when DIR is written, 1 when an input is refused or a file\n"
+    "cannot be written, 2 for a bad option.\n";
+
+struct Options {
+    std::string picture;
+    std::string credits;
+    std::string output;
+    std::string templatePath;
+    std::string details;
+    std::string title, group, year;
+    bool titleGiven = false, groupGiven = false, yearGiven = false;
+    maker::Fit fit = maker::Fit::Letterbox;
+    int fits = 0;
+};
+
+int Refuse(const std::string& message) {
+    fprintf(stderr, "intro-make: %s\n", message.c_str());
+    return 1;
+}
+
+int BadOption(const std::string& message) {
+    if (!message.empty()) fprintf(stderr, "intro-make: %s\n", message.c_str());
+    fprintf(stderr, "Try 'intro-make --help' for more information.\n");
+    return 2;
+}
+
+// The template beside the installed programs: PREFIX/bin/intro-make and
+// PREFIX/share/intro/MADE.EXE (in the build tree, apps/ and share/intro/).
+std::string InstalledTemplate() {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "MADE.EXE";
+    self[length] = '\0';
+    std::string dir(self);
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir.substr(0, dir.rfind('/')) + "/share/intro/MADE.EXE";
+}
+
+std::string BaseName(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    return name.substr(0, name.rfind('.'));
+}
+
+std::string ThisYear() {
+    const time_t now = time(nullptr);
+    tm parts{};
+    gmtime_r(&now, &parts);
+    return std::to_string(1900 + parts.tm_year);
+}
+
+// DIR, made if missing; an existing one must be a folder.
+bool MakeFolder(const std::string& dir, std::string& error) {
+    struct stat info {};
+    if (stat(dir.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return true;
+        error = dir + ": not a folder";
+        return false;
+    }
+    if (mkdir(dir.c_str(), 0777) != 0) {
+        error = dir + ": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Written beside its place, then renamed over it: a failed write leaves
+// what was there.
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    const std::string partial = path + ".partial";
+    FILE* f = fopen(partial.c_str(), "wb");
+    if (f == nullptr) {
+        error = partial + ": " + strerror(errno);
+        return false;
+    }
+    const bool wrote = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = fclose(f) == 0;
+    if (!wrote || !closed || rename(partial.c_str(), path.c_str()) != 0) {
+        error = path + ": " + strerror(errno ? errno : EIO);
+        unlink(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
+    enum {
+        kPicture = 256, kCredits, kFit, kFill, kStretch, kTitle, kGroup, kYear, kDetails, kOutput, kTemplate,
+        kHelp, kVersion
+    };
+    static const option kLong[] = {
+        {"picture", required_argument, nullptr, kPicture}, {"credits", required_argument, nullptr, kCredits},
+        {"fit", no_argument, nullptr, kFit},               {"fill", no_argument, nullptr, kFill},
+        {"stretch", no_argument, nullptr, kStretch},       {"title", required_argument, nullptr, kTitle},
+        {"group", required_argument, nullptr, kGroup},     {"year", required_argument, nullptr, kYear},
+        {"details", required_argument, nullptr, kDetails}, {"output", required_argument, nullptr, kOutput},
+        {"template", required_argument, nullptr, kTemplate}, {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
+    };
+    optind = 0;
+    opterr = 1;
+    for (;;) {
+        const int got = getopt_long(argc, argv, "+", kLong, nullptr);
+        if (got == -1) break;
+        switch (got) {
+            case kPicture: options.picture = optarg; break;
+            case kCredits: options.credits = optarg; break;
+            case kFit: options.fit = maker::Fit::Letterbox; ++options.fits; break;
+            case kFill: options.fit = maker::Fit::Crop; ++options.fits; break;
+            case kStretch: options.fit = maker::Fit::Stretch; ++options.fits; break;
+            case kTitle: options.title = optarg; options.titleGiven = true; break;
+            case kGroup: options.group = optarg; options.groupGiven = true; break;
+            case kYear: options.year = optarg; options.yearGiven = true; break;
+            case kDetails: options.details = optarg; break;
+            case kOutput: options.output = optarg; break;
+            case kTemplate: options.templatePath = optarg; break;
+            case kHelp:
+                fputs(kUsage, stdout);
+                exitCode = fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+                return false;
+            case kVersion:
+                printf("intro-make %s\n", INTRO_VERSION);
+                exitCode = fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+                return false;
+            default:
+                exitCode = BadOption("");
+                return false;
+        }
+    }
+    std::string problem;
+    if (optind < argc) {
+        problem = std::string("unexpected argument '") + argv[optind] + "'";
+    } else if (options.picture.empty()) {
+        problem = "--picture FILE is needed";
+    } else if (options.credits.empty()) {
+        problem = "--credits FILE is needed";
+    } else if (options.output.empty()) {
+        problem = "--output DIR is needed";
+    } else if (options.fits > 1) {
+        problem = "--fit, --fill and --stretch: give one";
+    }
+    if (!problem.empty()) {
+        exitCode = BadOption(problem);
+        return false;
+    }
+    return true;
+}
+
+// The production from --details, then the options, then the defaults.
+bool TakeProduction(const Options& options, made::Production& production, std::string& error) {
+    std::string title = BaseName(options.picture), group = "Anonymous", year = ThisYear();
+    if (!options.details.empty()) {
+        std::vector<uint8_t> bytes;
+        if (!made::ReadFile(options.details, 4096, bytes, error)) {
+            error = "--details: " + error;
+            return false;
+        }
+        made::Production read;
+        if (!made::ParseDetails(std::string(bytes.begin(), bytes.end()), read, error)) {
+            error = "--details: " + options.details + ": " + error;
+            return false;
+        }
+        title = read.title;
+        group = read.group;
+        year = read.year;
+    }
+    if (options.titleGiven) title = options.title;
+    if (options.groupGiven) group = options.group;
+    if (options.yearGiven) year = options.year;
+    production = made::MadeProduction(title, group, year);
+    if (!made::CheckProduction(production, error)) {
+        error = "--title/--group/--year: " + error;
+        return false;
+    }
+    return true;
+}
+
+bool MakeAssets(const maker::MadePicture& picture, const maker::MadeCredits& credits, const std::string& creditsPath,
+                MadeAssets& assets, made::Picture& pixels, std::string& error) {
+    if (credits.lines.size() > kMadeCreditsLineCapacity) {
+        error = "--credits: " + creditsPath + ": needs " + std::to_string(credits.lines.size()) +
+                " console lines; INTRO.EXE holds " + std::to_string(kMadeCreditsLineCapacity);
+        return false;
+    }
+    assets = MadeAssets{};
+    memcpy(assets.marker, kMadeAssetsMarker, sizeof assets.marker);
+    assets.creditsLineCount = static_cast<uint16_t>(credits.lines.size());
+    assets.iceColours = credits.iceColours ? 1 : 0;
+    for (uint16_t k = 0; k < kColorSettingCount; ++k) {
+        const auto& rgb = picture.dac[22 + k];
+        assets.colours[k] = ColorSetting{static_cast<uint8_t>(22 + k), rgb[0], rgb[1], rgb[2]};
+    }
+    for (size_t line = 0; line < credits.lines.size(); ++line) {
+        const std::vector<uint8_t>& bytes = credits.lines[line];
+        if (bytes.size() > kCreditsLineBytes) {
+            error = "--credits: " + creditsPath + ": line " + std::to_string(line + 1) + " is longer than " +
+                    std::to_string(kCreditsLineBytes) + " bytes";
+            return false;
+        }
+        assets.lineLengths[line] = static_cast<uint8_t>(bytes.size());
+        memcpy(assets.lines[line], bytes.data(), bytes.size());
+    }
+    pixels = picture.pixels;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    int exitCode = 0;
+    if (!ParseCommandLine(argc, argv, options, exitCode)) return exitCode;
+
+    std::string error;
+    made::Production production;
+    if (!TakeProduction(options, production, error)) return Refuse(error);
+
+    auto picture = std::make_unique<maker::MadePicture>();
+    if (!maker::ImportPicture(options.picture, options.fit, *picture, error)) return Refuse("--picture: " + error);
+    if (!maker::CheckPictureRules(*picture, error)) return Refuse("--picture: " + options.picture + ": " + error);
+    maker::MadeCredits credits;
+    if (!maker::ImportCredits(options.credits, credits, error)) return Refuse("--credits: " + error);
+
+    auto assets = std::make_unique<MadeAssets>();
+    auto pixels = std::make_unique<made::Picture>();
+    if (!MakeAssets(*picture, credits, options.credits, *assets, *pixels, error)) return Refuse(error);
+
+    const std::string templatePath = options.templatePath.empty() ? InstalledTemplate() : options.templatePath;
+    std::vector<uint8_t> made;
+    if (!made::ReadFile(templatePath, 256 * 1024, made, error)) return Refuse("--template: " + error);
+    std::vector<uint8_t> exe;
+    if (!made::FillTemplate(made, *assets, *pixels, exe, error)) {
+        return Refuse("--template: " + templatePath + ": " + error);
+    }
+
+    if (!MakeFolder(options.output, error)) return Refuse("--output: " + error);
+    const std::string& dir = options.output;
+    if (!WriteWhole(dir + "/INTRO.EXE", exe, error) ||
+        !WriteWhole(dir + "/README.TXT", Bytes(made::ReadmeText(production)), error) ||
+        !WriteWhole(dir + "/" + made::kDetailsFile, Bytes(made::DetailsText(production)), error)) {
+        return Refuse("--output: " + error);
+    }
+    printf("intro-make: %s/INTRO.EXE (%zu bytes, %d colours, %zu credits lines%s)\n", dir.c_str(), exe.size(),
+           picture->coloursUsed, credits.lines.size(), credits.iceColours ? ", bright backgrounds" : "");
+    return 0;
+}
