@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/make/made_assets_from.h"
 #include "hosts/make/made_intro.h"
 #include "hosts/make/readme_text.h"
 #include "intro_version.h"
@@ -235,35 +236,6 @@ bool TakeProduction(const Options& options, made::Production& production, std::s
     return true;
 }
 
-bool MakeAssets(const maker::MadePicture& picture, const maker::MadeCredits& credits, const std::string& creditsPath,
-                MadeAssets& assets, made::Picture& pixels, std::string& error) {
-    if (credits.lines.size() > kMadeCreditsLineCapacity) {
-        error = "--credits: " + creditsPath + ": needs " + std::to_string(credits.lines.size()) +
-                " console lines; INTRO.EXE holds " + std::to_string(kMadeCreditsLineCapacity);
-        return false;
-    }
-    assets = MadeAssets{};
-    memcpy(assets.marker, kMadeAssetsMarker, sizeof assets.marker);
-    assets.creditsLineCount = static_cast<uint16_t>(credits.lines.size());
-    assets.iceColours = credits.iceColours ? 1 : 0;
-    for (uint16_t k = 0; k < kColorSettingCount; ++k) {
-        const auto& rgb = picture.dac[22 + k];
-        assets.colours[k] = ColorSetting{static_cast<uint8_t>(22 + k), rgb[0], rgb[1], rgb[2]};
-    }
-    for (size_t line = 0; line < credits.lines.size(); ++line) {
-        const std::vector<uint8_t>& bytes = credits.lines[line];
-        if (bytes.size() > kCreditsLineBytes) {
-            error = "--credits: " + creditsPath + ": line " + std::to_string(line + 1) + " is longer than " +
-                    std::to_string(kCreditsLineBytes) + " bytes";
-            return false;
-        }
-        assets.lineLengths[line] = static_cast<uint8_t>(bytes.size());
-        memcpy(assets.lines[line], bytes.data(), bytes.size());
-    }
-    pixels = picture.pixels;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,7 +255,9 @@ int main(int argc, char** argv) {
 
     auto assets = std::make_unique<MadeAssets>();
     auto pixels = std::make_unique<made::Picture>();
-    if (!MakeAssets(*picture, credits, options.credits, *assets, *pixels, error)) return Refuse(error);
+    if (!made::AssetsFrom(*picture, credits, *assets, *pixels, error)) {
+        return Refuse("--credits: " + options.credits + ": " + error);
+    }
 
     const std::string templatePath = options.templatePath.empty() ? InstalledTemplate() : options.templatePath;
     std::vector<uint8_t> made;
