@@ -236,9 +236,9 @@ TEST(MadeDetails, ReadBackWhatIsWrittenAndRefuseTheRest) {
         {"Title: a\nGroup: b\n", false, false, "no Year line"},
         {"Title: a\nGroup: b\nYear: 1999\nColour: red\n", false, false, "line 4: unknown key"},
         {"Title a\n", false, false, "line 1: no"},
-        {"Title: a\nGroup: b\nYear: 99\n", true, false, "four digits"},
-        {"Title: \nGroup: b\nYear: 1999\n", true, false, "title must be"},
-        {"Title: a\nGroup: a group name over twenty\nYear: 1999\n", true, false, "group must be"},
+        {"Title: a\nGroup: b\nYear: 99\n", true, false, "year: must be four digits"},
+        {"Title: \nGroup: b\nYear: 1999\n", true, false, "title: must be"},
+        {"Title: a\nGroup: a group name over twenty\nYear: 1999\n", true, false, "group: must be"},
     };
     for (const Case& c : cases) {
         made::Production p;

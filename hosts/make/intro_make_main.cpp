@@ -230,7 +230,11 @@ bool TakeProduction(const Options& options, made::Production& production, std::s
     if (options.yearGiven) year = options.year;
     production = made::MadeProduction(title, group, year);
     if (!made::CheckProduction(production, error)) {
-        error = "--title/--group/--year: " + error;
+        // "year: REASON" as "--year: REASON", or the details file's line.
+        const std::string field = error.substr(0, error.find(':'));
+        const bool given = (field == "title" && options.titleGiven) || (field == "group" && options.groupGiven) ||
+                           (field == "year" && options.yearGiven);
+        error = given || options.details.empty() ? "--" + error : "--details: " + options.details + ": " + error;
         return false;
     }
     return true;

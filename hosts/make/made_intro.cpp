@@ -247,15 +247,15 @@ Production MadeProduction(const std::string& title, const std::string& group, co
 
 bool CheckProduction(const Production& production, std::string& error) {
     if (production.title.empty() || production.title.size() > 35 || !PrintableAscii(production.title)) {
-        error = "the title must be 1-35 printable ASCII characters";
+        error = "title: must be 1-35 printable ASCII characters";
         return false;
     }
     if (production.group.empty() || production.group.size() > 20 || !PrintableAscii(production.group)) {
-        error = "the group must be 1-20 printable ASCII characters";
+        error = "group: must be 1-20 printable ASCII characters";
         return false;
     }
     if (production.year.size() != 4 || !std::all_of(production.year.begin(), production.year.end(), ::isdigit)) {
-        error = "the year must be four digits";
+        error = "year: must be four digits";
         return false;
     }
     return true;

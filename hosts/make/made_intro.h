@@ -45,7 +45,7 @@ std::string DetailsText(const Production& production);
 bool ParseDetails(const std::string& text, Production& production, std::string& error);
 // What a field may hold: 1-35 printable ASCII characters (the SAUCE
 // record's title field is the narrowest place it goes), the group at most
-// 20, the year four digits.
+// 20, the year four digits. The error names the field: "year: REASON".
 bool CheckProduction(const Production& production, std::string& error);
 
 constexpr uint32_t kPictureBytes = 64000;
