@@ -52,6 +52,11 @@ struct VideoSettings {
     VideoKind kind = VideoKind::Matroska;
     uint16_t width = kVideoWidth;
     uint16_t height = kVideoHeight;
+    // The container's tags (title, artist, date), where not empty: the
+    // production the run shows.
+    std::string title;
+    std::string artist;
+    std::string date;
 };
 
 // Whether this build can record video at all.

@@ -170,6 +170,10 @@ int Check(Run& run) {
         made::UseMadeIntro(*run.made);
         run.production = run.made->production;
     }
+    // The video's tags name the production the run shows.
+    options.video.title = run.production.title;
+    options.video.artist = run.production.group;
+    options.video.date = run.production.year;
     if (!options.typePath.empty() &&
         !capture::OpenTypeInput(options.typePath, options.typeRows, options.typeRowsGiven, error)) {
         return Fail("--type: " + options.typePath + ": " + error);
