@@ -33,6 +33,11 @@ check "DETAILS.TXT" "Title: Harbour Lights|Group: Quiet Bay|Year: 2026" "$(tr -d
   --output again >/dev/null 2>&1
 check "--details gives the same INTRO.EXE" yes "$(cmp -s made/INTRO.EXE again/INTRO.EXE && echo yes)"
 
+"$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --details "$example/details.txt" \
+  --screenshots --output shots >/dev/null 2>&1
+check "--screenshots: the two screens" "PNG PNG" "$(head -c 4 shots/PICTURE.PNG | tail -c 3) $(head -c 4 shots/CREDITS.PNG | tail -c 3)"
+check "--screenshots: its scratch folder is gone" "CREDITS.PNG DETAILS.TXT INTRO.EXE PICTURE.PNG README.TXT" "$(ls -A shots | paste -sd' ')"
+
 "$capture" --intro made --dump-at 0:prompt --ans credits.ans --sauce
 check "intro-capture plays it" 0 $?
 listed=$(python3 -c 'import sys
@@ -87,6 +92,7 @@ no credits|2|--picture $p --output out|intro-make: --credits FILE is needed
 no output|2|--picture $p --credits $c|intro-make: --output DIR is needed
 two fits|2|--picture $p --credits $c --fit --stretch --output out|intro-make: --fit, --fill and --stretch: give one
 argument|2|--picture $p --credits $c --output out extra|intro-make: unexpected argument 'extra'
+video kind|2|--picture $p --credits $c --video avi --output out|intro-make: --video: mp4, mkv or webm, got 'avi'
 missing picture|1|--picture nope.png --credits $c --output out|intro-make: --picture: nope.png: No such file or directory
 corrupt picture|1|--picture corrupt.png --credits $c --output out|intro-make: --picture: corrupt.png:
 30000x30000 header|1|--picture huge.png --credits $c --output out|intro-make: --picture: huge.png:

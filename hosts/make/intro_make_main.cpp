@@ -3,15 +3,20 @@
 // console lines the credits writer pushes, fills the prebuilt template
 // MADE.EXE with them (no DOS toolchain is needed), and writes the folder a
 // group releases: INTRO.EXE, README.TXT and DETAILS.TXT, which the players
-// read back with --intro DIR. Exit 0 when it is written, 1 when an input is
-// refused or a file cannot be written (one line on standard error), 2 for
-// a bad option.
+// read back with --intro DIR, and on request the videos and screenshots,
+// recorded by intro-capture --intro DIR. Exit 0 when it is written, 1 when
+// an input is refused or a file cannot be written (one line on standard
+// error), 2 for a bad option.
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <getopt.h>
+#include <spawn.h>
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,6 +30,8 @@
 #include "intro_version.h"
 #include "maker/credits_import.h"
 #include "maker/picture_import.h"
+
+extern char** environ;
 
 namespace {
 
@@ -53,6 +60,10 @@ const char kUsage[] =
     "                      and \"Year:\" lines (the options above take precedence)\n"
     "      --output DIR    the folder to write (made if missing; the files it\n"
     "                      writes there are replaced)\n"
+    "      --video KIND    also record the run as DIR/INTRO.KIND: mp4, mkv or webm\n"
+    "                      (repeatable), with intro-capture\n"
+    "      --screenshots   also write DIR/PICTURE.PNG and DIR/CREDITS.PNG, the\n"
+    "                      screens at the two key waits\n"
     "      --template FILE the DOS template to fill (default: the installed\n"
     "                      MADE.EXE)\n"
     "      --help          display this help and exit\n"
@@ -71,6 +82,8 @@ struct Options {
     bool titleGiven = false, groupGiven = false, yearGiven = false;
     maker::Fit fit = maker::Fit::Letterbox;
     int fits = 0;
+    std::vector<std::string> videos;  // kinds: mp4, mkv, webm
+    bool screenshots = false;
 };
 
 int Refuse(const std::string& message) {
@@ -86,14 +99,77 @@ int BadOption(const std::string& message) {
 
 // The template beside the installed programs: PREFIX/bin/intro-make and
 // PREFIX/share/intro/MADE.EXE (in the build tree, apps/ and share/intro/).
-std::string InstalledTemplate() {
+// The folder this program is in.
+std::string ProgramFolder() {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return "MADE.EXE";
+    if (length <= 0) return ".";
     self[length] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir.substr(0, dir.rfind('/')) + "/share/intro/MADE.EXE";
+    const std::string path(self);
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string InstalledTemplate() {
+    const std::string bin = ProgramFolder();
+    return bin.substr(0, bin.rfind('/')) + "/share/intro/MADE.EXE";
+}
+
+// intro-capture beside this program, run with `arguments` (no shell
+// between): false, with the reason, unless it ends with 0. Its own
+// messages go to standard error as they come.
+bool RunCapture(const std::vector<std::string>& arguments, std::string& error) {
+    const std::string program = ProgramFolder() + "/intro-capture";
+    std::vector<char*> argv;
+    std::vector<std::string> storage = {program};
+    storage.insert(storage.end(), arguments.begin(), arguments.end());
+    for (std::string& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Its report of what it wrote would mix with ours on standard output.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        error = program + ": " + strerror(spawned);
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = program + ": ended with " +
+                (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : std::string("a signal"));
+        return false;
+    }
+    return true;
+}
+
+// The screens at the two waits, from dumps in a scratch folder inside DIR.
+bool WriteScreenshots(const std::string& dir, std::string& error) {
+    std::string scratch = dir + "/.screens-XXXXXX";
+    if (mkdtemp(scratch.data()) == nullptr) {
+        error = scratch + ": " + strerror(errno);
+        return false;
+    }
+    const bool captured = RunCapture({"--intro", dir, "--dump-at", "wait1:" + scratch + "/1", "--dump-at",
+                                      "wait2:" + scratch + "/2"},
+                                     error);
+    bool ok = captured;
+    for (const auto& [wait, name] : {std::pair{"1", "PICTURE.PNG"}, std::pair{"2", "CREDITS.PNG"}}) {
+        const std::string from = scratch + "/" + wait + "/screen.png";
+        if (ok && rename(from.c_str(), (dir + "/" + name).c_str()) != 0) {
+            error = dir + "/" + name + ": " + strerror(errno);
+            ok = false;
+        }
+        for (const char* file : {"screen.png", "vram.bin", "dac.bin", "state.txt"}) {
+            unlink((scratch + "/" + wait + "/" + file).c_str());
+        }
+        rmdir((scratch + "/" + wait).c_str());
+    }
+    rmdir(scratch.c_str());
+    return ok;
 }
 
 std::string BaseName(const std::string& path) {
@@ -147,7 +223,7 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
     enum {
         kPicture = 256, kCredits, kFit, kFill, kStretch, kTitle, kGroup, kYear, kDetails, kOutput, kTemplate,
-        kHelp, kVersion
+        kVideo, kScreenshots, kHelp, kVersion
     };
     static const option kLong[] = {
         {"picture", required_argument, nullptr, kPicture}, {"credits", required_argument, nullptr, kCredits},
@@ -155,7 +231,8 @@ bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
         {"stretch", no_argument, nullptr, kStretch},       {"title", required_argument, nullptr, kTitle},
         {"group", required_argument, nullptr, kGroup},     {"year", required_argument, nullptr, kYear},
         {"details", required_argument, nullptr, kDetails}, {"output", required_argument, nullptr, kOutput},
-        {"template", required_argument, nullptr, kTemplate}, {"help", no_argument, nullptr, kHelp},
+        {"template", required_argument, nullptr, kTemplate}, {"video", required_argument, nullptr, kVideo},
+        {"screenshots", no_argument, nullptr, kScreenshots}, {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
     };
     optind = 0;
@@ -175,6 +252,8 @@ bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
             case kDetails: options.details = optarg; break;
             case kOutput: options.output = optarg; break;
             case kTemplate: options.templatePath = optarg; break;
+            case kVideo: options.videos.push_back(optarg); break;
+            case kScreenshots: options.screenshots = true; break;
             case kHelp:
                 fputs(kUsage, stdout);
                 exitCode = fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
@@ -199,6 +278,11 @@ bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
         problem = "--output DIR is needed";
     } else if (options.fits > 1) {
         problem = "--fit, --fill and --stretch: give one";
+    }
+    for (const std::string& kind : options.videos) {
+        if (problem.empty() && kind != "mp4" && kind != "mkv" && kind != "webm") {
+            problem = "--video: mp4, mkv or webm, got '" + kind + "'";
+        }
     }
     if (!problem.empty()) {
         exitCode = BadOption(problem);
@@ -280,5 +364,19 @@ int main(int argc, char** argv) {
     }
     printf("intro-make: %s/INTRO.EXE (%zu bytes, %d colours, %zu credits lines%s)\n", dir.c_str(), exe.size(),
            picture->coloursUsed, credits.lines.size(), credits.iceColours ? ", bright backgrounds" : "");
+    fflush(stdout);
+    for (const std::string& kind : options.videos) {
+        std::string upper = kind;
+        for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+        const std::string path = dir + "/INTRO." + upper;
+        if (!RunCapture({"--intro", dir, "--video", path, "--video-format", kind}, error)) {
+            return Refuse("--video: " + error);
+        }
+        printf("intro-make: %s\n", path.c_str());
+    }
+    if (options.screenshots) {
+        if (!WriteScreenshots(dir, error)) return Refuse("--screenshots: " + error);
+        printf("intro-make: %s/PICTURE.PNG, %s/CREDITS.PNG\n", dir.c_str(), dir.c_str());
+    }
     return 0;
 }
