@@ -254,7 +254,8 @@ bool CheckProduction(const Production& production, std::string& error) {
         error = "group: must be 1-20 printable ASCII characters";
         return false;
     }
-    if (production.year.size() != 4 || !std::all_of(production.year.begin(), production.year.end(), ::isdigit)) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (production.year.size() != 4 || !std::all_of(production.year.begin(), production.year.end(), digit)) {
         error = "year: must be four digits";
         return false;
     }
