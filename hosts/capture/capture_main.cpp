@@ -31,6 +31,7 @@
 #include "hosts/capture/sauce.h"
 #include "hosts/capture/type_program.h"
 #include "hosts/make/made_intro.h"
+#include "credits/credits.h"
 #include "intro/intro.h"
 #include "intro_version.h"
 
@@ -169,6 +170,13 @@ int Check(Run& run) {
         if (!made::ReadMadeIntro(options.introPath, *run.made, error)) return Fail("--intro: " + error);
         made::UseMadeIntro(*run.made);
         run.production = run.made->production;
+        // The bind, the two opens, a write and a line end per line, the close.
+        const uint32_t consoleOps = 3 + 2u * creditsScreen.lineCount + 1;
+        if (options.failConsoleOp > consoleOps) {
+            return Fail("--fail-console: this intro makes " + std::to_string(consoleOps) +
+                        " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
+                        " never comes");
+        }
     }
     // The video's tags name the production the run shows.
     options.video.title = run.production.title;
