@@ -58,10 +58,13 @@ tags = {k.lower(): v for k, v in tags.items()}
 print("|".join(tags.get(k, "") for k in ("title", "artist", "date")))')
   check "the video's tags name the production" "Harbour Lights|Quiet Bay|2026" "$tags"
 fi
-"$capture" --intro made --fail-console 56 >/dev/null 2>&1
+# The bind, two opens, a write and a line end per line, the close.
+lines=$(grep -o '[0-9]* credits lines' made.out | cut -d' ' -f1)
+ops=$((3 + 2 * lines + 1))
+"$capture" --intro made --fail-console "$ops" >/dev/null 2>&1
 check "--fail-console reaches the made intro's last operation" 5 $?
-err=$("$capture" --intro made --fail-console 57 2>&1 >/dev/null)
-check "--fail-console past it" "intro-capture: --fail-console: this intro makes 56 console stream operations, so operation 57 never comes" "$err"
+err=$("$capture" --intro made --fail-console $((ops + 1)) 2>&1 >/dev/null)
+check "--fail-console past it" "intro-capture: --fail-console: this intro makes $ops console stream operations, so operation $((ops + 1)) never comes" "$err"
 rm made/DETAILS.TXT
 err=$("$capture" --intro made 2>&1 >/dev/null)
 check "--intro without DETAILS.TXT: exit 2" 2 $?
