@@ -70,6 +70,30 @@ err=$("$capture" --intro made 2>&1 >/dev/null)
 check "--intro without DETAILS.TXT: exit 2" 2 $?
 check "--intro without DETAILS.TXT: one line" "intro-capture: --intro: made/DETAILS.TXT: No such file or directory" "$err"
 
+# The page: copied from --page with the production in index.html and the
+# intro in made-intro.js; without one beside the programs, none is written.
+mkdir page
+printf '<html><head><meta name="description" content="stored">\n<title>intro</title>\n<script defer src="intro.js"></script></head>\n<body><h1 class="visually-hidden">intro</h1></body></html>\n' >page/index.html
+for file in intro.js intro.wasm intro-wasm.js; do echo "$file" >"page/$file"; done
+"$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --details "$example/details.txt" \
+  --page page --describe "a harbour at sunset, the sun's path on the sea, a sail on the left" --output paged >/dev/null
+check "--page: exit 0" 0 $?
+check "--page: the page's files" "index.html intro-wasm.js intro.js intro.wasm made-intro.js" "$(ls paged/web | paste -sd' ')"
+check "--page: the title" "<title>Harbour Lights</title>" "$(grep -o '<title>.*</title>' paged/web/index.html)"
+check "--page: the heading" "Harbour Lights: an intro by Quiet Bay (2026) on an emulated VGA PC" \
+  "$(sed -n 's/.*<h1[^>]*>\(.*\)<\/h1>.*/\1/p' paged/web/index.html)"
+check "--page: made-intro.js before the page's script" "made-intro.js intro.js" \
+  "$(grep -o 'src="[^"]*"' paged/web/index.html | cut -d'"' -f2 | paste -sd' ')"
+check "--page: made-intro.js holds INTRO.EXE" yes "$(python3 -c 'import base64, re, sys
+script = open(sys.argv[1]).read()
+exe = base64.b64decode(re.search(r"exe: .([A-Za-z0-9+/=]*).", script).group(1))
+print("yes" if exe == open(sys.argv[2], "rb").read() else "no")' paged/web/made-intro.js paged/INTRO.EXE)"
+check "--page: the picture's words" yes "$(grep -qF "picture: 'a harbour at sunset, the sun\\'s path" paged/web/made-intro.js && echo yes)"
+check "without a page: none written" "no web page" "$(grep -o 'no web page' made.out)"
+printf '<html><body></body></html>\n' >page/index.html
+err=$("$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --page page --output paged2 2>&1 >/dev/null)
+check "--page without a title: one line" "intro-make: --page: page/index.html has no <title>" "$err"
+
 # Inputs the table refuses.
 head -c 3000 /dev/urandom >corrupt.png
 printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x75\x30\0\0\x75\x30\x08\x02\0\0\0\0\0\0\0' >huge.png

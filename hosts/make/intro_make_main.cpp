@@ -3,7 +3,7 @@
 // console lines the credits writer pushes, fills the prebuilt template
 // MADE.EXE with them (no DOS toolchain is needed), and writes the folder a
 // group releases: INTRO.EXE, README.TXT and DETAILS.TXT, which the players
-// read back with --intro DIR, and on request the videos and screenshots,
+// read back with --intro DIR, the web page in DIR/web/, and on request the videos and screenshots,
 // recorded by intro-capture --intro DIR. Exit 0 when it is written, 1 when
 // an input is refused or a file cannot be written (one line on standard
 // error), 2 for a bad option.
@@ -21,11 +21,13 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "hosts/make/made_assets_from.h"
 #include "hosts/make/made_intro.h"
+#include "hosts/make/made_page.h"
 #include "hosts/make/readme_text.h"
 #include "intro_version.h"
 #include "maker/credits_import.h"
@@ -39,8 +41,8 @@ const char kUsage[] =
     "Usage: intro-make --picture FILE --credits FILE [OPTION]... --output DIR\n"
     "Make an intro of your own: FILE's picture fades in, a curtain closes over it\n"
     "at a key, and the credits screen fades in on 50 lines of text. DIR receives\n"
-    "INTRO.EXE for DOS, README.TXT and DETAILS.TXT; intro, intro-term and\n"
-    "intro-capture play it with --intro DIR.\n"
+    "INTRO.EXE for DOS, README.TXT, DETAILS.TXT and the web page in DIR/web/;\n"
+    "intro, intro-term and intro-capture play it with --intro DIR.\n"
     "\n"
     "      --picture FILE  the title picture: a PNG or JPEG of any size, fitted to\n"
     "                      the 4:3 screen and reduced to 234 colours; an 8-bit\n"
@@ -66,6 +68,11 @@ const char kUsage[] =
     "                      screens at the two key waits\n"
     "      --template FILE the DOS template to fill (default: the installed\n"
     "                      MADE.EXE)\n"
+    "      --describe TEXT what the web page's screen reader text says of the\n"
+    "                      picture (default: whose title picture it is)\n"
+    "      --page DIR      the web page to copy, as scripts/build-web.sh makes it\n"
+    "                      (default: the installed one, share/intro/web; without\n"
+    "                      one no DIR/web/ is written)\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
@@ -77,6 +84,8 @@ struct Options {
     std::string credits;
     std::string output;
     std::string templatePath;
+    std::string page;
+    std::string describe;
     std::string details;
     std::string title, group, year;
     bool titleGiven = false, groupGiven = false, yearGiven = false;
@@ -109,9 +118,15 @@ std::string ProgramFolder() {
     return path.substr(0, path.rfind('/'));
 }
 
-std::string InstalledTemplate() {
+// PREFIX/share/intro/NAME, beside PREFIX/bin/ (the build tree's apps/).
+std::string Installed(const std::string& name) {
     const std::string bin = ProgramFolder();
-    return bin.substr(0, bin.rfind('/')) + "/share/intro/MADE.EXE";
+    return bin.substr(0, bin.rfind('/')) + "/share/intro/" + name;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // intro-capture beside this program, run with `arguments` (no shell
@@ -220,10 +235,39 @@ bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std:
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+// DIR/web/: the page's files, its index.html for the production, and
+// made-intro.js with the intro's three files.
+bool WritePage(const std::string& page, const std::string& dir, const made::Production& production,
+               const std::vector<uint8_t>& exe, const std::string& readme, const std::string& details,
+               const std::string& describe, std::string& error) {
+    std::vector<uint8_t> index;
+    if (!made::ReadFile(page + "/index.html", 1024 * 1024, index, error)) return false;
+    std::string madeIndex;
+    if (!made::MadePageIndex(std::string(index.begin(), index.end()), production, madeIndex, error)) {
+        error = page + "/" + error;
+        return false;
+    }
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const char* name : made::kPageFiles) {
+        std::vector<uint8_t> bytes;
+        if (!made::ReadFile(page + "/" + name, 64 * 1024 * 1024, bytes, error)) return false;
+        files.emplace_back(name, std::move(bytes));
+    }
+    const std::string web = dir + "/web";
+    if (!MakeFolder(web, error)) return false;
+    files.emplace_back("index.html", Bytes(madeIndex));
+    const std::string words = describe.empty() ? made::PictureWords(production) : describe;
+    files.emplace_back("made-intro.js", Bytes(made::MadeIntroScript(exe, readme, details, words)));
+    for (const auto& [name, bytes] : files) {
+        if (!WriteWhole(web + "/" + name, bytes, error)) return false;
+    }
+    return true;
+}
+
 bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
     enum {
         kPicture = 256, kCredits, kFit, kFill, kStretch, kTitle, kGroup, kYear, kDetails, kOutput, kTemplate,
-        kVideo, kScreenshots, kHelp, kVersion
+        kVideo, kScreenshots, kPage, kDescribe, kHelp, kVersion
     };
     static const option kLong[] = {
         {"picture", required_argument, nullptr, kPicture}, {"credits", required_argument, nullptr, kCredits},
@@ -232,7 +276,8 @@ bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
         {"group", required_argument, nullptr, kGroup},     {"year", required_argument, nullptr, kYear},
         {"details", required_argument, nullptr, kDetails}, {"output", required_argument, nullptr, kOutput},
         {"template", required_argument, nullptr, kTemplate}, {"video", required_argument, nullptr, kVideo},
-        {"screenshots", no_argument, nullptr, kScreenshots}, {"help", no_argument, nullptr, kHelp},
+        {"screenshots", no_argument, nullptr, kScreenshots}, {"page", required_argument, nullptr, kPage},
+        {"describe", required_argument, nullptr, kDescribe}, {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
     };
     optind = 0;
@@ -254,6 +299,8 @@ bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
             case kTemplate: options.templatePath = optarg; break;
             case kVideo: options.videos.push_back(optarg); break;
             case kScreenshots: options.screenshots = true; break;
+            case kPage: options.page = optarg; break;
+            case kDescribe: options.describe = optarg; break;
             case kHelp:
                 fputs(kUsage, stdout);
                 exitCode = fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
@@ -347,7 +394,7 @@ int main(int argc, char** argv) {
         return Refuse("--credits: " + options.credits + ": " + error);
     }
 
-    const std::string templatePath = options.templatePath.empty() ? InstalledTemplate() : options.templatePath;
+    const std::string templatePath = options.templatePath.empty() ? Installed("MADE.EXE") : options.templatePath;
     std::vector<uint8_t> made;
     if (!made::ReadFile(templatePath, 256 * 1024, made, error)) return Refuse("--template: " + error);
     std::vector<uint8_t> exe;
@@ -355,15 +402,26 @@ int main(int argc, char** argv) {
         return Refuse("--template: " + templatePath + ": " + error);
     }
 
+    const std::string page = options.page.empty() ? Installed("web") : options.page;
+    const bool withPage = !options.page.empty() || IsFolder(page);
     if (!MakeFolder(options.output, error)) return Refuse("--output: " + error);
     const std::string& dir = options.output;
-    if (!WriteWhole(dir + "/INTRO.EXE", exe, error) ||
-        !WriteWhole(dir + "/README.TXT", Bytes(made::ReadmeText(production)), error) ||
-        !WriteWhole(dir + "/" + made::kDetailsFile, Bytes(made::DetailsText(production)), error)) {
+    const std::string readme = made::ReadmeText(production);
+    const std::string details = made::DetailsText(production);
+    if (!WriteWhole(dir + "/INTRO.EXE", exe, error) || !WriteWhole(dir + "/README.TXT", Bytes(readme), error) ||
+        !WriteWhole(dir + "/" + made::kDetailsFile, Bytes(details), error)) {
         return Refuse("--output: " + error);
+    }
+    if (withPage && !WritePage(page, dir, production, exe, readme, details, options.describe, error)) {
+        return Refuse("--page: " + error);
     }
     printf("intro-make: %s/INTRO.EXE (%zu bytes, %d colours, %zu credits lines%s)\n", dir.c_str(), exe.size(),
            picture->coloursUsed, credits.lines.size(), credits.iceColours ? ", bright backgrounds" : "");
+    if (withPage) {
+        printf("intro-make: %s/web/index.html\n", dir.c_str());
+    } else {
+        printf("intro-make: no web page beside the programs (%s): none written\n", page.c_str());
+    }
     fflush(stdout);
     for (const std::string& kind : options.videos) {
         std::string upper = kind;

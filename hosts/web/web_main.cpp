@@ -2,24 +2,40 @@
 // the page's canvas. It starts at a DOS prompt where the command is typed,
 // plays the run with the keys typed (or the taps) on the page, and comes
 // back to the prompt, where the page's keys (or its "Play again" button,
-// which types INTRO) go on. EXIT there starts the PC over.
+// which types INTRO) go on. EXIT there starts the PC over. A made intro's
+// page (the web/ folder intro-make writes) hands its INTRO.EXE, README.TXT
+// and DETAILS.TXT over before the run starts, and plays that intro.
+#include <string>
+#include <vector>
+
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
 #include "hosts/web/key_words.h"
 #include "hosts/web/web_host.h"
+#include "hosts/make/made_intro.h"
 #include "intro/intro.h"
+#include "intro/made_assets.h"
 
 namespace {
 
 pc::Machine machine;  // the emulated PC, static like the PC itself
 web::WebHost host;
 
+// A made intro's three files, one after another, as the page copies them
+// in; then its assets and C:\INTRO.
+constexpr uint32_t kMadeFilesBytes = 320 * 1024;
+uint8_t madeFiles[kMadeFilesBytes];
+MadeAssets madeAssets;
+made::Picture madePicture;
+pc::Directory madeFolder;
+bool madeIntro = false;
+
 }  // namespace
 
 int main() {
     for (;;) {
-        pc::BootToCommandLine(machine);
+        pc::BootToCommandLine(machine, madeIntro ? &madeFolder : nullptr);
         host.Begin(machine);
         pc::RunFromPrompt(machine, host, RunIntro, false);
     }
@@ -38,3 +54,30 @@ extern "C" int32_t web_key_word(const char* code, const char* key, uint32_t modi
 extern "C" const uint8_t* web_text_cells() { return machine.text.cells; }
 
 extern "C" int32_t web_text_rows() { return machine.mode == pc::VideoMode::Text80 ? machine.text.rows : 0; }
+
+// For a made intro's page: where to copy its files (INTRO.EXE, README.TXT
+// and DETAILS.TXT, `bytes` in all), or null when they do not fit.
+extern "C" uint8_t* web_made_files(uint32_t bytes) { return bytes <= kMadeFilesBytes ? madeFiles : nullptr; }
+
+// Takes the files copied there as the intro to play: 1, or 0 (and the
+// stored intro plays) when INTRO.EXE holds no made intro's assets.
+extern "C" int32_t web_use_made_intro(uint32_t exeBytes, uint32_t readmeBytes, uint32_t detailsBytes) {
+    if (uint64_t{exeBytes} + readmeBytes + detailsBytes > kMadeFilesBytes) return 0;
+    const std::vector<uint8_t> exe(madeFiles, madeFiles + exeBytes);
+    std::string error;
+    if (!made::ReadAssets(exe, madeAssets, madePicture, error)) return 0;
+    UseMadeAssets(madeAssets, madePicture.data());
+    const uint8_t* readme = madeFiles + exeBytes;
+    const uint8_t* details = readme + readmeBytes;
+    madeFolder = pc::Directory{
+        {
+            {"INTRO", "EXE", 0, exeBytes, nullptr, 0},
+            {"README", "TXT", 0, readmeBytes, readme, readmeBytes},
+            {"DETAILS", "TXT", 0, detailsBytes, details, detailsBytes},
+            {"WEB", "", 1, 0, nullptr, 0},
+        },
+        4,
+    };
+    madeIntro = true;
+    return 1;
+}
