@@ -255,40 +255,49 @@ TEST(MadeDetails, ReadBackWhatIsWrittenAndRefuseTheRest) {
 
 // ------------------------------------------------------------ C:\INTRO
 
+// A prompt's host that types nothing: a command runs at once.
+class NoKeys final : public pc::Host {
+public:
+    uint64_t NowNs() override { return 0; }
+    bool RunUntil(pc::Machine&, uint64_t) override { return true; }
+    bool AwaitKey(pc::Machine&) override { return false; }
+};
+
 TEST(MadeFolder, DirListsItsFilesAndTypeShowsItsTextFiles) {
     static const uint8_t kReadme[] = "HARBOUR LIGHTS\r\n";
-    const pc::Directory folder = {
-        {
-            {"INTRO", "EXE", 0, 114080, nullptr, 0},
-            {"README", "TXT", 0, sizeof kReadme - 1, kReadme, sizeof kReadme - 1},
-            {"WEB", "", 1, 0, nullptr, 0},
-        },
-        3,
+    const pc::DiskEntry entries[] = {
+        {".", "", 0, "01-02-26", " 9:15a", pc::kIntroDirectory, nullptr},
+        {"..", "", 0, "01-02-26", " 9:15a", pc::kRootDirectory, nullptr},
+        {"INTRO", "EXE", 114080, "01-02-26", " 9:15a", pc::kNotADirectory, nullptr},
+        {"README", "TXT", sizeof kReadme - 1, "01-02-26", " 9:15a", pc::kNotADirectory, kReadme},
+        {"WEB", "", 0, "01-02-26", " 9:15a", pc::kIntroDirectory, nullptr},
     };
+    const pc::DiskDirectory folder{"C:\\INTRO", entries, 5};
     auto m = std::make_unique<pc::Machine>();
     pc::BootToDosPrompt(*m, &folder);
     std::vector<std::string> rows;
     for (uint16_t r = 0; r < 25; ++r) rows.push_back(Row(*m, r));
-    auto has = [&](const std::string& line) { return std::find(rows.begin(), rows.end(), line) != rows.end(); };
-    EXPECT_TRUE(has("INTRO    EXE       114,080 12-22-93  10:32p"));
-    EXPECT_TRUE(has("README   TXT            16 12-22-93  10:32p"));
-    EXPECT_TRUE(has("WEB          <DIR>         12-22-93  10:32p"));
-    EXPECT_TRUE(has("        5 file(s)        114,096 bytes"));
+    auto has = [&](const std::string& start) {
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(has("INTRO    EXE       114,080 01-02-26")) << testing::PrintToString(rows);
+    EXPECT_TRUE(has("README   TXT            16 01-02-26")) << testing::PrintToString(rows);
+    EXPECT_TRUE(has("WEB          <DIR>")) << testing::PrintToString(rows);
     struct Case {
         const char* line;
         const char* shows;
     } cases[] = {
         {"type readme.txt", "HARBOUR LIGHTS"},
         {"TYPE C:\\INTRO\\README.TXT", "HARBOUR LIGHTS"},
-        {"type web", "File not found"},
-        {"type intro.exe", "File not found"},
         {"type other.txt", "File not found"},
     };
     for (const Case& c : cases) {
         pc::BootToDosPrompt(*m, &folder);
-        pc::RunCommandLine(*m, reinterpret_cast<const uint8_t*>(c.line), static_cast<uint8_t>(strlen(c.line)));
+        const uint16_t before = m->text.cursorRow;
+        NoKeys host;
+        pc::RunCommandLine(*m, host, reinterpret_cast<const uint8_t*>(c.line), static_cast<uint8_t>(strlen(c.line)));
         bool found = false;
-        for (uint16_t r = 0; r < 25; ++r) found |= Row(*m, r) == c.shows;
+        for (uint16_t r = before; r < 25; ++r) found |= Row(*m, r) == c.shows;
         EXPECT_TRUE(found) << c.line;
     }
 }

@@ -43,10 +43,10 @@ check "intro-capture plays it" 0 $?
 listed=$(python3 -c 'import sys
 cells = open(sys.argv[1], "rb").read()
 rows = [cells[r * 160:(r + 1) * 160:2].decode("cp437").rstrip() for r in range(25)]
-print("|".join(r for r in rows if r[12:13] == " " and r.endswith("10:32p")))' prompt/vram.bin)
-wanted=$(python3 -c 'import sys; print("INTRO    EXE %13s 12-22-93  10:32p" % format(int(sys.argv[1]), ","))' \
+print("|".join(r[:26] for r in rows if r[:12] in ("INTRO    EXE", "DETAILS  TXT")))' prompt/vram.bin)
+wanted=$(python3 -c 'import sys; print("INTRO    EXE %13s" % format(int(sys.argv[1]), ","))' \
   "$(stat -c %s made/INTRO.EXE)")
-check "DIR lists INTRO.EXE at its size" "$wanted" "$(grep -o 'INTRO    EXE[^|]*' <<<"$listed")"
+check "DIR lists INTRO.EXE at its size" "$wanted" "$(cut -d'|' -f1 <<<"$listed")"
 check "DIR lists DETAILS.TXT" yes "$(grep -q 'DETAILS  TXT' <<<"$listed" && echo yes)"
 check "the SAUCE record names the production" "Harbour Lights" \
   "$(tail -c 121 credits.ans | head -c 35 | sed 's/ *$//')"

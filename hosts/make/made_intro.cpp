@@ -14,6 +14,8 @@ namespace made {
 
 namespace {
 
+// C:\INTRO lists at most this many entries of a made intro's folder.
+constexpr size_t kFolderEntries = 64;
 // A made INTRO.EXE is under 80 KB plus its asset section and picture; a
 // file far larger is no INTRO.EXE, and is not read whole.
 constexpr uint32_t kExeLimit = 256 * 1024;
@@ -34,7 +36,7 @@ bool PrintableAscii(const std::string& text) {
 
 // A name DOS could hold, split into its upper-case 8.3 parts; false for
 // the rest (long names, hidden files, characters DOS refuses).
-bool DosName(const std::string& name, pc::DirectoryEntry& entry) {
+bool DosName(const std::string& name, pc::DiskEntry& entry) {
     const size_t dot = name.find('.');
     const std::string base = name.substr(0, dot);
     const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
@@ -56,8 +58,30 @@ bool DosName(const std::string& name, pc::DirectoryEntry& entry) {
     return true;
 }
 
-// C:\INTRO: INTRO.EXE and README.TXT first, as a group's release lists
-// them, then the folder's other DOS-named entries in name order.
+// The time stamp DIR shows for a file: its modification time, in UTC,
+// as mm-dd-yy and hh:mm with a for the morning and p for the afternoon.
+void Stamp(time_t when, pc::DiskEntry& entry) {
+    std::tm parts{};
+    gmtime_r(&when, &parts);
+    const unsigned hour = parts.tm_hour % 12 == 0 ? 12u : static_cast<unsigned>(parts.tm_hour % 12);
+    auto two = [](char* at, unsigned value, char lead) {
+        at[0] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : lead;
+        at[1] = static_cast<char>('0' + value % 10);
+    };
+    std::memcpy(entry.date, "mm-dd-yy", sizeof entry.date);
+    two(entry.date, static_cast<unsigned>(parts.tm_mon + 1), '0');
+    two(entry.date + 3, static_cast<unsigned>(parts.tm_mday), '0');
+    two(entry.date + 6, static_cast<unsigned>(parts.tm_year % 100), '0');
+    std::memcpy(entry.time, "hh:mmx", sizeof entry.time);
+    two(entry.time, hour, ' ');
+    two(entry.time + 3, static_cast<unsigned>(parts.tm_min), '0');
+    entry.time[5] = parts.tm_hour < 12 ? 'a' : 'p';
+}
+
+// C:\INTRO: ".", "..", INTRO.EXE and README.TXT first, as a group's release
+// lists them, then the folder's other DOS-named entries in name order.
+// Subfolders are listed, not entered (the disk holds no directory for
+// them: their index names C:\INTRO itself).
 bool ListFolder(const std::string& dir, MadeIntro& intro, uint32_t exeBytes, std::string& error) {
     DIR* d = opendir(dir.c_str());
     if (d == nullptr) {
@@ -71,23 +95,40 @@ bool ListFolder(const std::string& dir, MadeIntro& intro, uint32_t exeBytes, std
     }
     closedir(d);
     std::sort(names.begin(), names.end());
-    pc::Directory& folder = intro.folder;
-    folder = pc::Directory{};
-    folder.entries[0] = pc::DirectoryEntry{"INTRO", "EXE", 0, exeBytes, nullptr, 0};
-    folder.entries[1] = pc::DirectoryEntry{"README", "TXT", 0, static_cast<uint32_t>(intro.readme.size()),
-                                           intro.readme.data(), static_cast<uint32_t>(intro.readme.size())};
-    folder.count = 2;
+    struct stat folderInfo {};
+    stat(dir.c_str(), &folderInfo);
+    std::vector<pc::DiskEntry>& entries = intro.entries;
+    entries.clear();
+    pc::DiskEntry here{".", "", 0, "", "", pc::kIntroDirectory, nullptr};
+    pc::DiskEntry up{"..", "", 0, "", "", pc::kRootDirectory, nullptr};
+    Stamp(folderInfo.st_mtime, here);
+    Stamp(folderInfo.st_mtime, up);
+    entries.push_back(here);
+    entries.push_back(up);
+    auto file = [&](const std::string& name) {
+        struct stat info {};
+        stat((dir + "/" + name).c_str(), &info);
+        return info;
+    };
+    pc::DiskEntry exe{"INTRO", "EXE", exeBytes, "", "", pc::kNotADirectory, nullptr};
+    Stamp(file("INTRO.EXE").st_mtime, exe);
+    pc::DiskEntry readme{"README", "TXT", static_cast<uint32_t>(intro.readme.size()), "", "",
+                         pc::kNotADirectory, intro.readme.data()};
+    Stamp(file("README.TXT").st_mtime, readme);
+    entries.push_back(exe);
+    entries.push_back(readme);
     intro.kept.reserve(names.size());
     for (const std::string& name : names) {
-        if (folder.count == pc::kDirectoryEntries) break;
-        pc::DirectoryEntry entry{};
+        if (entries.size() == kFolderEntries) break;
+        pc::DiskEntry entry{};
         if (!DosName(name, entry)) continue;
         const std::string upper = std::string(entry.name) + (entry.extension[0] ? "." : "") + entry.extension;
         if (upper == "INTRO.EXE" || upper == "README.TXT") continue;
-        struct stat info {};
-        if (stat((dir + "/" + name).c_str(), &info) != 0) continue;
+        const struct stat info = file(name);
+        Stamp(info.st_mtime, entry);
+        entry.directory = pc::kNotADirectory;
         if (S_ISDIR(info.st_mode)) {
-            entry.folder = 1;
+            entry.directory = pc::kIntroDirectory;
         } else if (S_ISREG(info.st_mode)) {
             entry.bytes = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
             // Small text files are kept for TYPE.
@@ -98,14 +139,15 @@ bool ListFolder(const std::string& dir, MadeIntro& intro, uint32_t exeBytes, std
                 if (ReadFile(dir + "/" + name, kTextLimit, bytes, ignored)) {
                     intro.kept.push_back(std::move(bytes));
                     entry.contents = intro.kept.back().data();
-                    entry.contentBytes = static_cast<uint32_t>(intro.kept.back().size());
+                    entry.bytes = static_cast<uint32_t>(intro.kept.back().size());
                 }
             }
         } else {
             continue;
         }
-        folder.entries[folder.count++] = entry;
+        entries.push_back(entry);
     }
+    intro.folder = pc::DiskDirectory{"C:\\INTRO", entries.data(), static_cast<uint8_t>(entries.size())};
     return true;
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "intro/made_assets.h"
-#include "platform/emulated/directory.h"
+#include "platform/emulated/dos_disk.h"
 
 namespace made {
 
@@ -72,7 +72,8 @@ struct MadeIntro {
     Production production;
     std::vector<uint8_t> readme;
     std::vector<std::vector<uint8_t>> kept;  // the text files TYPE shows
-    pc::Directory folder;
+    std::vector<pc::DiskEntry> entries;
+    pc::DiskDirectory folder;                // C:\INTRO: `entries`
 };
 
 // Reads DIR; errors are "PATH: REASON".

@@ -5,12 +5,16 @@
 // which types INTRO) go on. EXIT there starts the PC over. A made intro's
 // page (the web/ folder intro-make writes) hands its INTRO.EXE, README.TXT
 // and DETAILS.TXT over before the run starts, and plays that intro.
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/dos_shell.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/web/key_words.h"
 #include "hosts/web/web_host.h"
 #include "hosts/make/made_intro.h"
@@ -28,7 +32,8 @@ constexpr uint32_t kMadeFilesBytes = 320 * 1024;
 uint8_t madeFiles[kMadeFilesBytes];
 MadeAssets madeAssets;
 made::Picture madePicture;
-pc::Directory madeFolder;
+pc::DiskEntry madeEntries[6];
+pc::DiskDirectory madeFolder;
 bool madeIntro = false;
 
 }  // namespace
@@ -36,6 +41,11 @@ bool madeIntro = false;
 int main() {
     for (;;) {
         pc::BootToCommandLine(machine, madeIntro ? &madeFolder : nullptr);
+        // The PC's battery-backed clock: this computer's local time.
+        if (player::LocalTime t; player::ReadLocalTime(t)) {
+            const pc::DosDateTime moment{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};
+            pc::SetDosClock(machine, moment, 0);
+        }
         host.Begin(machine);
         pc::RunFromPrompt(machine, host, RunIntro, false);
     }
@@ -69,15 +79,19 @@ extern "C" int32_t web_use_made_intro(uint32_t exeBytes, uint32_t readmeBytes, u
     UseMadeAssets(madeAssets, madePicture.data());
     const uint8_t* readme = madeFiles + exeBytes;
     const uint8_t* details = readme + readmeBytes;
-    madeFolder = pc::Directory{
-        {
-            {"INTRO", "EXE", 0, exeBytes, nullptr, 0},
-            {"README", "TXT", 0, readmeBytes, readme, readmeBytes},
-            {"DETAILS", "TXT", 0, detailsBytes, details, detailsBytes},
-            {"WEB", "", 1, 0, nullptr, 0},
-        },
-        4,
+    // The folder as intro-make wrote it, stamped as the stored one is
+    // (the page cannot know when its files were made).
+    const pc::DiskEntry entries[] = {
+        {".", "", 0, "12-22-93", "10:32p", pc::kIntroDirectory, nullptr},
+        {"..", "", 0, "12-22-93", "10:32p", pc::kRootDirectory, nullptr},
+        {"INTRO", "EXE", exeBytes, "12-22-93", "10:32p", pc::kNotADirectory, nullptr},
+        {"README", "TXT", readmeBytes, "12-22-93", "10:32p", pc::kNotADirectory, readme},
+        {"DETAILS", "TXT", detailsBytes, "12-22-93", "10:32p", pc::kNotADirectory, details},
+        {"WEB", "", 0, "12-22-93", "10:32p", pc::kIntroDirectory, nullptr},
     };
+    static_assert(sizeof entries == sizeof madeEntries);
+    memcpy(madeEntries, entries, sizeof entries);
+    madeFolder = pc::DiskDirectory{"C:\\INTRO", madeEntries, 6};
     madeIntro = true;
     return 1;
 }

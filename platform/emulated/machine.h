@@ -7,7 +7,8 @@
 #include <stdint.h>
 
 #include "platform/emulated/ansi_console.h"
-#include "platform/emulated/directory.h"
+#include "platform/emulated/dos_disk.h"
+#include "platform/emulated/shell_state.h"
 #include "platform/emulated/text_cells.h"
 #include "platform/runtime/runtime_state.h"
 
@@ -67,6 +68,8 @@ struct Machine {
     AnsiConsole console;
     KeyBuffer keys;
     DosRuntime dos;
+    ShellState shell;
+    DosClock clock;
 
     // The refresh from which the last DAC block write is on screen. Another
     // block write before then would replace colours never shown, so it
@@ -83,9 +86,9 @@ struct Machine {
     uint8_t exited;
     uint8_t exitCode;
 
-    // C:\INTRO, the folder the session runs in: the stored intro's when
-    // null (set by the boot, see dos_prompt.h).
-    const Directory* directory;
+    // C:\INTRO as this PC's disk holds it: the stored intro's when null
+    // (set by the boot, see dos_prompt.h), else a made intro's folder.
+    const DiskDirectory* introFolder;
 };
 
 // The scan lines the CRTC draws the cursor on, from the shape the BIOS
@@ -97,7 +100,9 @@ struct Machine {
 // (bit 5 of the start, or a start below the end).
 bool CursorScanLines(const TextScreen& text, uint8_t& first, uint8_t& last);
 
-// Power-on: 80x25 text, default palette, blank screen, empty keyboard.
+// Power-on: 80x25 text, default palette, blank screen, empty keyboard;
+// DOS started as the session's start-up screen shows it (StartShell), and
+// its clock at the moment a PC on no real clock starts at (SetDosClock).
 void PowerOn(Machine& machine);
 
 // The state DOS gives a program it starts: the inherited handles, the
@@ -175,7 +180,11 @@ void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length);
 // Power-on followed by a DOS session: some commands and their output on the
 // 80x25 screen, the cursor after the prompt from which the intro was started.
 // `folder` is C:\INTRO's contents (null: the stored intro's).
-void BootToDosPrompt(Machine& machine, const Directory* folder = nullptr);
+void BootToDosPrompt(Machine& machine, const DiskDirectory* folder = nullptr);
+
+// Directory `index` of kDirectories as `machine`'s disk holds it: C:\INTRO
+// is its made intro's folder where it has one.
+const DiskDirectory& DirectoryOn(const Machine& machine, uint8_t index);
 
 // The space bar's keyboard word (kKeyTable's normal word for scan code 39h),
 // typed by the headless host at a key wait.
