@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!maker::CheckPictureRules(*made, error)) abort();
-    if (made->coloursUsed < 1 || made->coloursUsed > maker::kMaxPictureColours) abort();
+    if (made->coloursUsed < 0 || made->coloursUsed > maker::kMaxPictureColours) abort();
     return 0;
 }

@@ -21,7 +21,9 @@ struct MadeCredits {
     // 60 bytes. Written in order on the blank 80x50 screen from the top left
     // corner, each followed by CR LF, they draw the file's screen without
     // scrolling and end in the default colours. A row that needs no drawing
-    // between drawn ones is an empty line.
+    // between drawn ones is an empty line. Ordinary art takes one to a few
+    // lines a row; a screen whose every cell changes both colours takes
+    // about 950.
     std::vector<std::vector<uint8_t>> lines;
     bool iceColours = false;  // the SAUCE record asks for bright backgrounds
                               // instead of blink (attribute bit 7)

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "hosts/terminal/cp437.h"
 #include "platform/emulated/ansi_console.h"
@@ -39,7 +40,7 @@ bool Fail(CreditsFault& fault, int row, int column, std::string reason) {
 bool EndsWithAns(const std::string& name) {
     if (name.size() < 4) return false;
     std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return tail == ".ans";
 }
 

@@ -162,10 +162,26 @@ void JpegFail(j_common_ptr cinfo) {
 
 // libjpeg only warns about damaged data and goes on with grey blocks; a
 // damaged file is refused instead, so no group releases a half-grey title.
+// Its other warnings (an unknown JFIF version, stray bytes between
+// markers) leave the picture whole.
+bool DamagedData(int code) {
+    switch (code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_MUST_RESYNC:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_NOT_SEQUENTIAL:
+        case JWRN_BOGUS_PROGRESSION:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void JpegMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
     auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-    if (errors->corrupt || cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA) return;
+    if (errors->corrupt || !DamagedData(cinfo->err->msg_code)) return;
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     errors->message = text;

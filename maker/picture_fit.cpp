@@ -112,6 +112,12 @@ unsigned ShrinkFor(uint32_t width, uint32_t height, Fit fit) {
 std::vector<uint8_t> Resample(const RgbImage& image, const FitPlan& plan) {
     const int outW = plan.screenWidth, outH = plan.screenHeight;
     const int inW = static_cast<int>(image.width), inH = static_cast<int>(image.height);
+    // A picture already the size of its place is taken pixel for pixel: a
+    // filter would only soften it.
+    if (outW == inW && outH == inH && plan.sourceX == 0 && plan.sourceY == 0 && plan.sourceWidth == inW &&
+        plan.sourceHeight == inH) {
+        return image.rgb;
+    }
     const std::vector<Taps> across = MakeTaps(plan.sourceX, plan.sourceWidth, outW, inW);
     const std::vector<Taps> down = MakeTaps(plan.sourceY, plan.sourceHeight, outH, inH);
     float toLinear[256];

@@ -1,9 +1,7 @@
 // The picture's path through the maker: an indexed PNG already in the
 // intro's form is copied; anything else is decoded, fitted and quantised
-// with libimagequant, whose posterisation gives exactly the DAC's 6 bits.
+// to the DAC's 234 colours at 6 bits.
 #include "maker/picture_import.h"
-
-#include <libimagequant.h>
 
 #include <memory>
 
@@ -11,15 +9,11 @@
 #include "maker/bounded_file.h"
 #include "maker/image_decode.h"
 #include "maker/picture_fit.h"
+#include "maker/quantise.h"
 #include "picture_asset.h"
 
 namespace maker {
 namespace {
-
-constexpr int kDacBits = 6;
-// Best of libimagequant's speeds for a picture this small: the whole of the
-// 320x200 screen is quantised in a fraction of a second at 1.
-constexpr int kQuantiseSpeed = 1;
 
 int CountColours(const MadePicture& picture) {
     bool used[256] = {};
@@ -52,75 +46,21 @@ bool TryPassThrough(const std::vector<uint8_t>& file, MadePicture& out) {
     return true;
 }
 
-struct LiqAttr {
-    liq_attr* p = liq_attr_create();
-    ~LiqAttr() {
-        if (p) liq_attr_destroy(p);
-    }
-};
-struct LiqImage {
-    liq_image* p = nullptr;
-    ~LiqImage() {
-        if (p) liq_image_destroy(p);
-    }
-};
-struct LiqResult {
-    liq_result* p = nullptr;
-    ~LiqResult() {
-        if (p) liq_result_destroy(p);
-    }
-};
-
 // The fitted pixels to at most 234 colours placed from entry 22 on; the
-// screen outside the fitted rectangle stays entry 0, black.
-bool Quantise(const std::vector<uint8_t>& rgb, const FitPlan& plan, MadePicture& out, std::string& error) {
+// screen outside the fitted rectangle, and pure black where that saves an
+// entry, is entry 0.
+bool Place(const std::vector<uint8_t>& rgb, const FitPlan& plan, MadePicture& out, std::string& error) {
     const int w = plan.screenWidth, h = plan.screenHeight;
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
-        rgba[4 * i] = rgb[3 * i];
-        rgba[4 * i + 1] = rgb[3 * i + 1];
-        rgba[4 * i + 2] = rgb[3 * i + 2];
-        rgba[4 * i + 3] = 0xFF;
-    }
-    LiqAttr attr;
-    if (attr.p == nullptr || liq_set_max_colors(attr.p, kMaxPictureColours) != LIQ_OK ||
-        liq_set_min_posterization(attr.p, 8 - kDacBits) != LIQ_OK || liq_set_speed(attr.p, kQuantiseSpeed) != LIQ_OK) {
-        error = "libimagequant could not be set up";
-        return false;
-    }
-    LiqImage image;
-    image.p = liq_image_create_rgba(attr.p, rgba.data(), w, h, 0);
-    LiqResult result;
-    if (image.p == nullptr || liq_image_quantize(image.p, attr.p, &result.p) != LIQ_OK) {
-        error = "libimagequant could not quantise the picture";
-        return false;
-    }
-    liq_set_dithering_level(result.p, 1.0f);
-    std::vector<uint8_t> indices(static_cast<size_t>(w) * h);
-    if (liq_write_remapped_image(result.p, image.p, indices.data(), indices.size()) != LIQ_OK) {
-        error = "libimagequant could not remap the picture";
-        return false;
-    }
-    const liq_palette* palette = liq_get_palette(result.p);
-    if (palette == nullptr || palette->count == 0 || palette->count > static_cast<unsigned>(kMaxPictureColours)) {
-        error = "libimagequant gave no usable palette";
-        return false;
-    }
+    Quantised q;
+    if (!Quantise(rgb, w, h, kMaxPictureColours, q, error)) return false;
     out.dac = {};
-    for (unsigned k = 0; k < palette->count; ++k) {
-        const liq_color& c = palette->entries[k];
-        // Posterised to 6 bits, each 8-bit component is a 6-bit value
-        // widened; the DAC takes the nearest 6-bit value.
-        const uint8_t v8[3] = {c.r, c.g, c.b};
-        for (int i = 0; i < 3; ++i) {
-            out.dac[kFirstPictureEntry + k][i] = static_cast<uint8_t>((v8[i] * 63 + 127) / 255);
-        }
-    }
+    for (size_t k = 0; k < q.palette.size(); ++k) out.dac[kFirstPictureEntry + k] = q.palette[k];
     out.pixels.fill(0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
+            const int16_t k = q.indices[static_cast<size_t>(y) * w + x];
             out.pixels[static_cast<size_t>(plan.screenY + y) * kScreenWidth + plan.screenX + x] =
-                static_cast<uint8_t>(kFirstPictureEntry + indices[static_cast<size_t>(y) * w + x]);
+                k == kBlackPixel ? 0 : static_cast<uint8_t>(kFirstPictureEntry + k);
         }
     }
     out.passedThrough = false;
@@ -168,7 +108,7 @@ bool ImportPictureBytes(const std::vector<uint8_t>& file, const std::string& nam
     const FitPlan plan = PlanFit(image.width, image.height, fit);
     const std::vector<uint8_t> fitted = Resample(image, plan);
     image = RgbImage{};  // the full-size pixels are done with
-    if (!Quantise(fitted, plan, out, reason)) {
+    if (!Place(fitted, plan, out, reason)) {
         error = name + ": " + reason;
         return false;
     }

@@ -27,6 +27,7 @@ struct MadePicture {
     std::array<std::array<uint8_t, 3>, 256> dac{};  // 6-bit components; entries 0-21
                                                     // black, 22-255 the table
     int coloursUsed = 0;                            // distinct entries from 22 up in use
+                                                    // (0 for a picture all black)
     bool passedThrough = false;                     // the input already followed the
                                                     // rules and was copied unchanged
 };

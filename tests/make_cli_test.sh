@@ -73,15 +73,26 @@ check "--intro without DETAILS.TXT: one line" "intro-capture: --intro: made/DETA
 # The page: copied from --page with the production in index.html and the
 # intro in made-intro.js; without one beside the programs, none is written.
 mkdir page
-printf '<html><head><meta name="description" content="stored">\n<title>intro</title>\n<script defer src="intro.js"></script></head>\n<body><h1 class="visually-hidden">intro</h1></body></html>\n' >page/index.html
-for file in intro.js intro.wasm intro-wasm.js; do echo "$file" >"page/$file"; done
+cat >page/index.html <<'EOF_PAGE'
+<html><head><meta name="description" content="On the Tide, a 1993 PC intro by VeLKoRiN Productions.">
+<meta property="og:title" content="On the Tide">
+<title>On the Tide by VeLKoRiN Productions (1993)</title>
+<script defer src="intro.js"></script></head>
+<body><p>On the Tide stays in the body</p>
+<header id="about"><h1>On the Tide</h1><p>VeLKoRiN Productions, 1993</p></header></body></html>
+EOF_PAGE
+for file in intro.js intro.wasm intro-wasm.js intro.svg; do echo "$file" >"page/$file"; done
 "$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --details "$example/details.txt" \
   --page page --describe "a harbour at sunset, the sun's path on the sea, a sail on the left" --output paged >/dev/null
 check "--page: exit 0" 0 $?
-check "--page: the page's files" "index.html intro-wasm.js intro.js intro.wasm made-intro.js" "$(ls paged/web | paste -sd' ')"
-check "--page: the title" "<title>Harbour Lights</title>" "$(grep -o '<title>.*</title>' paged/web/index.html)"
-check "--page: the heading" "Harbour Lights: an intro by Quiet Bay (2026) on an emulated VGA PC" \
-  "$(sed -n 's/.*<h1[^>]*>\(.*\)<\/h1>.*/\1/p' paged/web/index.html)"
+check "--page: the page's files" "index.html intro-card.png intro-dos.zip intro-wasm.js intro.js intro.svg intro.wasm made-intro.js" \
+  "$(ls paged/web | paste -sd' ')"
+check "--page: the head names the production" \
+  '<html><head><meta name="description" content="Harbour Lights, a 2026 PC intro by Quiet Bay.">|<meta property="og:title" content="Harbour Lights">|<title>Harbour Lights by Quiet Bay (2026)</title>' \
+  "$(head -3 paged/web/index.html | paste -sd'|')"
+check "--page: the about header names it" '<header id="about"><h1>Harbour Lights</h1><p>Quiet Bay, 2026</p></header></body></html>' \
+  "$(tail -1 paged/web/index.html)"
+check "--page: the rest of the page is left" yes "$(grep -q 'On the Tide stays in the body' paged/web/index.html && echo yes)"
 check "--page: made-intro.js before the page's script" "made-intro.js intro.js" \
   "$(grep -o 'src="[^"]*"' paged/web/index.html | cut -d'"' -f2 | paste -sd' ')"
 check "--page: made-intro.js holds INTRO.EXE" yes "$(python3 -c 'import base64, re, sys
@@ -89,10 +100,18 @@ script = open(sys.argv[1]).read()
 exe = base64.b64decode(re.search(r"exe: .([A-Za-z0-9+/=]*).", script).group(1))
 print("yes" if exe == open(sys.argv[2], "rb").read() else "no")' paged/web/made-intro.js paged/INTRO.EXE)"
 check "--page: the picture's words" yes "$(grep -qF "picture: 'a harbour at sunset, the sun\\'s path" paged/web/made-intro.js && echo yes)"
+check "--page: the DOS download holds the made INTRO.EXE and README.TXT" yes "$(python3 -c 'import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+ok = z.testzip() is None and [i.filename for i in z.infolist()] == ["INTRO.EXE", "README.TXT"]
+ok = ok and z.read("INTRO.EXE") == open(sys.argv[2], "rb").read() and z.getinfo("INTRO.EXE").date_time[:3] == (2026, 1, 1)
+print("yes" if ok else "no")' paged/web/intro-dos.zip paged/INTRO.EXE)"
+check "--page: the preview's picture is 1200x900" "1200 900" "$(python3 -c 'import struct, sys
+data = open(sys.argv[1], "rb").read(24)
+print(*struct.unpack(">II", data[16:24]))' paged/web/intro-card.png)"
 check "without a page: none written" "no web page" "$(grep -o 'no web page' made.out)"
 printf '<html><body></body></html>\n' >page/index.html
 err=$("$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --page page --output paged2 2>&1 >/dev/null)
-check "--page without a title: one line" "intro-make: --page: page/index.html has no <title>" "$err"
+check "--page without a head: one line" "intro-make: --page: page/index.html has no </head>" "$err"
 
 # Inputs the table refuses.
 head -c 3000 /dev/urandom >corrupt.png

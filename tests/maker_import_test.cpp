@@ -19,6 +19,7 @@
 #include "maker/image_decode.h"
 #include "maker/picture_fit.h"
 #include "maker/picture_import.h"
+#include "maker/picture_quality.h"
 #include "platform/emulated/ansi_console.h"
 
 using testing_support::Bands;
@@ -151,6 +152,18 @@ TEST(MakerPicture, FlatColoursKeepTheirValue) {
         const auto& dac = made.dac[made.pixels[100 * 320 + x]];
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(picture::Scale6To8(dac[c]), colours[k][c], 5) << k << "," << c;
     }
+}
+
+// Black is entry 0's: a picture all black needs no entry of the table.
+TEST(MakerPicture, AllBlackPictureUsesEntry0Only) {
+    maker::MadePicture made;
+    std::string error;
+    ASSERT_TRUE(maker::ImportPictureBytes(EncodePng(Bands(64, 48, {{{0, 0, 0}}})), "black.png", maker::Fit::Crop,
+                                          made, error))
+        << error;
+    EXPECT_EQ(made.coloursUsed, 0);
+    EXPECT_EQ(CountMatching(made, [](uint8_t v) { return v != 0; }), 0);
+    EXPECT_TRUE(maker::CheckPictureRules(made, error)) << error;
 }
 
 // More colours than the table holds: all 234 entries end up used, none
@@ -312,6 +325,32 @@ TEST(MakerPicture, FilesThatCannotBeReadAreNamed) {
     EXPECT_EQ(error, "/nonexistent/title.png: No such file or directory");
     EXPECT_FALSE(maker::ImportPicture("/", maker::Fit::Letterbox, made, error));
     EXPECT_EQ(error, "/: is a directory");
+}
+
+// The measure the quality table uses: CIELAB of sRGB under D65, and PSNR
+// with L*'s range as the peak.
+TEST(MakerPicture, QualityIsMeasuredInCielab) {
+    struct Case {
+        uint8_t r, g, b;
+        double l, a, bb;
+    };
+    const Case cases[] = {
+        {255, 255, 255, 100.0, 0.0, 0.0}, {0, 0, 0, 0.0, 0.0, 0.0},       {255, 0, 0, 53.24, 80.09, 67.20},
+        {0, 0, 255, 32.30, 79.19, -107.86}, {128, 128, 128, 53.59, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const auto lab = maker::SrgbToLab(c.r, c.g, c.b);
+        EXPECT_NEAR(lab[0], c.l, 0.02) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        EXPECT_NEAR(lab[1], c.a, 0.02);
+        EXPECT_NEAR(lab[2], c.bb, 0.02);
+    }
+    const std::vector<uint8_t> white(6, 255), black(6, 0);
+    EXPECT_TRUE(std::isinf(maker::LabPsnr(white, white, 2)));
+    // One pixel of two off by the whole of L*, a* and b* alike: the mean
+    // square error over the six components is 100^2 / 6, so 10 log10(6) dB.
+    std::vector<uint8_t> halfWhite = white;
+    halfWhite[3] = halfWhite[4] = halfWhite[5] = 0;
+    EXPECT_NEAR(maker::LabPsnr(white, halfWhite, 2), 10 * std::log10(6.0), 1e-4);
 }
 
 // ------------------------------------------------------------- credits

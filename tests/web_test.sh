@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 
 missing=()
-for tool in chromium emcc node; do
+for tool in chromium emcc node nasm unzip zipinfo; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 [ -e /usr/share/nodejs/acorn ] || missing+=("node-acorn")
@@ -47,7 +47,10 @@ PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$work/page" "$work/referenc
 
 # With INTRO_MAKE set (intro-make): the worked example's page, made from
 # this page, plays that intro (its screens against intro-capture --intro's
-# of the same folder) and passes the same checks.
+# of the same folder) and passes the same checks of the run, the keys, the
+# live region and the embed; the checks of the stored production's own
+# files (its preview tags, its DOS download, the page's size) stay the
+# stored page's (tests/make_cli_test.sh checks the made ones).
 [ -n "${INTRO_MAKE:-}" ] || exit 0
 example="$root/examples/own-intro"
 if ! "$INTRO_MAKE" --picture "$example/harbour.png" --credits "$example/credits.ans" \
@@ -62,5 +65,6 @@ if ! "$capture" --intro "$work/made" --dump-at "wait1:$work/made-reference/wait1
     exit 1
 fi
 mkdir -p "$work/made-shots"
-PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$work/made/web" "$work/made-reference" "$work/made-shots" \
-    "Harbour Lights" "code ............ Marlin"
+PUPPETEER_SKIP_DOWNLOAD=1 node \
+    --test-name-pattern="two keys play|key flood|at the DOS prompt a key|live region|keyboard alone|opened from disk|the embed" \
+    "$here/web_test.mjs" "$work/made/web" "$work/made-reference" "$work/made-shots" "Harbour Lights" "code ............ Marlin"

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include "hosts/make/made_page.h"
 #include "hosts/make/readme_text.h"
 #include "intro_version.h"
+#include "recording/png_file.h"
 #include "maker/credits_import.h"
 #include "maker/picture_import.h"
 
@@ -237,9 +239,43 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 
 // DIR/web/: the page's files, its index.html for the production, and
 // made-intro.js with the intro's three files.
+// The link preview's picture: the title picture at 1200x900, each of its
+// pixels the colour the DAC gives it.
+bool CardPng(const MadeAssets& assets, const made::Picture& picture, std::vector<uint8_t>& png, std::string& error) {
+    auto image = std::make_unique<display::Image>();
+    image->width = 320;
+    image->height = 200;
+    display::Rgb colours[256] = {};
+    for (const ColorSetting& c : assets.colours) {
+        colours[c.index] = display::Rgb{display::Scale6To8(c.red), display::Scale6To8(c.green),
+                                        display::Scale6To8(c.blue)};
+    }
+    for (uint32_t i = 0; i < made::kPictureBytes; ++i) {
+        const display::Rgb rgb = colours[picture[i]];
+        image->rgb[3 * i] = rgb.r;
+        image->rgb[3 * i + 1] = rgb.g;
+        image->rgb[3 * i + 2] = rgb.b;
+    }
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&bytes, &size);
+    if (memory == nullptr) {
+        error = std::string(made::kCardFile) + ": " + strerror(errno);
+        return false;
+    }
+    std::string reason;
+    const bool encoded = recording::EncodePng(memory, *image, 1200, 900, reason);
+    fclose(memory);
+    if (encoded) png.assign(bytes, bytes + size);
+    free(bytes);
+    if (!encoded) error = std::string(made::kCardFile) + ": " + reason;
+    return encoded;
+}
+
 bool WritePage(const std::string& page, const std::string& dir, const made::Production& production,
-               const std::vector<uint8_t>& exe, const std::string& readme, const std::string& details,
-               const std::string& describe, std::string& error) {
+               const MadeAssets& assets, const made::Picture& picture, const std::vector<uint8_t>& exe,
+               const std::string& readme, const std::string& details, const std::string& describe,
+               std::string& error) {
     std::vector<uint8_t> index;
     if (!made::ReadFile(page + "/index.html", 1024 * 1024, index, error)) return false;
     std::string madeIndex;
@@ -256,6 +292,11 @@ bool WritePage(const std::string& page, const std::string& dir, const made::Prod
     const std::string web = dir + "/web";
     if (!MakeFolder(web, error)) return false;
     files.emplace_back("index.html", Bytes(madeIndex));
+    std::vector<uint8_t> card;
+    if (!CardPng(assets, picture, card, error)) return false;
+    files.emplace_back(made::kCardFile, std::move(card));
+    files.emplace_back(made::kDosZipFile,
+                       made::DosZip({{"INTRO.EXE", exe}, {"README.TXT", Bytes(readme)}}, std::stoi(production.year)));
     const std::string words = describe.empty() ? made::PictureWords(production) : describe;
     files.emplace_back("made-intro.js", Bytes(made::MadeIntroScript(exe, readme, details, words)));
     for (const auto& [name, bytes] : files) {
@@ -412,7 +453,8 @@ int main(int argc, char** argv) {
         !WriteWhole(dir + "/" + made::kDetailsFile, Bytes(details), error)) {
         return Refuse("--output: " + error);
     }
-    if (withPage && !WritePage(page, dir, production, exe, readme, details, options.describe, error)) {
+    if (withPage &&
+        !WritePage(page, dir, production, *assets, *pixels, exe, readme, details, options.describe, error)) {
         return Refuse("--page: " + error);
     }
     printf("intro-make: %s/INTRO.EXE (%zu bytes, %d colours, %zu credits lines%s)\n", dir.c_str(), exe.size(),

@@ -2,9 +2,10 @@
 // the page's canvas. It starts at a DOS prompt where the command is typed,
 // plays the run with the keys typed (or the taps) on the page, and comes
 // back to the prompt, where the page's keys (or its "Play again" button,
-// which types INTRO) go on. EXIT there starts the PC over. A made intro's
-// page (the web/ folder intro-make writes) hands its INTRO.EXE, README.TXT
-// and DETAILS.TXT over before the run starts, and plays that intro.
+// which types INTRO) go on. EXIT there, or the page's Restart at any time,
+// starts the PC over. A made intro's page (the web/ folder intro-make
+// writes) hands its INTRO.EXE, README.TXT and DETAILS.TXT over before the
+// run starts, and plays that intro.
 #include <string.h>
 
 #include <string>
@@ -95,3 +96,6 @@ extern "C" int32_t web_use_made_intro(uint32_t exeBytes, uint32_t readmeBytes, u
     madeIntro = true;
     return 1;
 }
+// For the page's poster, drawn before the program starts: the title
+// picture at full brightness, 320x200 RGBA.
+extern "C" const uint8_t* web_poster() { return web::PosterRgba(); }

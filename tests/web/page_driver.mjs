@@ -23,6 +23,13 @@ export const PAGE_FILES = {
   '/intro.js': 'text/javascript',
   '/intro.wasm': 'application/wasm',
   '/intro-wasm.js': 'text/javascript',
+  '/intro.svg': 'image/svg+xml',
+};
+// Beside the page, fetched only by whoever asks for them: the picture a
+// link preview shows and the DOS original to download.
+export const PAGE_EXTRAS = {
+  '/intro-card.png': 'image/png',
+  '/intro-dos.zip': 'application/zip',
 };
 
 // A made intro's page (intro-make's web/ folder) has one file more: the
@@ -41,8 +48,8 @@ export async function servePage(dir, extra = {}) {
     let body = null;
     if (Object.hasOwn(extra, name)) {
       [type, body] = extra[name];
-    } else if (Object.hasOwn(PAGE_FILES, name)) {
-      type = PAGE_FILES[name];
+    } else if (Object.hasOwn(PAGE_FILES, name) || Object.hasOwn(PAGE_EXTRAS, name)) {
+      type = PAGE_FILES[name] ?? PAGE_EXTRAS[name];
       body = readFileSync(join(dir, name));
     } else if (name === MADE_INTRO_FILE && existsSync(join(dir, name))) {
       type = 'text/javascript';
