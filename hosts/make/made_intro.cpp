@@ -1,6 +1,8 @@
 // The details file and the folder a made intro lives in.
 #include "hosts/make/made_intro.h"
 
+#include "stored_production.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -154,7 +156,9 @@ bool ListFolder(const std::string& dir, MadeIntro& intro, uint32_t exeBytes, std
 }  // namespace
 
 const Production& StoredProduction() {
-    static const Production stored{"On the Tide", "VeLKoRiN Productions", "1993", "DuskWhirl", "19931222"};
+    // The credits' artist is the SAUCE record's alone.
+    static const Production stored{INTRO_STORED_TITLE, INTRO_STORED_GROUP, INTRO_STORED_YEAR, "DuskWhirl",
+                                   INTRO_STORED_DATE};
     return stored;
 }
 

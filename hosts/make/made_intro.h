@@ -2,8 +2,8 @@
 // --intro DIR. Its INTRO.EXE holds everything the run shows (the asset
 // section found by its marker, and the picture in the file's last 64,000
 // bytes), so the players show what DOS shows; DETAILS.TXT names the
-// production; README.TXT is what TYPE shows. The production's details of
-// the stored intro are kept here too, the one place they are written down.
+// production; README.TXT is what TYPE shows. The stored intro's own
+// details come from assets/production.txt, as the page's do.
 #pragma once
 
 #include <stdint.h>
@@ -30,7 +30,7 @@ struct Production {
     std::string date;  // CCYYMMDD
 };
 
-// The stored intro's.
+// The stored intro's, from assets/production.txt (built in).
 const Production& StoredProduction();
 // A made intro's, from its three details.
 Production MadeProduction(const std::string& title, const std::string& group, const std::string& year);
