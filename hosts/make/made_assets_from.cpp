@@ -30,7 +30,7 @@ bool AssetsFrom(const maker::MadePicture& picture, const maker::MadeCredits& cre
             return false;
         }
         assets.lineLengths[line] = static_cast<uint8_t>(bytes.size());
-        std::memcpy(assets.lines[line], bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(assets.lines[line], bytes.data(), bytes.size());
     }
     pixels = picture.pixels;
     return true;
