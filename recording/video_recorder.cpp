@@ -367,8 +367,10 @@ bool VideoRecorder::State::OpenMuxer() {
     stream->r_frame_rate = codec->framerate;
     stream->sample_aspect_ratio = codec->sample_aspect_ratio;
     int error = avcodec_parameters_from_context(stream->codecpar, codec);
+    // Each muxer writes the common keys as its own kind of tag: the .mp4's
+    // iTunes-style atoms, Matroska's and WebM's simple tags.
     for (const auto& [key, value] : {std::pair{"title", &settings.title}, std::pair{"artist", &settings.artist},
-                                     std::pair{"date", &settings.date}}) {
+                                     std::pair{"date", &settings.date}, std::pair{"comment", &settings.comment}}) {
         if (!value->empty()) av_dict_set(&format->metadata, key, value->c_str(), 0);
     }
     AVDictionary* options = nullptr;
