@@ -130,7 +130,10 @@ def inline_script(page_path, script_path, out_path):
     for marker in ("</script", "<!--"):
         if marker in script.lower():
             fail("script", script_path, f"holds {marker}, which would end the page's <script> early")
-    write(out_path, text.replace(SCRIPT_TAG, "<script>" + script.rstrip("\n") + "</script>").encode("utf-8"))
+    # Named, so that a made intro's page (intro-make) can load its own
+    # script before it.
+    inlined = '<script id="intro-script">' + script.rstrip("\n") + "</script>"
+    write(out_path, text.replace(SCRIPT_TAG, inlined).encode("utf-8"))
 
 
 def write(out_path, data):
