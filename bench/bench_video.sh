@@ -6,7 +6,7 @@
 # time (hyperfine, mean of RUNS), the peak resident memory and the file's
 # size, as a Markdown table; a 64x48 video first, for the cost of the run
 # itself.
-# Usage: tools/bench_video.sh BUILD_DIR [RUNS]
+# Usage: bench/bench_video.sh BUILD_DIR [RUNS]
 set -eu
 build=$(realpath "$1")
 runs=${2:-5}

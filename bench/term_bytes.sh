@@ -4,7 +4,7 @@
 # fast as it writes (tests/support/term_screen.py presses a space at each
 # key wait). Prints a Markdown table for docs/benchmarks.md.
 #
-#   tools/term_bytes.sh [BUILD_DIR] [RUNS]
+#   bench/term_bytes.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}

@@ -6,10 +6,10 @@
 # that moment; the window is played with xdotool. Each file written is
 # checked again against its reference at the end.
 #
-#   tools/make_screenshots.sh BUILD_DIR [OUT_DIR]     (default OUT_DIR: docs/)
+#   tools/docs/make_screenshots.sh BUILD_DIR [OUT_DIR]     (default OUT_DIR: docs/)
 set -euo pipefail
 build=$(realpath "${1:?usage: make_screenshots.sh BUILD_DIR [OUT_DIR]}")
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(realpath "${2:-$root/docs}")
 for tool in Xvfb xdotool import convert compare identify; do
     command -v "$tool" >/dev/null || { echo "make_screenshots.sh: $tool is not installed" >&2; exit 1; }
@@ -19,7 +19,7 @@ work=$(mktemp -d)
 xvfb_pid=
 intro_pid=
 trap '[ -n "$intro_pid" ] && kill "$intro_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source=../tests/support/window_screen.sh
+# shellcheck source=../../tests/support/window_screen.sh
 . "$root/tests/support/window_screen.sh"
 set +e  # the comparisons' failures are handled one by one
 
