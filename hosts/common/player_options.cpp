@@ -17,8 +17,9 @@ namespace player {
 const char kPromptHelp[] =
     "Press any key at the title picture and again at the credits screen.\n"
     "Back at the DOS prompt after it, type INTRO and Enter to play again, or\n"
-    "DIR, TYPE README.TXT, CLS or VER; EXIT leaves. Backspace, Esc and F3 edit\n"
-    "the line as in DOS; no other key ends anything there.\n";
+    "COMMAND.COM's own commands (DIR, CD, TYPE README.TXT, DATE, ...); EXIT\n"
+    "leaves. Backspace, Esc and F3 edit the line as in DOS; no other key ends\n"
+    "anything there.\n";
 
 Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options,
                         int& exitCode) {

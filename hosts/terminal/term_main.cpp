@@ -12,8 +12,10 @@
 #include <string>
 
 #include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/dos_shell.h"
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/terminal/term_host.h"
 #include "intro/intro.h"
 
@@ -26,7 +28,8 @@ const player::Usage kUsage = {
     "Play the VGA title-and-credits presentation in this terminal, on an\n"
     "emulated PC: from the DOS prompt it is started at, through the title\n"
     "picture and the credits screen, back to the prompt. The terminal must be\n"
-    "at least 80x50 characters.\n"
+    "at least 80x50 characters: xterm -geometry 80x50 -e intro-term starts one;\n"
+    "inside tmux the terminal needs 51 rows, one being tmux's status line.\n"
     "\n"
     "The title picture is shown as an image where the terminal takes the kitty\n"
     "graphics protocol, sixel or iTerm2 inline images, else as block symbols;\n"
@@ -91,6 +94,11 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     pc::BootToCommandLine(machine);
+    // The PC's battery-backed clock: this computer's local time.
+    if (player::LocalTime t; player::ReadLocalTime(t)) {
+        const pc::DosDateTime moment{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};
+        pc::SetDosClock(machine, moment, 0);
+    }
     term::TermHost host;
     if (!host.Open(machine, settings)) {
         return 1;

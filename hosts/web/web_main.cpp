@@ -4,8 +4,10 @@
 // back to the prompt, where the page's keys (or its "Play again" button,
 // which types INTRO) go on. EXIT there starts the PC over.
 #include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/dos_shell.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/web/key_words.h"
 #include "hosts/web/web_host.h"
 #include "intro/intro.h"
@@ -20,6 +22,11 @@ web::WebHost host;
 int main() {
     for (;;) {
         pc::BootToCommandLine(machine);
+        // The PC's battery-backed clock: this computer's local time.
+        if (player::LocalTime t; player::ReadLocalTime(t)) {
+            const pc::DosDateTime moment{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};
+            pc::SetDosClock(machine, moment, 0);
+        }
         host.Begin(machine);
         pc::RunFromPrompt(machine, host, RunIntro, false);
     }

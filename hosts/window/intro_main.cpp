@@ -7,9 +7,11 @@
 #include <signal.h>
 
 #include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/dos_shell.h"
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
 #include "hosts/common/stop_signals.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/window/window_host.h"
 #include "intro/intro.h"
 
@@ -53,6 +55,11 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     pc::BootToCommandLine(machine);
+    // The PC's battery-backed clock: this computer's local time.
+    if (player::LocalTime t; player::ReadLocalTime(t)) {
+        const pc::DosDateTime moment{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};
+        pc::SetDosClock(machine, moment, 0);
+    }
     window::WindowHost host;
     if (!host.Open(machine)) {
         return 1;
