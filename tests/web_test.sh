@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 
 missing=()
-for tool in chromium emcc node; do
+for tool in chromium emcc node nasm unzip zipinfo; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 [ -e /usr/share/nodejs/acorn ] || missing+=("node-acorn")
