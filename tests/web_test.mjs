@@ -14,8 +14,9 @@
 // poster, play button, control bar and end; the preview tags; the DOS zip,
 // played in DOSBox; a phone's layout upright and its own keyboard at the
 // prompt.
-// Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR
-// (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at).
+// Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR DOS_BUILD_DIR
+// (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at;
+// DOS_BUILD_DIR the DOS build the page's INTRO.EXE came from).
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, utimesSync,
@@ -30,7 +31,7 @@ import {
   screenshotPixels, servePage, waitForState,
 } from './web/page_driver.mjs';
 
-const [pageDir, referenceDir, shotsDir] = process.argv.slice(2);
+const [pageDir, referenceDir, shotsDir, dosDir] = process.argv.slice(2);
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const wait1 = readPngRgb(join(referenceDir, 'wait1', 'screen.png'));
 const wait2 = readPngRgb(join(referenceDir, 'wait2', 'screen.png'));
@@ -780,13 +781,9 @@ test('Download for DOS: a zip of INTRO.EXE and README.TXT, the same bytes every 
     const unzipped = (name) => readFileSync(join(work, 'files', name));
     assert.ok(unzipped('README.TXT').equals(readFileSync(join(root, 'platform', 'emulated', 'README.TXT'))),
       'README.TXT is not the emulated disk\'s');
-    // A DOS build of its own, as the DOS test makes one, gives the same
-    // INTRO.EXE (and the KEYWRAP.COM that plays it below).
-    const dosBuild = join(work, 'dos');
-    const built = spawnSync('sh', ['-c', 'cmake -S "$1" -B "$2" -G Ninja && cmake --build "$2"', 'dos',
-      join(root, 'platform', 'dos'), dosBuild], { encoding: 'utf8' });
-    assert.equal(built.status, 0, `the DOS build: ${built.stdout}${built.stderr}`);
-    assert.ok(unzipped('INTRO.EXE').equals(readFileSync(join(dosBuild, 'INTRO.EXE'))), 'INTRO.EXE is not the DOS build\'s');
+    // The DOS build's INTRO.EXE, byte for byte (its KEYWRAP.COM plays it
+    // below).
+    assert.ok(unzipped('INTRO.EXE').equals(readFileSync(join(dosDir, 'INTRO.EXE'))), 'INTRO.EXE is not the DOS build\'s');
 
     // Made again from copies dated otherwise: the same bytes.
     const again = join(work, 'again');
@@ -810,7 +807,7 @@ test('Download for DOS: a zip of INTRO.EXE and README.TXT, the same bytes every 
     const drive = join(work, 'drive');
     mkdirSync(drive);
     copyFileSync(join(work, 'files', 'INTRO.EXE'), join(drive, 'INTRO.EXE'));
-    copyFileSync(join(dosBuild, 'KEYWRAP.COM'), join(drive, 'KEYWRAP.COM'));
+    copyFileSync(join(dosDir, 'KEYWRAP.COM'), join(drive, 'KEYWRAP.COM'));
     const conf = join(work, 'dosbox.conf');
     writeFileSync(conf, execFileSync('bash', ['-c', '. "$1"; dosbox_config false 10', 'conf',
       join(root, 'tests', 'support', 'dosbox_config.sh')]));

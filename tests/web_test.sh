@@ -1,19 +1,24 @@
 #!/bin/bash
-# The web page in a real browser: builds the page with Debian's emscripten
-# (scripts/build-web.sh), records the reference screens with intro-capture
-# and runs web_test.mjs in Debian's chromium with the npm packages of
-# tests/web/. It installs nothing: scripts/setup.sh --test installs all of
-# it, and what is missing fails the test, saying what.
-# Usage: web_test.sh INTRO_CAPTURE BUILD_DIR
+# The web page in a real browser: records the reference screens with
+# intro-capture and runs web_test.mjs on the page the build made, in
+# Debian's chromium with the npm packages of tests/web/. It installs
+# nothing: scripts/setup.sh --test installs all of it, and what is missing
+# fails the test, saying what.
+# Usage: web_test.sh INTRO_CAPTURE BUILD_DIR PAGE_DIR DOS_BUILD_DIR
+# PAGE_DIR is where the build made the page (build/web/page/,
+# INTRO_BUILD_WEB), empty when it made none; DOS_BUILD_DIR the DOS build
+# whose INTRO.EXE and KEYWRAP.COM the page's download is held to.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
+page=${3:-}
+dos_build=${4:-}
 
 missing=()
-for tool in chromium emcc node nasm unzip zipinfo; do
+for tool in chromium node unzip zipinfo; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
-[ -e /usr/share/nodejs/acorn ] || missing+=("node-acorn")
+[ -n "$page" ] || missing+=("the page: its build needs emscripten, node-acorn and nasm and -DINTRO_BUILD_WEB=ON")
 packages="$here/web"
 cmp -s "$packages/package-lock.json" "$packages/node_modules/.installed-lock.json" ||
     missing+=("the npm packages of tests/web/ as its lockfile pins them")
@@ -24,17 +29,16 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 capture=$(realpath "$1")
 build=$(realpath "$2")
+for made in "$page/index.html" "$dos_build/INTRO.EXE" "$dos_build/KEYWRAP.COM"; do
+    if [ ! -f "$made" ]; then
+        echo "FAIL: no $made: build the project (cmake --build) before its tests"
+        exit 1
+    fi
+done
 
 work="$build/web-test"
 rm -rf "$work"
 mkdir -p "$work"
-
-if ! INTRO_WEB_CMAKE_ARGS="${INTRO_CMAKE_ARGS:-}" "$root/scripts/build-web.sh" --no-install "$work/page" "$build/web" \
-    >"$work/build.log" 2>&1; then
-    cat "$work/build.log"
-    echo "FAIL: the page did not build"
-    exit 1
-fi
 
 if ! "$capture" --dump-at "wait1:$work/reference/wait1" --dump-at "wait2:$work/reference/wait2" >/dev/null; then
     echo "FAIL: intro-capture could not record the reference screens"
@@ -42,4 +46,4 @@ if ! "$capture" --dump-at "wait1:$work/reference/wait1" --dump-at "wait2:$work/r
 fi
 
 mkdir -p "$work/shots"
-PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$work/page" "$work/reference" "$work/shots"
+PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$page" "$work/reference" "$work/shots" "$dos_build"
