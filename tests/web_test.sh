@@ -10,7 +10,6 @@
 # whose INTRO.EXE and KEYWRAP.COM the page's download is held to.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
 page=${3:-}
 dos_build=${4:-}
 
