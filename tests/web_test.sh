@@ -5,11 +5,13 @@
 # nothing: scripts/setup.sh --test installs all of it, and what is missing
 # fails the test, saying what.
 # Usage: web_test.sh INTRO_CAPTURE BUILD_DIR PAGE_DIR DOS_BUILD_DIR
+# (INTRO_MAKE in the environment: the worked example's page too)
 # PAGE_DIR is where the build made the page (build/web/page/,
 # INTRO_BUILD_WEB), empty when it made none; DOS_BUILD_DIR the DOS build
 # whose INTRO.EXE and KEYWRAP.COM the page's download is held to.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
 page=${3:-}
 dos_build=${4:-}
 
@@ -45,4 +47,29 @@ if ! "$capture" --dump-at "wait1:$work/reference/wait1" --dump-at "wait2:$work/r
 fi
 
 mkdir -p "$work/shots"
-PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$page" "$work/reference" "$work/shots" "$dos_build"
+PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$page" "$work/reference" "$work/shots" "$dos_build" || exit 1
+
+# With INTRO_MAKE set (intro-make): the worked example's page, made from
+# this page, plays that intro (its screens against intro-capture --intro's
+# of the same folder) and passes the same checks of the run, the keys, the
+# live region and the embed; the checks of the stored production's own
+# files (its preview tags, its DOS download, the page's size) stay the
+# stored page's (tests/make_cli_test.sh checks the made ones).
+[ -n "${INTRO_MAKE:-}" ] || exit 0
+example="$root/examples/own-intro"
+if ! "$INTRO_MAKE" --picture "$example/harbour.png" --credits "$example/credits.ans" \
+    --details "$example/details.txt" --page "$page" --output "$work/made" >"$work/made.log" 2>&1; then
+    cat "$work/made.log"
+    echo "FAIL: intro-make did not make the worked example's page"
+    exit 1
+fi
+if ! "$capture" --intro "$work/made" --dump-at "wait1:$work/made-reference/wait1" \
+    --dump-at "wait2:$work/made-reference/wait2" >/dev/null; then
+    echo "FAIL: intro-capture could not record the made intro's reference screens"
+    exit 1
+fi
+mkdir -p "$work/made-shots"
+PUPPETEER_SKIP_DOWNLOAD=1 node \
+    --test-name-pattern="two keys play|key flood|at the DOS prompt a key|live region|keyboard alone|opened from disk|the embed" \
+    "$here/web_test.mjs" "$work/made/web" "$work/made-reference" "$work/made-shots" "$dos_build" "Harbour Lights" \
+    "code ............ Marlin"
