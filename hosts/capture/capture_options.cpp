@@ -46,6 +46,9 @@ const char kUsage[] =
     "                           .mp4 (H.264, 60 fps, to upload), .webm (VP9, 60 fps)\n"
     "  --video-size WxH         the video's 4:3 frame size (default 1440x1080)\n"
     "  --video-format KIND      mkv, mp4 or webm, whatever the name (for a pipe)\n"
+    "  --look LOOK              the video's look: sharp (square pixels blown up,\n"
+    "                           the default) or crt (a VGA monitor's scan lines,\n"
+    "                           grille and glow)\n"
     "  --help                   display this help and exit\n"
     "  --version                output version information and exit\n"
     "Options that take a value also accept it as --option=VALUE; an option may\n"
@@ -264,6 +267,15 @@ bool TakeVideoFormat(const std::string&, const char* value, Options& options, st
     return true;
 }
 
+bool TakeLook(const std::string&, const char* value, Options& options, std::string& error) {
+    if (!display::AppearanceNamed(value, options.video.appearance)) {
+        error = "--look: must be sharp or crt, got " + Quoted(value);
+        return false;
+    }
+    options.lookGiven = true;
+    return true;
+}
+
 bool TakeVideoSize(const std::string&, const char* value, Options& options, std::string& error) {
     const std::string v = value;
     const size_t x = v.find('x');
@@ -330,6 +342,7 @@ const CaptureOption kOptions[] = {
     {"video", true, TakePath<&Options::videoPath>},
     {"video-size", true, TakeVideoSize},
     {"video-format", true, TakeVideoFormat},
+    {"look", true, TakeLook},
 };
 constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 constexpr int kFirstVal = 256;  // past every character, so no short form is taken by mistake
@@ -419,8 +432,9 @@ bool CheckTypeRun(Options& options, std::string& error) {
 // build and that output can make it.
 bool CheckVideo(Options& options, std::string& error) {
     if (options.videoPath.empty()) {
-        if (!options.videoSizeGiven && options.videoFormat.empty()) return true;
-        error = std::string(options.videoSizeGiven ? "--video-size" : "--video-format") + ": needs --video FILE";
+        if (!options.videoSizeGiven && options.videoFormat.empty() && !options.lookGiven) return true;
+        error = std::string(options.videoSizeGiven ? "--video-size" : options.lookGiven ? "--look" : "--video-format") +
+                ": needs --video FILE";
         return false;
     }
     const std::string& path = options.videoPath;

@@ -45,6 +45,7 @@ struct Options {
     std::string videoPath;       // --video: the run as a video
     std::string videoFormat;     // --video-format: the kind, when not the name's
     bool videoSizeGiven = false;
+    bool lookGiven = false;  // --look, which only a video takes
     // The kind (from --video-format or the name) and the size, once checked.
     recording::VideoSettings video;
     // Without --keys: how long a key wait shows its screen before the
