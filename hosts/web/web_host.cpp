@@ -9,6 +9,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "hosts/web/key_words.h"
 #include "hosts/web/poster.h"
 #include "hosts/web/web_imports.h"
@@ -19,6 +21,11 @@ namespace {
 
 display::Image image;                                       // the scan-out, 3 bytes a pixel
 uint8_t rgba[display::kMaxWidth * display::kMaxHeight * 4];  // as the canvas takes it
+
+// The monitor's look at the canvas's size, and as the canvas takes it.
+display::CrtScaler crt;
+std::vector<uint32_t> scaled;
+std::vector<uint8_t> scaledRgba;
 
 uint64_t RealNs() { return static_cast<uint64_t>(web_real_ms() * 1e6); }
 
@@ -58,6 +65,8 @@ void WebHost::TakeInput(pc::Machine& machine) {
     for (int32_t input = web_take_input(); input >= 0; input = web_take_input()) {
         if (input == kRestart) {
             restart_ = true;
+        } else if (input == kRedraw) {
+            pacer_.Invalidate();
         } else if (input == kCtrlBreak) {
             pc::PressCtrlBreak(machine);
         } else if (input > 0 && input <= 0xFFFF) {
@@ -69,12 +78,37 @@ void WebHost::TakeInput(pc::Machine& machine) {
 void WebHost::Present(const pc::Machine& machine, uint64_t displayNs) {
     const display::Look look = display::LookAt(machine, displayNs);
     display::RenderScreen(machine, displayNs, image);
-    ToRgba();
-    uint8_t scaleX = 1, scaleY = 1;
-    display::AspectFactors(image.width, image.height, scaleX, scaleY);
-    web_present(rgba, image.width, image.height, scaleX, scaleY);
+    if (appearance_ == display::Appearance::Crt && lookWidth_ > 0 && lookHeight_ > 0) {
+        // Already at the canvas's 4:3 size: its pixels are square.
+        const size_t pixels = static_cast<size_t>(lookWidth_) * static_cast<size_t>(lookHeight_);
+        scaled.resize(pixels);
+        scaledRgba.resize(4 * pixels);
+        crt.Scale(image, scaled.data(), static_cast<size_t>(lookWidth_), lookWidth_, lookHeight_);
+        for (size_t i = 0; i < pixels; ++i) {
+            const uint32_t p = scaled[i];
+            scaledRgba[4 * i] = static_cast<uint8_t>(p >> 16);
+            scaledRgba[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+            scaledRgba[4 * i + 2] = static_cast<uint8_t>(p);
+            scaledRgba[4 * i + 3] = 0xFF;
+        }
+        web_present(scaledRgba.data(), lookWidth_, lookHeight_, 1, 1);
+    } else {
+        ToRgba();
+        uint8_t scaleX = 1, scaleY = 1;
+        display::AspectFactors(image.width, image.height, scaleX, scaleY);
+        web_present(rgba, image.width, image.height, scaleX, scaleY);
+    }
     memcpy(drawnDac_, machine.dac.entries, sizeof drawnDac_);
     pacer_.Drawn(look, displayNs, displayNs);
+}
+
+void WebHost::SetLook(display::Appearance appearance, int32_t width) {
+    appearance_ = appearance;
+    // 4:3 and within what a canvas's pixels need: the scan lines want at
+    // least 400 rows to show, and more than a 1440p screen's area is cost
+    // for nothing seen.
+    lookWidth_ = width < 320 ? 320 : width > 1920 ? 1920 : width;
+    lookHeight_ = lookWidth_ * 3 / 4;
 }
 
 void WebHost::PresentIfChanged(const pc::Machine& machine, uint64_t displayNs) {

@@ -3,13 +3,15 @@
 // as the PC's keys, the page's own shortcuts, fullscreen, screenshots, the
 // text alternative that follows the screen, a phone's own keyboard at the
 // DOS prompt, the embedded form with its poster and control bar, Restart,
-// the end of the run, and the page's state (<html data-state>) that its
+// the look (sharp or a monitor's), a pause, a recording of the screen, the
+// end of the run, and the page's state (<html data-state>) that its
 // tests read.
 (function () {
   'use strict';
 
   var CTRL_BREAK = 0x10000;  // web::kCtrlBreak
   var RESTART = 0x20000;     // web::kRestart
+  var REDRAW = 0x30000;      // web::kRedraw
   var SPACE = 0x3920;        // the space bar's keyboard word
   var CLICK_DELAY_MS = 300;  // a second click within this is a double-click
   var KEY_BUFFER = 15;       // keys the PC keyboard's buffer holds
@@ -26,6 +28,9 @@
   var screenshotButton = document.getElementById('screenshot');
   var againButton = document.getElementById('again');
   var restartButton = document.getElementById('restart');
+  var lookButton = document.getElementById('look');
+  var pauseButton = document.getElementById('pause');
+  var recordButton = document.getElementById('record');
   var playButton = document.getElementById('play');
   var typing = document.getElementById('typing');
   var endOverlay = document.getElementById('end');
@@ -45,6 +50,15 @@
   // play at once.
   var started = !embedded || root.classList.contains('autoplay');
   var startWanted = false;
+  // The look: index.html?look=crt starts with the monitor's.
+  var crtLook = new URLSearchParams(location.search).get('look') === 'crt';
+  // A pause stops the PC's clock: the page's time is the real one less
+  // every pause, frames and wake-ups wait for the end of one, and so do
+  // the keys typed meanwhile.
+  var paused = false;
+  var pausedAt = 0;
+  var pausedTotal = 0;
+  var heldFrames = [];
 
   function setState(state, text) {
     root.dataset.state = state;
@@ -119,13 +133,18 @@
       return;
     }
     startWanted = false;
+    if (crtLook) Module._web_set_look(1, lookWidth());
     callMain([]);
   }
 
   // --- Input for the host. It goes on in the next animation frame, so that
   // what it draws is what that frame shows.
+  function pageMs() {
+    return (paused ? pausedAt : performance.now()) - pausedTotal;
+  }
+
   function wake() {
-    if (waiter === null) return;
+    if (waiter === null || paused) return;
     var w = waiter;
     waiter = null;
     clearTimeout(w.timer);
@@ -222,17 +241,26 @@
   }
 
   // --- The host's side of the page (web_imports.js).
+  function armWaiter() {
+    if (inputs.length > 0) {
+      wake();
+    } else if (waiter.wakeAtMs >= 0 && !paused) {
+      waiter.timer = setTimeout(wake, Math.max(0, waiter.wakeAtMs - pageMs()));
+    }
+  }
+
   Module.page = {
+    realMs: pageMs,
+    nextFrame: function (wakeUp) {
+      if (paused) heldFrames.push(wakeUp);
+      else requestAnimationFrame(function () { wakeUp(); });
+    },
     awaitInput: function (wakeAtMs, wakeUp) {
-      waiter = { wakeUp: wakeUp, timer: 0 };
-      if (inputs.length > 0) {
-        wake();
-      } else if (wakeAtMs >= 0) {
-        waiter.timer = setTimeout(wake, Math.max(0, wakeAtMs - performance.now()));
-      }
+      waiter = { wakeUp: wakeUp, timer: 0, wakeAtMs: wakeAtMs };
+      armWaiter();
     },
     takeInput: function () {
-      if (inputs.length === 0) return -1;
+      if (inputs.length === 0 || paused) return -1;
       var input = inputs.shift();
       if (input <= 0xFFFF) --keysWaiting;
       return input;
@@ -286,7 +314,7 @@
   };
 
   function keyDelivered() {
-    if (root.dataset.state !== 'ended') setState('running', '');
+    if (root.dataset.state !== 'ended' && !paused) setState('running', '');
   }
 
   // Asks the module's key table directly: it may be called while the
@@ -310,13 +338,17 @@
   // buttons (Tab and Enter then work them; Shift+Tab from the first one
   // comes back to the screen).
   function firstButton() {
-    var buttons = [embedded ? endAgainButton : againButton, screenshotButton, fullscreenButton, restartButton];
+    var buttons = [embedded ? endAgainButton : againButton, screenshotButton, fullscreenButton, lookButton,
+      pauseButton, recordButton, restartButton];
     for (var i = 0; i < buttons.length; ++i) {
       if (!buttons[i].hidden && buttons[i].offsetParent !== null) return buttons[i];
     }
     return null;
   }
   var shortcuts = {
+    KeyL: function () { toggleLook(); },
+    KeyV: function () { if (!recordButton.hidden) toggleRecording(); },
+    Pause: function () { togglePause(); },
     KeyP: function () { if (!playing) playAgain(); },
     KeyS: function () { saveScreenshot(); },
     KeyM: function () { var button = firstButton(); if (button !== null) button.focus(); },
@@ -446,9 +478,7 @@
       var from = Math.floor((2 * y + 1) * canvas.height / (2 * shot.height));
       c.drawImage(canvas, 0, from, canvas.width, 1, 0, y, shot.width, 1);
     }
-    var t = new Date();
-    var name = 'intro-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
-      two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + '.png';
+    var name = stampedName('.png');
     // Encoded at once: the browser may put off toBlob's encoding for
     // seconds while the page is idle.
     var link = document.createElement('a');
@@ -485,6 +515,7 @@
       start();
       return;
     }
+    if (paused) togglePause();
     againButton.hidden = true;
     endOverlay.hidden = true;
     inputs.length = 0;
@@ -495,6 +526,113 @@
     push(RESTART);
   }
   onButton(restartButton, restart);
+
+  // --- The look: sharp pixels blown up by the browser, or the monitor's
+  // look (display/crt_scale.h), drawn by the module at the canvas's own
+  // size in device pixels, so that every scan line and grille stripe lands
+  // on a pixel of the screen.
+  function lookWidth() {
+    var box = canvas.getBoundingClientRect();
+    return Math.max(320, Math.round(box.width * (window.devicePixelRatio || 1) / 4) * 4);
+  }
+  function showLook() {
+    var label = crtLook ? 'Look: CRT' : 'Look: sharp';
+    lookButton.firstChild.textContent = label;
+    lookButton.setAttribute('aria-label', label);
+    root.dataset.look = crtLook ? 'crt' : 'sharp';
+  }
+  function applyLook() {
+    if (!runtimeReady) return;
+    Module._web_set_look(crtLook ? 1 : 0, lookWidth());
+    push(REDRAW);
+  }
+  function toggleLook() {
+    crtLook = !crtLook;
+    showLook();
+    applyLook();
+  }
+  var resizeTimer = 0;
+  window.addEventListener('resize', function () {
+    if (!crtLook) return;
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(applyLook, 100);
+  });
+  showLook();
+  onButton(lookButton, toggleLook);
+
+  // --- The pause: the PC's clock stops where it is, and goes on from there.
+  var statusBeforePause = '';
+  function togglePause() {
+    if (!started) return;
+    if (!paused) {
+      paused = true;
+      pausedAt = performance.now();
+      if (waiter !== null) clearTimeout(waiter.timer);
+      statusBeforePause = statusLine.textContent;
+      root.dataset.paused = 'yes';
+      statusLine.textContent = 'Paused: Alt+Pause or the Resume button goes on.';
+      document.title = 'Paused \u2013 ' + document.title;
+    } else {
+      pausedTotal += performance.now() - pausedAt;
+      paused = false;
+      delete root.dataset.paused;
+      statusLine.textContent = statusBeforePause;
+      document.title = document.title.replace(/^Paused \u2013 /, '');
+      var frames = heldFrames;
+      heldFrames = [];
+      frames.forEach(function (wakeUp) { requestAnimationFrame(function () { wakeUp(); }); });
+      if (waiter !== null) armWaiter();
+    }
+    var label = paused ? 'Resume' : 'Pause';
+    pauseButton.firstChild.textContent = label;
+    pauseButton.setAttribute('aria-label', label);
+  }
+  onButton(pauseButton, togglePause);
+
+  // --- A recording of what the screen shows, where the browser can record
+  // a canvas to WebM: saved as intro-YYYYMMDD-HHMMSS.webm when it ends.
+  var recorder = null;
+  var recordType = '';
+  if (window.MediaRecorder && canvas.captureStream && MediaRecorder.isTypeSupported) {
+    ['video/webm;codecs=vp9', 'video/webm;codecs=vp8', 'video/webm'].some(function (type) {
+      if (MediaRecorder.isTypeSupported(type)) recordType = type;
+      return recordType !== '';
+    });
+  }
+  recordButton.hidden = recordType === '';
+  function stampedName(extension) {
+    var t = new Date();
+    return 'intro-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
+      two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + extension;
+  }
+  function toggleRecording() {
+    var label;
+    if (recorder === null) {
+      var chunks = [];
+      var name = stampedName('.webm');
+      recorder = new MediaRecorder(canvas.captureStream(70), { mimeType: recordType, videoBitsPerSecond: 12e6 });
+      recorder.ondataavailable = function (event) { if (event.data.size > 0) chunks.push(event.data); };
+      recorder.onstop = function () {
+        var link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob(chunks, { type: 'video/webm' }));
+        link.download = name;
+        link.click();
+        root.dataset.recorded = name;
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+      };
+      recorder.start(1000);
+      root.dataset.recording = 'yes';
+      label = 'Stop recording';
+    } else {
+      recorder.stop();
+      recorder = null;
+      delete root.dataset.recording;
+      label = 'Record';
+    }
+    recordButton.firstChild.textContent = label;
+    recordButton.setAttribute('aria-label', label);
+  }
+  onButton(recordButton, toggleRecording);
 
   // --- What a phone's own keyboard types into the hidden text field goes
   // to the PC as the keys of those characters, Enter and Backspace
