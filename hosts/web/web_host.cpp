@@ -24,8 +24,7 @@ uint8_t rgba[display::kMaxWidth * display::kMaxHeight * 4];  // as the canvas ta
 
 // The monitor's look at the canvas's size, and as the canvas takes it.
 display::CrtScaler crt;
-std::vector<uint32_t> scaled;
-std::vector<uint8_t> scaledRgba;
+std::vector<uint32_t> scaled;  // 0x00RRGGBB words, then turned into RGBA in place
 
 uint64_t RealNs() { return static_cast<uint64_t>(web_real_ms() * 1e6); }
 
@@ -82,16 +81,10 @@ void WebHost::Present(const pc::Machine& machine, uint64_t displayNs) {
         // Already at the canvas's 4:3 size: its pixels are square.
         const size_t pixels = static_cast<size_t>(lookWidth_) * static_cast<size_t>(lookHeight_);
         scaled.resize(pixels);
-        scaledRgba.resize(4 * pixels);
         crt.Scale(image, scaled.data(), static_cast<size_t>(lookWidth_), lookWidth_, lookHeight_);
-        for (size_t i = 0; i < pixels; ++i) {
-            const uint32_t p = scaled[i];
-            scaledRgba[4 * i] = static_cast<uint8_t>(p >> 16);
-            scaledRgba[4 * i + 1] = static_cast<uint8_t>(p >> 8);
-            scaledRgba[4 * i + 2] = static_cast<uint8_t>(p);
-            scaledRgba[4 * i + 3] = 0xFF;
-        }
-        web_present(scaledRgba.data(), lookWidth_, lookHeight_, 1, 1);
+        // In memory (little-endian) R, G, B and opaque: 0xFFBBGGRR.
+        for (uint32_t& p : scaled) p = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+        web_present(reinterpret_cast<const uint8_t*>(scaled.data()), lookWidth_, lookHeight_, 1, 1);
     } else {
         ToRgba();
         uint8_t scaleX = 1, scaleY = 1;
@@ -104,10 +97,10 @@ void WebHost::Present(const pc::Machine& machine, uint64_t displayNs) {
 
 void WebHost::SetLook(display::Appearance appearance, int32_t width) {
     appearance_ = appearance;
-    // 4:3 and within what a canvas's pixels need: the scan lines want at
-    // least 400 rows to show, and more than a 1440p screen's area is cost
-    // for nothing seen.
-    lookWidth_ = width < 320 ? 320 : width > 1920 ? 1920 : width;
+    // 4:3, from 320 wide up to 1024x768, where every scan line has two
+    // rows of pixels and a frame takes about 11 ms in WebAssembly, within
+    // a 60 Hz display's 16.7; the browser scales it the rest of the way.
+    lookWidth_ = width < 320 ? 320 : width > kMaxLookWidth ? kMaxLookWidth : width;
     lookHeight_ = lookWidth_ * 3 / 4;
 }
 

@@ -23,6 +23,8 @@ namespace web {
 constexpr int32_t kRestart = 0x20000;
 // The page asks for the screen drawn again (its look changed).
 constexpr int32_t kRedraw = 0x30000;
+// The widest canvas the monitor's look is drawn at.
+constexpr int32_t kMaxLookWidth = 1024;
 
 // The poster the page shows before the PC starts: the title picture at
 // full brightness as 320x200 RGBA pixels, in the host's frame buffer

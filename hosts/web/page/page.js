@@ -529,11 +529,12 @@
 
   // --- The look: sharp pixels blown up by the browser, or the monitor's
   // look (display/crt_scale.h), drawn by the module at the canvas's own
-  // size in device pixels, so that every scan line and grille stripe lands
-  // on a pixel of the screen.
+  // size in device pixels up to 1024x768 (web::kMaxLookWidth, what a frame
+  // can draw in time), smoothed by the browser beyond.
+  var MAX_LOOK_WIDTH = 1024;
   function lookWidth() {
     var box = canvas.getBoundingClientRect();
-    return Math.max(320, Math.round(box.width * (window.devicePixelRatio || 1) / 4) * 4);
+    return Math.min(MAX_LOOK_WIDTH, Math.max(320, Math.round(box.width * (window.devicePixelRatio || 1) / 4) * 4));
   }
   function showLook() {
     var label = crtLook ? 'Look: CRT' : 'Look: sharp';
@@ -621,10 +622,16 @@
         setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
       };
       recorder.start(1000);
+      // The browser takes a frame only when the canvas is drawn: a still
+      // screen is drawn again at the start and at the end, so that the
+      // video holds it for as long as it was recorded.
+      push(REDRAW);
       root.dataset.recording = 'yes';
       label = 'Stop recording';
     } else {
-      recorder.stop();
+      var ending = recorder;
+      push(REDRAW);
+      setTimeout(function () { ending.stop(); }, 200);
       recorder = null;
       delete root.dataset.recording;
       label = 'Record';
