@@ -56,7 +56,28 @@ struct VideoSettings {
     // Where the video's time starts on the machine's clock: a recording
     // begun during a run (from the window) has its first frame there.
     uint64_t startNs = 0;
+    // The container's tags, where not empty: the production the run shows
+    // (its title, the group as the artist, its year as the date) and a line
+    // on what the video is.
+    std::string title;
+    std::string artist;
+    std::string date;
+    std::string comment;
 };
+
+// The encoders' threads: the cores, 16 at most.
+int VideoEncoderThreads();
+
+// About how much memory recording `settings` takes at its peak, the
+// encoder's frames and look-ahead with VideoEncoderThreads() included (as
+// measured: per pixel of the frame, some 160 bytes for mkv, 120 for webm,
+// 100 and 9 a thread for mp4, beside some 100 MB of its own).
+uint64_t VideoMemoryNeeded(const VideoSettings& settings);
+
+// Whether that much memory can be had: what the system has free and what
+// the address-space limit (ulimit -v) leaves. False with the reason, on
+// one line saying both figures.
+bool VideoMemoryFits(const VideoSettings& settings, std::string& reason);
 
 // Whether this build can record video at all.
 bool VideoAvailable();

@@ -33,6 +33,7 @@
 #include "hosts/capture/capture_host.h"
 #include "hosts/capture/capture_options.h"
 #include "hosts/capture/dumps.h"
+#include "hosts/capture/production.h"
 #include "hosts/capture/sauce.h"
 #include "hosts/capture/type_program.h"
 #include "intro/intro.h"
@@ -163,6 +164,8 @@ int Check(Run& run) {
         }
         return results::FlushStandardOutput() ? 0 : 1;
     }
+    // The video's tags name the production the run shows.
+    capture::TagVideo(capture::StoredProductionDetails(), INTRO_VERSION, options.video);
     if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, run.initialDac, error)) {
         return Fail("--initial-dac: " + error);
     }
@@ -176,11 +179,18 @@ int Check(Run& run) {
     } files[] = {{"--ans", options.ansPath},
                  {"--trace", options.tracePath},
                  {"--gif", options.gifPath},
-                 {"--video", options.videoPath}};
+                 {"--video", options.videoPath},
+                 {"--thumbnail", options.thumbnailPath}};
     for (const auto& file : files) {
         if (!file.path.empty() && !results::CheckOutput(file.path, error)) {
             return FailFile(file.option, file.path, error);
         }
+    }
+    // A video frame that the encoder cannot hold in memory is refused now,
+    // not an hour into encoding.
+    if (!options.videoPath.empty() && recording::VideoAvailable() &&
+        !recording::VideoMemoryFits(options.video, error)) {
+        return Fail("--video-size: " + error);
     }
     // An .mp4 is rewritten at its end (its index moves to the front), so it
     // needs a regular file, or a new one.
@@ -230,8 +240,8 @@ int Open(Run& run) {
     Outputs& outputs = run.outputs;
     // The program's standard output (the run-time error report) keeps out
     // of a result that goes to standard output.
-    const bool resultOnStandardOutput =
-        options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-" || options.videoPath == "-";
+    const bool resultOnStandardOutput = options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-" ||
+                                        options.videoPath == "-" || options.thumbnailPath == "-";
     run.host = std::make_unique<capture::CaptureHost>(options, options.ansPath.empty() ? nullptr : &outputs.ans,
                                                       stop::Flag(), resultOnStandardOutput ? stderr : stdout);
     std::string error;
@@ -262,6 +272,7 @@ int Play(Run& run) {
         memcpy(machine.dac.entries, run.initialDac, sizeof run.initialDac);
     }
     pc::FailStreamOperation(machine, run.options.failConsoleOp);
+    if (!run.host->HoldStart(machine)) return kExitStopped;
     void (*program)() = run.options.typePath.empty() ? +[] { RunIntro(); } : capture::TypeProgram;
     run.result = pc::RunProgram(machine, *run.host, run.tracer.get(), program);
     if (run.options.session && run.result.end == pc::RunEnd::Program) {
@@ -271,10 +282,20 @@ int Play(Run& run) {
     return kGoOn;
 }
 
-// What the run left to write: the end dumps, the GIF's and the video's
-// ends, the trace's last lines, the SAUCE record.
+// What the run left to write: the screen it ended on held, the end dumps,
+// the GIF's and the video's ends, the thumbnail, the trace's last lines,
+// the SAUCE record.
 int Record(Run& run) {
     Outputs& outputs = run.outputs;
+    if (run.host->Stuck()) {
+        // A run cut off at a wait is a failed run: its results are
+        // abandoned, every path keeping what it held.
+        fprintf(stderr, "intro-capture: %s waits for a key at %llu ms and no more keys are scheduled\n",
+                machine.exited != 0 ? "the DOS prompt" : "the intro",
+                static_cast<unsigned long long>(run.host->StuckAtNs() / pc::kNsPerMs));
+        return 3;
+    }
+    if (run.result.end == pc::RunEnd::Program && !run.host->HoldEnd(machine)) return kExitStopped;
     run.outputsOk = run.host->Finish(machine);
     if (run.tracer != nullptr) {
         run.tracer->Flush();
@@ -301,12 +322,6 @@ int Commit(Run& run) {
     if (capture::TypeInputError() != 0) {
         results::ReportOutputFailure("--type", run.options.typePath, strerror(capture::TypeInputError()));
         ok = false;
-    }
-    if (run.host->Stuck()) {
-        fprintf(stderr, "intro-capture: %s waits for a key at %llu ms and no more keys are scheduled\n",
-                machine.exited != 0 ? "the DOS prompt" : "the intro",
-                static_cast<unsigned long long>(run.host->StuckAtNs() / pc::kNsPerMs));
-        return 3;
     }
     if (!ok) return 1;
     return run.result.exitCode;
