@@ -19,7 +19,6 @@
 // blur keeps the light it spreads, so the mix keeps the brightness too.
 #include "display/crt_scale.h"
 
-#include <math.h>
 #include <string.h>
 
 namespace display {
@@ -32,15 +31,28 @@ constexpr int kGlow = 40;
 // others, in 256ths of c (1 - c).
 constexpr int16_t kOwnStripe = 256, kOtherStripe = -128;
 
-// The integral of P over [f0, f1] of one scan line.
-double BeamIntegral(double f0, double f1) {
-    const double twoPi = 6.283185307179586;
-    return (f1 - f0) - (sin(twoPi * f1) - sin(twoPi * f0)) / twoPi;
+constexpr double kTwoPi = 6.283185307179586;
+
+// sin(2 pi f) for f in [0, 1], by its series about the nearest of 0, 1/2
+// and 1 (within 1e-9: the tables are built once a size, and a display
+// needs no maths library for them).
+double SineOfTurn(double f) {
+    const double x = kTwoPi * (f < 0.25 ? f : f < 0.75 ? 0.5 - f : f - 1.0);
+    const double x2 = x * x;
+    double term = x, sum = x;
+    for (int k = 1; k <= 9; ++k) {
+        term *= -x2 / ((2 * k) * (2 * k + 1));
+        sum += term;
+    }
+    return sum;
 }
 
+// The integral of P over [f0, f1] of one scan line.
+double BeamIntegral(double f0, double f1) { return (f1 - f0) - (SineOfTurn(f1) - SineOfTurn(f0)) / kTwoPi; }
+
 uint16_t Round128(double share) {
-    const long v = lround(share * 128.0);
-    return static_cast<uint16_t>(v < 0 ? 0 : v);
+    const double v = share * 128.0 + 0.5;
+    return static_cast<uint16_t>(v < 0 ? 0 : static_cast<uint32_t>(v));
 }
 
 // [1 4 6 4 1] / 16 over five samples.

@@ -429,6 +429,7 @@ test('the keyboard alone plays it start to finish, reaches every button and save
   assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.map((b) =>
     [b.getAttribute('aria-label'), b.querySelector('kbd')?.textContent, b.getAttribute('aria-keyshortcuts')])), [
     ['Play again', 'Alt+P', 'Alt+P'], ['Screenshot', 'Alt+S', 'Alt+S'], ['Fullscreen', 'F11', 'F11'],
+    ['Look: sharp', 'Alt+L', 'Alt+L'], ['Pause', 'Alt+Pause', 'Alt+Pause'], ['Record', 'Alt+V', 'Alt+V'],
     ['Restart', 'Alt+R', 'Alt+R']]);
 
   await page.keyboard.press('Enter');
@@ -654,7 +655,7 @@ test('the embed\'s control bar: the pointer, the focus or a tap shows it, the ru
   const { page, errors } = await openPage(`${server.url}?embed`, { width: 640, height: 480 });
   await page.waitForFunction(() => document.documentElement.dataset.poster === 'shown', { timeout: 10000 });
   await barSettles(page, '1', 'the bar is hidden on the poster');
-  assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.filter((b) => !b.hidden)
+  assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.filter((b) => b.offsetParent !== null)
     .map((b) => b.getAttribute('aria-label'))), ['Screenshot', 'Fullscreen', 'Restart']);
   await page.click('#play');
   await waitForState(page, 'wait1');
