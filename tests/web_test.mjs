@@ -234,6 +234,13 @@ test('the bar\'s look, pause and recording: crt keeps the brightness, a pause ho
   await new Promise((resolve) => setTimeout(resolve, 400));
   assert.equal(await page.evaluate(() => Module.page.realMs()), frozen, 'the clock moved while paused');
   assert.equal((await dataset(page)).state, 'wait1', 'a key went to the PC while paused');
+  // The look changes while paused too, the clock still held.
+  await page.click('#look');
+  await page.waitForFunction(() => document.getElementById('canvas').width !== 320);
+  assert.equal(await page.evaluate(() => Module.page.realMs()), frozen, 'the redraw moved the clock');
+  assert.equal((await dataset(page)).state, 'wait1', 'the redraw let the key through');
+  await page.click('#look');
+  await page.waitForFunction(() => document.getElementById('canvas').width === 320);
   await page.click('#pause');
   assert.equal((await dataset(page)).paused, undefined);
   await waitForState(page, 'wait2');

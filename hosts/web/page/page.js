@@ -59,6 +59,7 @@
   var pausedAt = 0;
   var pausedTotal = 0;
   var heldFrames = [];
+  var redrawWhilePaused = false;  // the look changed during a pause
 
   function setState(state, text) {
     root.dataset.state = state;
@@ -143,8 +144,8 @@
     return (paused ? pausedAt : performance.now()) - pausedTotal;
   }
 
-  function wake() {
-    if (waiter === null || paused) return;
+  function wake(evenPaused) {
+    if (waiter === null || (paused && !evenPaused)) return;
     var w = waiter;
     waiter = null;
     clearTimeout(w.timer);
@@ -260,6 +261,10 @@
       armWaiter();
     },
     takeInput: function () {
+      if (paused && redrawWhilePaused) {
+        redrawWhilePaused = false;
+        return REDRAW;
+      }
       if (inputs.length === 0 || paused) return -1;
       var input = inputs.shift();
       if (input <= 0xFFFF) --keysWaiting;
@@ -545,7 +550,19 @@
   function applyLook() {
     if (!runtimeReady) return;
     Module._web_set_look(crtLook ? 1 : 0, lookWidth());
-    push(REDRAW);
+    if (!paused) {
+      push(REDRAW);
+      return;
+    }
+    // Paused, the PC's clock stays where it is: the host wakes for the
+    // redraw alone, from its wait or from the frame it was held at.
+    redrawWhilePaused = true;
+    if (waiter !== null) {
+      wake(true);
+    } else if (heldFrames.length > 0) {
+      var frame = heldFrames.shift();
+      requestAnimationFrame(function () { frame(); });
+    }
   }
   function toggleLook() {
     crtLook = !crtLook;
@@ -572,11 +589,13 @@
       statusBeforePause = statusLine.textContent;
       root.dataset.paused = 'yes';
       statusLine.textContent = 'Paused: Alt+Pause or the Resume button goes on.';
+      if (recorder !== null && recorder.state === 'recording') recorder.pause();
       document.title = 'Paused \u2013 ' + document.title;
     } else {
       pausedTotal += performance.now() - pausedAt;
       paused = false;
       delete root.dataset.paused;
+      if (recorder !== null && recorder.state === 'paused') recorder.resume();
       statusLine.textContent = statusBeforePause;
       document.title = document.title.replace(/^Paused \u2013 /, '');
       var frames = heldFrames;
