@@ -36,6 +36,8 @@
 #include "hosts/capture/production.h"
 #include "hosts/capture/sauce.h"
 #include "hosts/capture/type_program.h"
+#include "hosts/make/made_intro.h"
+#include "credits/credits.h"
 #include "intro/intro.h"
 #include "intro_version.h"
 
@@ -143,6 +145,9 @@ struct Run {
     bool outputsOk = true;  // the run's own outputs (dumps, GIF, video) all written
     int argc = 0;
     char** argv = nullptr;
+    // --intro's folder, which the run shows and the SAUCE record names.
+    std::unique_ptr<made::MadeIntro> made;
+    made::Production production = made::StoredProduction();
 };
 
 constexpr int kGoOn = -1;
@@ -164,11 +169,28 @@ int Check(Run& run) {
         }
         return results::FlushStandardOutput() ? 0 : 1;
     }
-    // The video's tags name the production the run shows.
-    capture::TagVideo(capture::StoredProductionDetails(), INTRO_VERSION, options.video);
     if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, run.initialDac, error)) {
         return Fail("--initial-dac: " + error);
     }
+    if (!options.introPath.empty()) {
+        run.made = std::make_unique<made::MadeIntro>();
+        if (!made::ReadMadeIntro(options.introPath, *run.made, error)) return Fail("--intro: " + error);
+        made::UseMadeIntro(*run.made);
+        run.production = run.made->production;
+        // The bind, the two opens, a write and a line end per line, the close.
+        const uint32_t consoleOps = 3 + 2u * creditsScreen.lineCount + 1;
+        if (options.failConsoleOp > consoleOps) {
+            return Fail("--fail-console: this intro makes " + std::to_string(consoleOps) +
+                        " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
+                        " never comes");
+        }
+    }
+    // The video's tags name the production the run shows.
+    const capture::ProductionDetails details =
+        run.made != nullptr ? capture::ProductionDetails{run.production.title, run.production.group,
+                                                         run.production.year}
+                            : capture::StoredProductionDetails();
+    capture::TagVideo(details, INTRO_VERSION, options.video);
     if (!options.typePath.empty() &&
         !capture::OpenTypeInput(options.typePath, options.typeRows, options.typeRowsGiven, error)) {
         return Fail("--type: " + options.typePath + ": " + error);
@@ -267,7 +289,7 @@ int Open(Run& run) {
 
 // The intro (or the --type program) from the DOS prompt to its end.
 int Play(Run& run) {
-    pc::BootToDosPrompt(machine);
+    pc::BootToDosPrompt(machine, run.made != nullptr ? &run.made->folder : nullptr);
     if (!run.options.initialDacPath.empty()) {
         memcpy(machine.dac.entries, run.initialDac, sizeof run.initialDac);
     }
@@ -305,7 +327,7 @@ int Record(Run& run) {
         // The record counts the console bytes written, whatever the file's
         // position says (a pipe has none).
         const auto record =
-            capture::MakeSauceRecord(capture::CreditsSauce(static_cast<uint32_t>(outputs.ans.Written())));
+            capture::MakeSauceRecord(capture::CreditsSauce(run.production, static_cast<uint32_t>(outputs.ans.Written())));
         const uint8_t endOfFile = 0x1A;
         outputs.ans.Write(&endOfFile, 1);
         outputs.ans.Write(record.data(), record.size());

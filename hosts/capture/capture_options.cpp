@@ -37,6 +37,8 @@ const char kUsage[] =
     "  --initial-dac FILE       the 768-byte DAC of the DOS screen at start\n"
     "  --fail-console N         the Nth console stream operation fails (DOS error 5)\n"
     "  --sauce                  end the --ans file with a SAUCE record (80x50, 8x8 font)\n"
+    "  --intro DIR              play the intro intro-make wrote into DIR (its\n"
+    "                           picture, credits and folder) instead of this one\n"
     "  --type FILE              instead of the intro, write FILE through the console\n"
     "                           onto a blank text screen (stops at a Ctrl-Z)\n"
     "  --rows N                 the --type screen's rows: 25 or 50 (default: as the\n"
@@ -370,6 +372,7 @@ const CaptureOption kOptions[] = {
     {"initial-dac", true, TakePath<&Options::initialDacPath>},
     {"fail-console", true, TakeFailConsole},
     {"sauce", false, Set<&Options::sauce>},
+    {"intro", true, TakePath<&Options::introPath>},
     {"type", true, TakePath<&Options::typePath>},
     {"rows", true, TakeRows},
     {"gif", true, TakePath<&Options::gifPath>},
@@ -445,7 +448,8 @@ bool CheckRows(Options& options, std::string& error) {
 // part, makes a known number of console stream operations.
 bool CheckTypeRun(Options& options, std::string& error) {
     if (options.typePath.empty()) {
-        if (options.failConsoleOp <= kIntroConsoleOps) return true;
+        // A made intro's count is known once its folder is read.
+        if (!options.introPath.empty() || options.failConsoleOp <= kIntroConsoleOps) return true;
         error = "--fail-console: the intro makes " + std::to_string(kIntroConsoleOps) +
                 " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
                 " never comes";

@@ -39,6 +39,7 @@ struct Options {
     uint32_t failConsoleOp = 0;  // 0: none
     bool sauce = false;          // append a SAUCE record to the --ans file
     std::string typePath;        // --type: this file instead of the intro
+    std::string introPath;       // --intro: a made intro's folder instead of the stored one
     uint8_t typeRows = 25;       // 25 or 50
     bool typeRowsGiven = false;  // --rows given; otherwise a SAUCE record may say
     std::string gifPath;         // --gif: the run as an animated GIF
