@@ -36,7 +36,7 @@ constexpr double kTwoPi = 6.283185307179586;
 // sin(2 pi f) for f in [0, 1], by its series about the nearest of 0, 1/2
 // and 1 (within 1e-9: the tables are built once a size, and a display
 // needs no maths library for them).
-double SineOfTurn(double f) {
+[[gnu::cold]] double SineOfTurn(double f) {
     const double x = kTwoPi * (f < 0.25 ? f : f < 0.75 ? 0.5 - f : f - 1.0);
     const double x2 = x * x;
     double term = x, sum = x;
@@ -48,7 +48,7 @@ double SineOfTurn(double f) {
 }
 
 // The integral of P over [f0, f1] of one scan line.
-double BeamIntegral(double f0, double f1) { return (f1 - f0) - (SineOfTurn(f1) - SineOfTurn(f0)) / kTwoPi; }
+[[gnu::cold]] double BeamIntegral(double f0, double f1) { return (f1 - f0) - (SineOfTurn(f1) - SineOfTurn(f0)) / kTwoPi; }
 
 uint16_t Round128(double share) {
     const double v = share * 128.0 + 0.5;

@@ -50,7 +50,8 @@ private:
         uint16_t cover[2];
         uint16_t beam[2];
     };
-    void Build(const Image& image, int width, int height);
+    // Once a size: cold, kept small where size counts (the web page).
+    [[gnu::cold]] void Build(const Image& image, int width, int height);
     // The image blurred at its own size, then scaled across, into glow_.
     void Glow(const Image& image, int width);
     // The grille and the glow over `row`, into `line`.

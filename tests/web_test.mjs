@@ -111,9 +111,11 @@ async function expectScreen(page, want, shot) {
   assert.equal(differences(await screenshotPixels(page, join(shotsDir, shot)), want), '', `the screenshot ${shot}`);
 }
 
-test('the page is small: its files under 400 KB in all', () => {
+// The monitor's look, built fast enough for a frame, takes some 30 KB of
+// the module and its copy for opening from disk.
+test('the page is small: its files under 420 KB in all', () => {
   const bytes = Object.keys(PAGE_FILES).reduce((sum, name) => sum + statSync(join(pageDir, name)).size, 0);
-  assert.ok(bytes < 400 * 1024, `${bytes} bytes`);
+  assert.ok(bytes < 420 * 1024, `${bytes} bytes`);
 });
 
 test('two keys play the run to the DOS prompt, exit code 0; Ctrl+Pause after Play again, 255', async () => {

@@ -591,12 +591,7 @@
     showLook();
     applyLook();
   }
-  var resizeTimer = 0;
-  window.addEventListener('resize', function () {
-    if (!crtLook) return;
-    clearTimeout(resizeTimer);
-    resizeTimer = setTimeout(applyLook, 100);
-  });
+  window.addEventListener('resize', function () { if (crtLook) applyLook(); });
   showLook();
   onButton(lookButton, toggleLook);
 
@@ -610,7 +605,7 @@
       if (waiter !== null) clearTimeout(waiter.timer);
       statusBeforePause = statusLine.textContent;
       root.dataset.paused = 'yes';
-      statusLine.textContent = 'Paused: Alt+Pause or the Resume button goes on.';
+      statusLine.textContent = 'Paused';
       if (recorder !== null && recorder.state === 'recording') recorder.pause();
       document.title = 'Paused \u2013 ' + document.title;
     } else {
@@ -636,7 +631,7 @@
   var recorder = null;
   var recordType = '';
   if (window.MediaRecorder && canvas.captureStream && MediaRecorder.isTypeSupported) {
-    ['video/webm;codecs=vp9', 'video/webm;codecs=vp8', 'video/webm'].some(function (type) {
+    ['video/webm;codecs=vp9', 'video/webm'].some(function (type) {
       if (MediaRecorder.isTypeSupported(type)) recordType = type;
       return recordType !== '';
     });
@@ -659,7 +654,6 @@
         link.href = URL.createObjectURL(new Blob(chunks, { type: 'video/webm' }));
         link.download = name;
         link.click();
-        root.dataset.recorded = name;
         setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
       };
       recorder.start(1000);
@@ -667,14 +661,12 @@
       // screen is drawn again at the start and at the end, so that the
       // video holds it for as long as it was recorded.
       push(REDRAW);
-      root.dataset.recording = 'yes';
       label = 'Stop recording';
     } else {
       var ending = recorder;
       push(REDRAW);
       setTimeout(function () { ending.stop(); }, 200);
       recorder = null;
-      delete root.dataset.recording;
       label = 'Record';
     }
     recordButton.firstChild.textContent = label;
