@@ -3,7 +3,8 @@
 # window-pace-bench (bench/window_pace/):
 #  - on a 2600x2000 screen, the run in its own window and at 320x240,
 #    960x720, 1920x1440 and 2560x1920: every fade and the wipe against their
-#    ideal (goal: within 3 %), with the CPU per 70 Hz refresh;
+#    ideal (goal: within 3 %), with the CPU per 70 Hz refresh; then the
+#    same at 1920x1440 with --look crt (the monitor's look);
 #  - the CPU of both key waits, held 10 s each (goal < 1 %), and the peak
 #    resident memory (goal < 40 MB);
 #  - on a 1280x1024 screen, start to the first non-black frame, the intro's
@@ -34,6 +35,8 @@ start_x() {
 
 start_x 2600x2000x24
 "$bench" --runs 0 --wait-seconds 10 "$intro"
+echo
+"$bench" --runs 0 --wait-seconds 0 --sizes 1920x1440 --look crt "$intro"
 
 start_x 1280x1024x24
 dosbox_args=()

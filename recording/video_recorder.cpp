@@ -1,6 +1,6 @@
 // The video recorder on FFmpeg's libraries: the refreshes sampled as the GIF
-// recorder samples them, each new picture rendered, scaled sharp to the
-// frame size and (for 4:2:0) converted once, and every output frame handed
+// recorder samples them, each new picture rendered, scaled to the frame
+// size in the look asked for and (for 4:2:0) converted once, and every output frame handed
 // to the encoder as the run goes, so memory stays bounded whatever its
 // length. The muxer writes through the result file; the .mp4's second pass,
 // which moves its index to the front, reads the file back through it.
@@ -26,7 +26,7 @@ extern "C" {
 }
 
 #include "display/render.h"
-#include "display/sharp_scale.h"
+#include "display/crt_scale.h"
 #include "recording/recording_file.h"
 #include "recording/refresh_sampler.h"
 
@@ -112,7 +112,7 @@ struct VideoRecorder::State : RecordingFile {
     bool repeatReady = false;
 
     RefreshSampler sampler;
-    display::SharpScaler scaler;
+    display::ScreenScaler scaler;
     std::unique_ptr<display::Image> image = std::make_unique<display::Image>();
     // The latest refresh sampled, whose picture `coded` holds, not yet
     // handed out: its frames follow once the next refresh or the end is
@@ -428,7 +428,7 @@ bool VideoRecorder::State::Encode(AVFrame* frame) {
 // The picture held stands for every output frame whose moment falls before
 // `untilNs`, up to frame `frameLimit`.
 void VideoRecorder::State::HandOut(uint64_t untilNs, uint64_t frameLimit) {
-    for (; ok && nextFrame < frameLimit && VideoFrameNs(nextFrame, rate) < untilNs; ++nextFrame) {
+    for (; ok && nextFrame < frameLimit && settings.startNs + VideoFrameNs(nextFrame, rate) < untilNs; ++nextFrame) {
         if (results::OutputsStopped()) {
             ok = false;
             return;
@@ -463,7 +463,8 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
         return;
     }
     display::RenderScreen(machine, refreshNs, *image);
-    scaler.Scale(*image, reinterpret_cast<uint32_t*>(rgb->data[0]), static_cast<size_t>(rgb->linesize[0]) / 4,
+    scaler.Scale(settings.appearance, *image, reinterpret_cast<uint32_t*>(rgb->data[0]),
+                 static_cast<size_t>(rgb->linesize[0]) / 4,
                  settings.width, settings.height);
     if (coded != rgb) {
         sws_scale(convert, rgb->data, rgb->linesize, 0, settings.height, coded->data, coded->linesize);
@@ -503,6 +504,7 @@ bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings,
 bool VideoRecorder::State::Open(const std::string& name, const VideoSettings& wanted, const char* option) {
     settings = wanted;
     rate = VideoFrameRate(wanted.kind);
+    sampler.StartAt(wanted.startNs);
     av_log_set_callback(OnLibraryLog);
     allocationFailed = false;
     if (!OpenFile(name, option)) return false;
@@ -533,7 +535,8 @@ bool VideoRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     if (!s.opened) return false;
     TellingOutOfMemory(s, [&] {
         if (s.ok && !s.havePicture) s.Picture(machine, endNs);
-        if (s.ok) s.HandOut(UINT64_MAX, VideoFrameCount(endNs, s.rate));
+        const uint64_t lengthNs = endNs > s.settings.startNs ? endNs - s.settings.startNs : 0;
+        if (s.ok) s.HandOut(UINT64_MAX, VideoFrameCount(lengthNs, s.rate));
         if (s.ok && s.Encode(nullptr)) {
             const int error = av_write_trailer(s.format);
             if (error < 0) s.FailAv(error);

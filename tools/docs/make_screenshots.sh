@@ -4,7 +4,8 @@
 # key wait once the picture has faded in fully and at the second once the
 # credits have, each compared with intro-capture --dump-at's screen.png of
 # that moment; the window is played with xdotool. Each file written is
-# checked again against its reference at the end.
+# checked again against its reference at the end. At each wait Ctrl+F11
+# then switches to the crt look for a grab of it (-crt.png) and back.
 #
 #   tools/docs/make_screenshots.sh BUILD_DIR [OUT_DIR]     (default OUT_DIR: docs/)
 set -euo pipefail
@@ -38,9 +39,19 @@ take() {
     cp "$work/shot.png" "$out/$name"
     echo "$out/$name"
 }
+# name: the window grabbed in the crt look, then back to sharp.
+take_crt() {
+    xdotool key --window "$window" ctrl+F11
+    sleep 0.5
+    import -window "$window" "$out/$1" || exit 1
+    xdotool key --window "$window" ctrl+F11
+    echo "$out/$1"
+}
 take picture-window.png "$work/wait1/screen.png"
+take_crt picture-window-crt.png
 xdotool key --window "$window" space
 take credits-window.png "$work/wait2/screen.png"
+take_crt credits-window-crt.png
 # The run ends on the press, so the release finds no window: quiet.
 xdotool key --window "$window" space 2>/dev/null
 wait "$intro_pid"
