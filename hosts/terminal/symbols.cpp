@@ -11,6 +11,8 @@
 
 #include <chafa.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace term {
@@ -69,8 +71,45 @@ struct Pattern {
 };
 constexpr Pattern kPatterns[] = {{0x2597, 0.25f}, {0x259A, 0.5f}, {0x259B, 0.75f}};
 
-// The `kCandidates` entries of `palette` nearest to `c`, nearest first.
-void Nearest(const Blend& c, const std::vector<Blend>& palette, int (&out)[kCandidates], int& count) {
+// The candidates of every colour, looked up rather than searched: the
+// `kCandidates` entries nearest the centre of each 8x8x8 box of the RGB
+// cube, nearest first, made once for the palette in use. A colour's own
+// nearest few are among its box's; the pair is then chosen from them by
+// its exact cost, so the boxes' coarseness changes little but the time: a
+// search of the 240 entries for each of a cell's three colours was most
+// of a 256-colour frame.
+class NearestTable {
+public:
+    void Build(const std::vector<Blend>& palette) {
+        if (palette.size() == built_.size() &&
+            std::equal(palette.begin(), palette.end(), built_.begin(),
+                       [](const Blend& a, const Blend& b) { return a.r == b.r && a.g == b.g && a.b == b.b; })) {
+            return;
+        }
+        built_ = palette;
+        for (int box = 0; box < kBoxes; ++box) {
+            const Blend centre{float((box >> 10) * 8 + 4), float((box >> 5 & 31) * 8 + 4), float((box & 31) * 8 + 4)};
+            Search(centre, palette, entries_[box], counts_[box]);
+        }
+    }
+    void Nearest(const Blend& c, int (&out)[kCandidates], int& count) const {
+        auto bin = [](float v) { return v <= 0 ? 0 : v >= 255 ? 31 : int(v) >> 3; };
+        const int box = bin(c.r) << 10 | bin(c.g) << 5 | bin(c.b);
+        count = counts_[box];
+        for (int i = 0; i < count; ++i) out[i] = entries_[box][i];
+    }
+    // The `kCandidates` entries of `palette` nearest to `c`, nearest first.
+    static void Search(const Blend& c, const std::vector<Blend>& palette, uint8_t (&out)[kCandidates], uint8_t& count);
+
+private:
+    static constexpr int kBoxes = 32 * 32 * 32;
+    std::vector<Blend> built_;
+    uint8_t entries_[kBoxes][kCandidates];
+    uint8_t counts_[kBoxes];
+};
+
+void NearestTable::Search(const Blend& c, const std::vector<Blend>& palette, uint8_t (&out)[kCandidates],
+                          uint8_t& count) {
     float best[kCandidates];
     count = 0;
     for (int i = 0; i < int(palette.size()); ++i) {
@@ -86,11 +125,17 @@ void Nearest(const Blend& c, const std::vector<Blend>& palette, int (&out)[kCand
             --at;
         }
         best[at] = d;
-        out[at] = i;
+        out[at] = uint8_t(i);
     }
 }
 
 }  // namespace
+
+struct SymbolCanvas::Tables {
+    NearestTable nearest256, nearest16;
+};
+
+SymbolCanvas::SymbolCanvas() = default;
 
 SymbolCanvas::~SymbolCanvas() {
     if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
@@ -160,6 +205,9 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
     auto limit = [most](float v) { return v < -most ? -most : v > most ? most : v; };
     std::vector<Blend> palette;
     for (const Rgb& e : entries) palette.push_back(Of(e));
+    if (tables_ == nullptr) tables_ = std::make_unique<Tables>();
+    NearestTable& table = patterns ? tables_->nearest256 : tables_->nearest16;
+    table.Build(palette);
     // What each cell still owes, carried from the cells before it.
     std::vector<Blend> owed(size_t{area.columns} * (area.rows + 1u) + 1u, Blend{0, 0, 0});
     for (uint16_t row = 0; row < area.rows; ++row) {
@@ -172,10 +220,10 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
             const Blend flat = Mix(fg, bg, share);
             const Blend want{clamp(flat.r + debt.r), clamp(flat.g + debt.g), clamp(flat.b + debt.b)};
             int fgs[kCandidates], bgs[kCandidates], fgCount = 0, bgCount = 0;
-            Nearest(share > 0 ? fg : want, palette, fgs, fgCount);
-            Nearest(share < 1 ? bg : want, palette, bgs, bgCount);
-            if (share == 0) Nearest(want, palette, bgs, bgCount);
-            if (share == 1) Nearest(want, palette, fgs, fgCount);
+            table.Nearest(share > 0 ? fg : want, fgs, fgCount);
+            table.Nearest(share < 1 ? bg : want, bgs, bgCount);
+            if (share == 0) table.Nearest(want, bgs, bgCount);
+            if (share == 1) table.Nearest(want, fgs, fgCount);
             // The pair whose blend is nearest the colour owed, each colour
             // kept near its own so that the shape still shows.
             float bestCost = 0;
@@ -201,7 +249,7 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
             float mixShare = share;
             if (patterns && (share == 0 || share == 1 || Distance2(fg, bg) < kFlat)) {
                 int near[kCandidates], nearCount = 0;
-                Nearest(want, palette, near, nearCount);
+                table.Nearest(want, near, nearCount);
                 for (const Pattern& p : kPatterns) {
                     for (int a = 0; a < nearCount; ++a) {
                         for (int b = 0; b < nearCount; ++b) {

@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include <memory>
+
 #include "hosts/terminal/frame.h"
 
 typedef struct ChafaCanvas ChafaCanvas;
@@ -20,7 +22,7 @@ namespace term {
 
 class SymbolCanvas {
 public:
-    SymbolCanvas() = default;
+    SymbolCanvas();
     ~SymbolCanvas();
     SymbolCanvas(const SymbolCanvas&) = delete;
     SymbolCanvas& operator=(const SymbolCanvas&) = delete;
@@ -37,6 +39,8 @@ private:
     // The cells' colours of `area` as `depth`'s entries, dithered.
     void Quantize(Area area, ColourDepth depth, Frame& out);
 
+    struct Tables;
+    std::unique_ptr<Tables> tables_;  // the palettes' nearest entries, made when first used
     ChafaCanvas* canvas_ = nullptr;
     ChafaSymbolMap* symbols_ = nullptr;
     uint16_t columns_ = 0, rows_ = 0;
