@@ -46,15 +46,8 @@ void ComposeNotice(Frame& out) {
 
 void ComposeGraphics(const pc::Machine& machine, const Rgb (&colours)[256], CellShape shape, ColourDepth depth,
                      SymbolCanvas& symbols, Frame& out) {
-    std::vector<uint8_t> rgb(size_t{kGraphicsWidth} * kGraphicsHeight * 3);
-    for (size_t i = 0; i < size_t{kGraphicsWidth} * kGraphicsHeight; ++i) {
-        const Rgb& c = colours[machine.video[i]];
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-    }
-    symbols.Paint(rgb.data(), kGraphicsWidth, kGraphicsHeight, FitPicture(out.columns, out.rows, shape), shape, depth,
-                  out);
+    symbols.Paint(machine.video, colours, kGraphicsWidth, kGraphicsHeight, FitPicture(out.columns, out.rows, shape),
+                  shape, depth, out);
 }
 
 void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t nowNs, Frame& out) {

@@ -10,6 +10,8 @@
 #include "hosts/terminal/symbols.h"
 
 #include <chafa.h>
+#include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <memory>
@@ -49,6 +51,13 @@ Blend Mix(const Blend& a, const Blend& b, float share) {
 }
 
 constexpr int kCandidates = 8;
+
+// The shapes are chosen again when the colours grow brighter than this
+// many times what they were chosen under.
+constexpr float kBrighterChoice = 2.0f;
+// How far (in 8-bit steps) an entry may stray from the fade's common
+// factor: a 6-bit DAC step is about 4, and each is rounded on its own.
+constexpr float kFadeSlack = 6.0f;
 // How much a colour may stray from its own to bring the blend nearer.
 constexpr float kKeep = 0.5f;
 
@@ -142,10 +151,10 @@ SymbolCanvas::~SymbolCanvas() {
     if (symbols_ != nullptr) chafa_symbol_map_unref(symbols_);
 }
 
-void SymbolCanvas::Prepare(Area area, CellShape shape) {
+bool SymbolCanvas::Prepare(Area area, CellShape shape) {
     if (canvas_ != nullptr && columns_ == area.columns && rows_ == area.rows && shape_.width == shape.width &&
         shape_.height == shape.height) {
-        return;
+        return false;
     }
     if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
     if (symbols_ == nullptr) {
@@ -171,23 +180,83 @@ void SymbolCanvas::Prepare(Area area, CellShape shape) {
     columns_ = area.columns;
     rows_ = area.rows;
     shape_ = shape;
+    return true;
 }
 
-void SymbolCanvas::Paint(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
-                         ColourDepth depth, Frame& out) {
+bool SymbolCanvas::ShapesHold(const uint8_t* pixels, size_t count, const Rgb (&colours)[256], float& scale) const {
+    if (shapesPixels_.size() != count || memcmp(shapesPixels_.data(), pixels, count) != 0) return false;
+    // A fade scales every DAC entry by one factor (up to the 6-bit
+    // rounding): the factor from the sums of the entries in use.
+    uint32_t then = 0, now = 0;
+    for (int i = 0; i < 256; ++i) {
+        if (!shapesUse_[i]) continue;
+        then += uint32_t{shapesColours_[i].r} + shapesColours_[i].g + shapesColours_[i].b;
+        now += uint32_t{colours[i].r} + colours[i].g + colours[i].b;
+    }
+    if (then == 0) return false;  // chosen on black: nothing was seen to shape
+    scale = float(now) / float(then);
+    // Brighter than twice what the shapes were chosen under, they are
+    // chosen again: a fade-in's first steps are too dark to show the
+    // picture's edges, and its shapes come from a step lit well enough.
+    if (scale > kBrighterChoice) return false;
+    for (int i = 0; i < 256; ++i) {
+        if (!shapesUse_[i]) continue;
+        const Rgb& a = shapesColours_[i];
+        const Rgb& b = colours[i];
+        auto strays = [scale](uint8_t was, uint8_t is) { return fabsf(float(was) * scale - float(is)) > kFadeSlack; };
+        if (strays(a.r, b.r) || strays(a.g, b.g) || strays(a.b, b.b)) return false;
+    }
+    return true;
+}
+
+void SymbolCanvas::Paint(const uint8_t* pixels, const Rgb (&colours)[256], uint16_t width, uint16_t height,
+                         Area area, CellShape shape, ColourDepth depth, Frame& out) {
     if (area.columns == 0 || area.rows == 0) return;
-    Prepare(area, shape);
-    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb, width, height, width * 3);
-    for (uint16_t row = 0; row < area.rows; ++row) {
-        Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
-        for (uint16_t column = 0; column < area.columns; ++column, ++cell) {
-            cell->glyph = chafa_canvas_get_char_at(canvas_, column, row);
-            gint fg = 0, bg = 0;
-            chafa_canvas_get_colors_at(canvas_, column, row, &fg, &bg);
-            cell->fg = Rgb{static_cast<uint8_t>(fg >> 16), static_cast<uint8_t>(fg >> 8), static_cast<uint8_t>(fg)};
-            cell->bg = Rgb{static_cast<uint8_t>(bg >> 16), static_cast<uint8_t>(bg >> 8), static_cast<uint8_t>(bg)};
-            if (cell->glyph == ' ') cell->fg = cell->bg;
+    const size_t count = size_t{width} * height;
+    const bool remade = Prepare(area, shape);
+    float scale = 1;
+    if (!remade && ShapesHold(pixels, count, colours, scale)) {
+        // The shapes as chosen, their colours dimmed (or brightened) as the
+        // DAC's: a cell's two colours are means of its pixels', and every
+        // pixel's changed by the same factor.
+        auto scaled = [scale](Rgb c) {
+            auto one = [scale](uint8_t v) { return static_cast<uint8_t>(std::min(255.0f, float(v) * scale + 0.5f)); };
+            return Rgb{one(c.r), one(c.g), one(c.b)};
+        };
+        const Cell* chosen = shapes_.data();
+        for (uint16_t row = 0; row < area.rows; ++row) {
+            Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
+            for (uint16_t column = 0; column < area.columns; ++column, ++cell, ++chosen) {
+                *cell = Cell{chosen->glyph, scaled(chosen->fg), scaled(chosen->bg)};
+            }
         }
+    } else {
+        rgb_.resize(count * 3);
+        for (size_t i = 0; i < count; ++i) {
+            const Rgb& c = colours[pixels[i]];
+            rgb_[3 * i] = c.r;
+            rgb_[3 * i + 1] = c.g;
+            rgb_[3 * i + 2] = c.b;
+        }
+        chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), width, height, width * 3);
+        shapes_.resize(size_t{area.columns} * area.rows);
+        Cell* chosen = shapes_.data();
+        for (uint16_t row = 0; row < area.rows; ++row) {
+            Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
+            for (uint16_t column = 0; column < area.columns; ++column, ++cell, ++chosen) {
+                cell->glyph = chafa_canvas_get_char_at(canvas_, column, row);
+                gint fg = 0, bg = 0;
+                chafa_canvas_get_colors_at(canvas_, column, row, &fg, &bg);
+                cell->fg = Rgb{static_cast<uint8_t>(fg >> 16), static_cast<uint8_t>(fg >> 8), static_cast<uint8_t>(fg)};
+                cell->bg = Rgb{static_cast<uint8_t>(bg >> 16), static_cast<uint8_t>(bg >> 8), static_cast<uint8_t>(bg)};
+                if (cell->glyph == ' ') cell->fg = cell->bg;
+                *chosen = *cell;
+            }
+        }
+        shapesPixels_.assign(pixels, pixels + count);
+        std::copy(colours, colours + 256, shapesColours_);
+        std::fill(shapesUse_, shapesUse_ + 256, false);
+        for (size_t i = 0; i < count; ++i) shapesUse_[pixels[i]] = true;
     }
     if (depth != ColourDepth::Direct) Quantize(area, depth, out);
 }
