@@ -25,7 +25,7 @@ esac
 packages=(
   build-essential cmake ninja-build pkg-config python3
   libsdl2-dev libx11-dev libpng-dev libgif-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   libchafa-dev zlib1g-dev
 )
 # Testing: GoogleTest and Google Benchmark, the X server and tools that
