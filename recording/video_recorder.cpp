@@ -8,6 +8,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +17,10 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "display/render.h"
 #include "display/sharp_scale.h"
@@ -38,7 +42,7 @@ const FfmpegLibrary* av = nullptr;
 // The threads that convert a picture to 4:2:0 at once, each a band of rows:
 // at 2880x2160 one thread alone takes longer than the encoder's own share
 // of a frame.
-unsigned ConversionThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 16u); }
+constexpr int kMaxConversionThreads = 16;
 
 constexpr int kIoBufferBytes = 1 << 16;
 
@@ -141,12 +145,35 @@ struct VideoRecorder::State : RecordingFile {
         }
     }
 
+    // A library's failure in its own words, or as "out of memory" where
+    // an allocation failed: its ENOMEM, or behind an encoder's generic
+    // error the log of a failed allocation (libvpx's "Memory allocation
+    // error") or malloc's ENOMEM left in errno (x264's, which it tells on
+    // standard error itself).
     void FailAv(int error) {
+        const bool allocation = error == AVERROR_EXTERNAL && errno == ENOMEM;
+        if (error == AVERROR(ENOMEM) || allocation || allocationFailed.exchange(false)) {
+            Fail("out of memory");
+            return;
+        }
         char text[AV_ERROR_MAX_STRING_SIZE];
         av->av_strerror(error, text, sizeof text);
         Fail(text);
     }
+    static std::atomic<bool> allocationFailed;
+    // The libraries' log, otherwise silent: failures are told in one line,
+    // by FailAv. Encoder threads log too, hence the atomic flag.
+    static void OnLibraryLog(void*, int level, const char* format, va_list arguments) {
+        if (level > AV_LOG_ERROR) return;
+        char text[256];
+        vsnprintf(text, sizeof text, format, arguments);
+        if (strstr(text, "malloc") != nullptr || strcasestr(text, "memory allocation") != nullptr ||
+            strcasestr(text, "out of memory") != nullptr) {
+            allocationFailed = true;
+        }
+    }
 
+    bool Open(const std::string& name, const VideoSettings& wanted, const char* option);
     bool OpenEncoder();
     bool OpenMuxer();
     void Picture(const pc::Machine& machine, uint64_t refreshNs);
@@ -227,8 +254,7 @@ bool VideoRecorder::State::OpenEncoder() {
     codec->framerate = AVRational{static_cast<int>(rate), 1};
     // Square pixels on a 4:3 frame: players show 4:3 without guessing.
     codec->sample_aspect_ratio = AVRational{1, 1};
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    codec->thread_count = static_cast<int>(std::min(cores, 16u));
+    codec->thread_count = VideoEncoderThreads();
     AVDictionary* options = nullptr;
     if (settings.kind == VideoKind::Matroska) {
         // 0x00RRGGBB words as they lie in memory: FFV1 takes them as they
@@ -266,6 +292,7 @@ bool VideoRecorder::State::OpenEncoder() {
         }
     }
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    errno = 0;
     const int error = av->avcodec_open2(codec, encoder, &options);
     av->av_dict_free(&options);
     if (error < 0) {
@@ -383,6 +410,7 @@ bool VideoRecorder::State::WritePacket(AVPacket* p) {
 
 // `frame` (null: the end) to the encoder, and what it has ready to the file.
 bool VideoRecorder::State::Encode(AVFrame* frame) {
+    errno = 0;
     const int sent = av->avcodec_send_frame(codec, frame);
     if (sent < 0) {
         FailAv(sent);
@@ -443,52 +471,88 @@ void VideoRecorder::State::ToYuv420() {
     const auto* pixels = reinterpret_cast<const uint32_t*>(rgb->data[0]);
     const size_t pitch = static_cast<size_t>(rgb->linesize[0]) / 4;
     const int pairs = settings.height / 2;
-    const int bands = static_cast<int>(std::min<unsigned>(ConversionThreads(), static_cast<unsigned>(pairs)));
-    std::thread helpers[16];
+    const int bands = std::min({VideoEncoderThreads(), kMaxConversionThreads, pairs});
+    std::thread helpers[kMaxConversionThreads];
     for (int band = 1; band < bands; ++band) {
-        helpers[band] = std::thread(ConvertToYuv420, pixels, pitch, static_cast<int>(settings.width),
-                                    2 * (pairs * band / bands), 2 * (pairs * (band + 1) / bands), planes);
+        const int first = 2 * (pairs * band / bands), end = 2 * (pairs * (band + 1) / bands);
+        try {
+            helpers[band] = std::thread(ConvertToYuv420, pixels, pitch, static_cast<int>(settings.width), first, end,
+                                        planes);
+        } catch (const std::system_error&) {
+            // No thread to be had (a limit on threads or on memory): the
+            // band is converted here, only more slowly.
+            ConvertToYuv420(pixels, pitch, settings.width, first, end, planes);
+        }
     }
     ConvertToYuv420(pixels, pitch, settings.width, 0, 2 * (pairs / bands), planes);
-    for (int band = 1; band < bands; ++band) helpers[band].join();
+    for (int band = 1; band < bands; ++band) {
+        if (helpers[band].joinable()) helpers[band].join();
+    }
 }
+
+std::atomic<bool> VideoRecorder::State::allocationFailed{false};
 
 VideoRecorder::VideoRecorder() : state_(std::make_unique<State>()) {}
 VideoRecorder::~VideoRecorder() = default;  // the file's destructor removes what was never finished
 
+namespace {
+
+// `body`, with an allocation of the recorder's own that fails told as the
+// libraries' are: "out of memory", the recording abandoned.
+template <typename Body>
+bool TellingOutOfMemory(RecordingFile& file, Body body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        file.Fail("out of memory");
+        return false;
+    }
+}
+
+}  // namespace
+
 bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings, const char* label) {
     State& s = *state_;
-    s.settings = settings;
-    s.rate = VideoFrameRate(settings.kind);
+    if (TellingOutOfMemory(s, [&] { return s.Open(path, settings, label); })) return true;
+    s.out.Discard();
+    return false;
+}
+
+bool VideoRecorder::State::Open(const std::string& name, const VideoSettings& wanted, const char* option) {
+    settings = wanted;
+    rate = VideoFrameRate(wanted.kind);
     std::string why;
     if (av == nullptr) av = LoadFfmpeg(why);
     if (av == nullptr) {
-        results::ReportOutputFailure(label, path, why.c_str());
+        results::ReportOutputFailure(option, name, why.c_str());
         return false;
     }
-    av->av_log_set_level(AV_LOG_QUIET);  // failures are told in one line, here
+    av->av_log_set_callback(OnLibraryLog);
     // A 4K frame is tens of megabytes: glibc would hand such blocks back to
     // the system as soon as the encoder frees them and fault them in again
     // for the next, a quarter of the run's time. The heap keeps what it has.
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);  // glibc's largest
-    if (!s.OpenFile(path, label)) return false;
+    allocationFailed = false;
+    if (!OpenFile(name, option)) return false;
     // Matroska goes back to write the length and the index where it can;
     // standard output is never seeked, whatever it is.
-    s.seekable = path != "-" && lseek(s.out.Descriptor(), 0, SEEK_CUR) >= 0;
-    if (settings.kind == VideoKind::Mp4 && !s.seekable) {
-        s.Fail("an .mp4 is completed by rewriting it, so it needs a file, not a pipe; use .mkv or .webm");
+    seekable = name != "-" && lseek(out.Descriptor(), 0, SEEK_CUR) >= 0;
+    if (wanted.kind == VideoKind::Mp4 && !seekable) {
+        Fail("an .mp4 is completed by rewriting it, so it needs a file, not a pipe; use .mkv or .webm");
     }
-    if (s.ok) s.OpenMuxer();
-    if (!s.ok) s.out.Discard();
-    return s.ok;
+    if (ok) OpenMuxer();
+    return ok;
 }
 
 void VideoRecorder::PassTime(const pc::Machine& machine, uint64_t toNs) {
     State& s = *state_;
     if (!s.ok || !s.opened) return;
-    s.sampler.PassTime(toNs, [&](uint64_t refreshNs) {
-        if (s.sampler.Changed(machine, refreshNs)) s.Picture(machine, refreshNs);
+    TellingOutOfMemory(s, [&] {
+        s.sampler.PassTime(toNs, [&](uint64_t refreshNs) {
+            if (s.sampler.Changed(machine, refreshNs)) s.Picture(machine, refreshNs);
+            return s.ok;
+        });
         return s.ok;
     });
 }
@@ -496,13 +560,16 @@ void VideoRecorder::PassTime(const pc::Machine& machine, uint64_t toNs) {
 bool VideoRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     State& s = *state_;
     if (!s.opened) return false;
-    if (s.ok && !s.havePicture) s.Picture(machine, endNs);
-    if (s.ok) s.HandOut(UINT64_MAX, VideoFrameCount(endNs, s.rate));
-    if (s.ok && s.Encode(nullptr)) {
-        const int error = av->av_write_trailer(s.format);
-        if (error < 0) s.FailAv(error);
-    }
-    if (s.ok) av->avio_flush(s.io);
+    TellingOutOfMemory(s, [&] {
+        if (s.ok && !s.havePicture) s.Picture(machine, endNs);
+        if (s.ok) s.HandOut(UINT64_MAX, VideoFrameCount(endNs, s.rate));
+        if (s.ok && s.Encode(nullptr)) {
+            const int error = av->av_write_trailer(s.format);
+            if (error < 0) s.FailAv(error);
+        }
+        if (s.ok) av->avio_flush(s.io);
+        return s.ok;
+    });
     return s.Commit();
 }
 
