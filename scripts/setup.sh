@@ -29,7 +29,7 @@ esac
 packages=(
   build-essential cmake ninja-build pkg-config python3 nasm
   libsdl2-dev libx11-dev libpng-dev libgif-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   libchafa-dev zlib1g-dev
   libimagequant-dev libjpeg-dev
 )
