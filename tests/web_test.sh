@@ -1,20 +1,25 @@
 #!/bin/bash
-# The web page in a real browser: builds the page with Debian's emscripten
-# (scripts/build-web.sh), records the reference screens with intro-capture
-# and runs web_test.mjs in Debian's chromium with the npm packages of
-# tests/web/. It installs nothing: scripts/setup.sh --test installs all of
-# it, and what is missing fails the test, saying what.
-# Usage: web_test.sh INTRO_CAPTURE BUILD_DIR (INTRO_MAKE in the environment:
-# the worked example's page too)
+# The web page in a real browser: records the reference screens with
+# intro-capture and runs web_test.mjs on the page the build made, in
+# Debian's chromium with the npm packages of tests/web/. It installs
+# nothing: scripts/setup.sh --test installs all of it, and what is missing
+# fails the test, saying what.
+# Usage: web_test.sh INTRO_CAPTURE BUILD_DIR PAGE_DIR DOS_BUILD_DIR
+# (INTRO_MAKE in the environment: the worked example's page too)
+# PAGE_DIR is where the build made the page (build/web/page/,
+# INTRO_BUILD_WEB), empty when it made none; DOS_BUILD_DIR the DOS build
+# whose INTRO.EXE and KEYWRAP.COM the page's download is held to.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
+page=${3:-}
+dos_build=${4:-}
 
 missing=()
-for tool in chromium emcc node nasm unzip zipinfo; do
+for tool in chromium node unzip zipinfo; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
-[ -e /usr/share/nodejs/acorn ] || missing+=("node-acorn")
+[ -n "$page" ] || missing+=("the page: its build needs emscripten, node-acorn and nasm and -DINTRO_BUILD_WEB=ON")
 packages="$here/web"
 cmp -s "$packages/package-lock.json" "$packages/node_modules/.installed-lock.json" ||
     missing+=("the npm packages of tests/web/ as its lockfile pins them")
@@ -25,17 +30,16 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 capture=$(realpath "$1")
 build=$(realpath "$2")
+for made in "$page/index.html" "$dos_build/INTRO.EXE" "$dos_build/KEYWRAP.COM"; do
+    if [ ! -f "$made" ]; then
+        echo "FAIL: no $made: build the project (cmake --build) before its tests"
+        exit 1
+    fi
+done
 
 work="$build/web-test"
 rm -rf "$work"
 mkdir -p "$work"
-
-if ! INTRO_WEB_CMAKE_ARGS="${INTRO_CMAKE_ARGS:-}" "$root/scripts/build-web.sh" --no-install "$work/page" "$build/web" \
-    >"$work/build.log" 2>&1; then
-    cat "$work/build.log"
-    echo "FAIL: the page did not build"
-    exit 1
-fi
 
 if ! "$capture" --dump-at "wait1:$work/reference/wait1" --dump-at "wait2:$work/reference/wait2" >/dev/null; then
     echo "FAIL: intro-capture could not record the reference screens"
@@ -43,7 +47,7 @@ if ! "$capture" --dump-at "wait1:$work/reference/wait1" --dump-at "wait2:$work/r
 fi
 
 mkdir -p "$work/shots"
-PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$work/page" "$work/reference" "$work/shots" || exit 1
+PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$page" "$work/reference" "$work/shots" "$dos_build" || exit 1
 
 # With INTRO_MAKE set (intro-make): the worked example's page, made from
 # this page, plays that intro (its screens against intro-capture --intro's
@@ -54,7 +58,7 @@ PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$work/page" "$work/referenc
 [ -n "${INTRO_MAKE:-}" ] || exit 0
 example="$root/examples/own-intro"
 if ! "$INTRO_MAKE" --picture "$example/harbour.png" --credits "$example/credits.ans" \
-    --details "$example/details.txt" --page "$work/page" --output "$work/made" >"$work/made.log" 2>&1; then
+    --details "$example/details.txt" --page "$page" --output "$work/made" >"$work/made.log" 2>&1; then
     cat "$work/made.log"
     echo "FAIL: intro-make did not make the worked example's page"
     exit 1
@@ -67,4 +71,5 @@ fi
 mkdir -p "$work/made-shots"
 PUPPETEER_SKIP_DOWNLOAD=1 node \
     --test-name-pattern="two keys play|key flood|at the DOS prompt a key|live region|keyboard alone|opened from disk|the embed" \
-    "$here/web_test.mjs" "$work/made/web" "$work/made-reference" "$work/made-shots" "Harbour Lights" "code ............ Marlin"
+    "$here/web_test.mjs" "$work/made/web" "$work/made-reference" "$work/made-shots" "$dos_build" "Harbour Lights" \
+    "code ............ Marlin"

@@ -1,8 +1,8 @@
 #!/bin/bash
-# The web page's speed and size goals (tools/bench_web.mjs): builds the page
-# into BUILD_DIR/web-bench and measures it in Debian's chromium, with the
+# The web page's speed and size goals (bench/bench_web.mjs): measures the
+# page the build made in BUILD_DIR/web/page in Debian's chromium, with the
 # test's npm packages (tests/web/, which scripts/setup.sh --test installs).
-# Usage: tools/bench_web.sh BUILD_DIR [OTHER_PAGE_DIR]  (OTHER_PAGE_DIR:
+# Usage: bench/bench_web.sh BUILD_DIR [OTHER_PAGE_DIR]  (OTHER_PAGE_DIR:
 # another build of the page, scripts/build-web.sh's output at an earlier
 # commit, whose first frame is measured in the same run)
 set -eu
@@ -10,9 +10,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
 other=()
 if [ $# -ge 2 ]; then other=("$(realpath "$2")"); fi
-"$root/scripts/build-web.sh" --no-install "$build/web-bench" "$build/web" >/dev/null
+page=$build/web/page
+if [ ! -f "$page/index.html" ]; then
+    echo "bench_web: $page holds no page: configure $build with -DINTRO_BUILD_WEB=ON (it needs emscripten and node-acorn) and build it" >&2
+    exit 1
+fi
 if ! cmp -s "$root/tests/web/package-lock.json" "$root/tests/web/node_modules/.installed-lock.json"; then
     echo "bench_web: the npm packages of tests/web/ are missing or stale: run scripts/setup.sh --test" >&2
     exit 1
 fi
-PUPPETEER_SKIP_DOWNLOAD=1 node "$root/tools/bench_web.mjs" "$build/web-bench" "$build/apps/intro-capture" ${other[@]+"${other[@]}"}
+PUPPETEER_SKIP_DOWNLOAD=1 node "$root/bench/bench_web.mjs" "$page" "$build/apps/intro-capture" ${other[@]+"${other[@]}"}

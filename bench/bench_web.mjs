@@ -7,10 +7,10 @@
 // wait at the picture (goal: next to nothing); the curtain wipe's length
 // read off the canvas frame by frame (goal: its length on intro-capture's
 // simulated clock); and the size of the page's files.
-// Usage: node tools/bench_web.mjs PAGE_DIR INTRO_CAPTURE [OTHER_PAGE_DIR]
-// (tools/bench_web.sh builds the page); OTHER_PAGE_DIR, another build of
-// the page (an earlier commit's, say), has its first frame measured in
-// turn with the two, for a before and after in one run.
+// Usage: node bench/bench_web.mjs PAGE_DIR INTRO_CAPTURE [OTHER_PAGE_DIR]
+// (bench/bench_web.sh gives it the page the build made); OTHER_PAGE_DIR,
+// another build of the page (an earlier commit's, say), has its first
+// frame measured in turn with the two, for a before and after in one run.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
