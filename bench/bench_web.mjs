@@ -198,4 +198,4 @@ try {
 }
 const total = bytes.reduce((sum, [, size]) => sum + size, 0);
 console.log(`page files: ${bytes.map(([name, size]) => `${name} ${size}`).join(', ')} bytes; ` +
-  `${(total / 1024).toFixed(1)} KB in all, intro-wasm.js only for the page opened from disk (goal < 400 KB)`);
+  `${(total / 1024).toFixed(1)} KB in all, intro-wasm.js only for the page opened from disk (goal < 420 KB)`);
