@@ -26,25 +26,17 @@
 #
 # DOS_BUILD_DIR is the build folder of platform/dos/ that makes INTRO.EXE
 # and KEYWRAP.COM: configured if new, built every time (default: a
-# temporary folder). PACE_BENCH is window-pace-bench. Exit 77 (skipped)
-# when dosbox or nasm is not installed, or, once everything else has
-# passed, when the timeline cannot be timed (no Xvfb or PACE_BENCH).
+# temporary folder). PACE_BENCH is window-pace-bench. Skipped when dosbox
+# or nasm is not installed, or, once everything else has passed, when the
+# timeline cannot be timed (no Xvfb or PACE_BENCH).
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
 set -euo pipefail
+need dosbox dosbox
+need nasm nasm
 
 capture=${1:?usage: dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR [PACE_BENCH]]}
 pace=${3:-}
-root=$(cd "$(dirname "$0")/.." && pwd)
-
-for tool in dosbox nasm; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-trap '[[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 build=${2:-$work/build-dos}
 
 # Configured once, then brought up to date on every run.
@@ -154,12 +146,6 @@ capture_break() {
 }
 capture_break 0:ctrl-break "$work/ref-break"
 capture_break 1215:f1,1709:ctrl-break "$work/ref-f1-break"
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # The first differing byte of two files, as "OFFSET OURS THEIRS" (offset
 # from 0, values in decimal), or nothing when they are equal up to LIMIT.
@@ -282,11 +268,11 @@ done
 
 # The timeline at three speeds. KEYWRAP /H holds the DOS screen and each
 # key wait still for a second, so the bench can tell the phases apart.
-# shellcheck source=support/window_screen.sh
-. "$(dirname "$0")/support/window_screen.sh"
 timed=no
-if [[ -n $pace && -x $pace ]] && command -v Xvfb >/dev/null && start_xvfb; then
-    timed=yes
+if [[ -z $pace || ! -x $pace ]]; then
+    skip_part "the timeline: window-pace-bench was not built (INTRO_BUILD_BENCH)"
+elif have xvfb Xvfb -- "the timeline"; then
+    if start_xvfb; then timed=yes; else fail "the timeline: Xvfb did not start"; fi
 fi
 # time_speed NAME CYCLES [COMMAND]: one timed run into $work/pace-NAME.txt
 # (COMMAND run first); false when a phase is off by more than 3 % or too
@@ -337,11 +323,10 @@ fi
 if ((failures > 0)); then
     echo "--- dosbox log of the run with spaces, EMS on"
     tail -20 "$work/spaces-on.log"
-    exit 1
+    finish
 fi
 echo "INTRO.EXE in DOSBox, EMS off and on, matches the emulation at both key waits; exit code 0; F1 and F12 end both waits; Ctrl-Break, at a wait or before one, ends with 255, its echo on the screen"
-if [[ $timed != yes ]]; then
-    echo "SKIP: the timeline was not timed (it needs Xvfb and window-pace-bench)"
-    exit 77
+if [[ $timed == yes ]]; then
+    echo "INTRO.EXE keeps all four phases within 3 % of their ideal at 3000, 20000 and max cycles, the timer in mode 3 or 2"
 fi
-echo "INTRO.EXE keeps all four phases within 3 % of their ideal at 3000, 20000 and max cycles, the timer in mode 3 or 2"
+finish

@@ -3,15 +3,10 @@
 # looping, and frame delays that add up to the run's length on the simulated
 # clock, none shorter than the two hundredths a browser honours; without
 # --keys, each key wait's screen held about 3 s.
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+need giflib-tools giftext gifbuild
 capture="$1"
-command -v giftext >/dev/null && command -v gifbuild >/dev/null || { echo "giflib-tools not installed"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # description, expected, actual
-  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
-}
 
 "$capture" --gif "$work/run.gif" --keys 1800:space,4200:space --dump-at end:"$work/end"
 check "the run exits 0" 0 $?
@@ -41,4 +36,4 @@ giftext "$work/default.gif" >"$work/default.txt"
 check "a default recording holds two screens about 3 s" 2 \
   "$(awk '/DelayTime:/ && $2 >= 290 && $2 <= 310' "$work/default.txt" | wc -l)"
 
-((failures == 0)) || { echo "$failures failed"; exit 1; }
+finish

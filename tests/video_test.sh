@@ -7,18 +7,13 @@
 # frames at the same moments at 40 dB PSNR or more against the .mkv's,
 # measured in their own 4:2:0; every visible step of the title's fade-in a
 # frame of the .mkv. Small frames keep it quick: the checks hold at any size.
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+need ffmpeg ffprobe ffmpeg
 capture="$1"
 scale="$2"
-if ! command -v ffprobe >/dev/null || ! command -v ffmpeg >/dev/null; then echo "ffmpeg not installed"; exit 77; fi
 "$capture" --video /dev/null --video-format mkv --keys 0:space,0:space 2>/dev/null
-[[ $? == 2 ]] && { echo "this build has no video recording"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # description, expected, actual
-  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
-}
+[[ $? == 2 ]] && skip "this build has no video recording (FFmpeg's libav* development packages were missing)"
 W=320 H=240
 pids=()
 
@@ -130,4 +125,4 @@ PY
 check "the title's fade-in has steps" yes "$( ((steps > 10)) && echo yes || echo "no ($steps)")"
 check "mkv: each of the fade-in's $steps steps is a frame of its own" "$steps" "$changes"
 
-((failures == 0)) || { echo "$failures failed"; exit 1; }
+finish

@@ -3,43 +3,36 @@
 # (scripts/build-web.sh), records the reference screens with intro-capture
 # and runs web_test.mjs in Debian's chromium with the npm packages of
 # tests/web/. It installs nothing: scripts/setup.sh --test installs all of
-# it, and what is missing fails the test, saying what.
+# it, and without it the test is skipped, saying what to install.
 # Usage: web_test.sh INTRO_CAPTURE BUILD_DIR
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-
-missing=()
-for tool in chromium emcc node; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-[ -e /usr/share/nodejs/acorn ] || missing+=("node-acorn")
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+need chromium chromium
+need emscripten emcc
+need nodejs node
+[ -e /usr/share/nodejs/acorn ] || skip "acorn is not installed (Debian package node-acorn)"
 packages="$here/web"
 cmp -s "$packages/package-lock.json" "$packages/node_modules/.installed-lock.json" ||
-    missing+=("the npm packages of tests/web/ as its lockfile pins them")
-if [ ${#missing[@]} -gt 0 ]; then
-    printf 'FAIL: missing: %s\n' "${missing[@]}"
-    echo "FAIL: scripts/setup.sh --test installs what the page test needs"
-    exit 1
-fi
+    skip "the npm packages of tests/web/ are not installed as its lockfile pins them (scripts/setup.sh --test)"
 capture=$(realpath "$1")
 build=$(realpath "$2")
 
-work="$build/web-test"
-rm -rf "$work"
-mkdir -p "$work"
+# Kept after the run, for a look at the page and its screenshots.
+results="$build/web-test"
+rm -rf "$results"
+mkdir -p "$results"
 
-if ! INTRO_WEB_CMAKE_ARGS="${INTRO_CMAKE_ARGS:-}" "$root/scripts/build-web.sh" --no-install "$work/page" "$build/web" \
-    >"$work/build.log" 2>&1; then
-    cat "$work/build.log"
+if ! INTRO_WEB_CMAKE_ARGS="${INTRO_CMAKE_ARGS:-}" "$root/scripts/build-web.sh" --no-install "$results/page" "$build/web" \
+    >"$results/build.log" 2>&1; then
+    cat "$results/build.log"
     echo "FAIL: the page did not build"
     exit 1
 fi
 
-if ! "$capture" --dump-at "wait1:$work/reference/wait1" --dump-at "wait2:$work/reference/wait2" >/dev/null; then
+if ! "$capture" --dump-at "wait1:$results/reference/wait1" --dump-at "wait2:$results/reference/wait2" >/dev/null; then
     echo "FAIL: intro-capture could not record the reference screens"
     exit 1
 fi
 
-mkdir -p "$work/shots"
-PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$work/page" "$work/reference" "$work/shots"
+mkdir -p "$results/shots"
+PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$results/page" "$results/reference" "$results/shots"
