@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell test support, sourced first by every shell test:
 #
 #   . "$(dirname "$0")/support/test_lib.sh"
@@ -15,6 +16,7 @@
 # installed, so a skip is a failure.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck disable=SC2034  # for the tests that source this
 root=$(dirname "$here")
 work=$(mktemp -d)
 failures=0
