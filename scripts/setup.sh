@@ -34,7 +34,7 @@ packages=(
 # DOSBox and nasm for the DOS build, ansilove for the SAUCE file, help2man
 # and desktop-file-utils for the installed files, emscripten (with
 # node-acorn, which its tools need) and chromium for the web page and its
-# browser test, with node and npm (only where none is on the PATH: they may
+# browser test, unzip for that test's look into the page's DOS download, with node and npm (only where none is on the PATH: they may
 # come from elsewhere than Debian); clang and its runtime libraries
 # (libFuzzer, the sanitizers) for the fuzz targets.
 if [[ $mode == test ]]; then
@@ -42,7 +42,7 @@ if [[ $mode == test ]]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     giflib-tools ffmpeg hyperfine xvfb xdotool x11-utils imagemagick tmux xterm
     ansilove nasm dosbox help2man desktop-file-utils
-    emscripten node-acorn chromium
+    emscripten node-acorn chromium unzip
     clang libclang-rt-dev
   )
   command -v node >/dev/null 2>&1 || packages+=(nodejs)

@@ -161,6 +161,72 @@ TEST(CaptureOptions, RejectsBadOptionsWithOneLine) {
     }
 }
 
+// The command line is read the GNU way, as the players read theirs:
+// unambiguous abbreviations, "--" ending the options, values attached with
+// "=" to an abbreviation too, and -h for --help.
+TEST(CaptureOptions, TakesAbbreviationsAndTheEndOfOptions) {
+    struct Case {
+        std::vector<const char*> args;
+        bool (*holds)(const capture::Options&);
+    };
+    const Case cases[] = {
+        {{"--vers"}, [](const capture::Options& o) { return o.version; }},
+        {{"--real", "--he"}, [](const capture::Options& o) { return o.realtime && o.help; }},
+        {{"-h"}, [](const capture::Options& o) { return o.help; }},
+        {{"--ses", "--k=10:a"}, [](const capture::Options& o) { return o.session && o.keys.size() == 1; }},
+        {{"--dump", "end:d", "--g=run.gif"},
+         [](const capture::Options& o) { return o.dumps.size() == 1 && o.gifPath == "run.gif"; }},
+        {{"--ans", "--trace"}, [](const capture::Options& o) { return o.ansPath == "--trace"; }},
+        {{"--"}, [](const capture::Options& o) { return !o.help && o.ansPath.empty(); }},
+        {{"--sauce", "--ans", "a.ans", "--"}, [](const capture::Options& o) { return o.sauce; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        capture::Options options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, options, error)) << error;
+        EXPECT_TRUE(c.holds(options));
+    }
+}
+
+// What the shared option scanner says, word for word. Where a message is
+// not the one intro-capture gave before, `change` says why.
+TEST(CaptureOptions, RefusesAMistypedCommandLineInTheSharedWords) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+        const char* change;  // null: as before
+    };
+    const Case cases[] = {
+        {{"--gif"}, "--gif: missing value", nullptr},
+        {{"--realtime=yes"}, "--realtime: takes no value", nullptr},
+        {{"--ans", "a", "--ans", "b"}, "--ans: given twice", nullptr},
+        {{"--keys=10:a", "--k=20:b"}, "--keys: given twice", nullptr},
+        {{"--gi"}, "--gif: missing value", "abbreviations are new; the option is named in full"},
+        {{"--real=1"}, "--realtime: takes no value", "abbreviations are new; the option is named in full"},
+        {{"--bogus"}, "unknown option '--bogus'",
+         "was `unknown option \"--bogus\" (see --help)`: the players' words; the pointer to --help is said "
+         "after every refusal"},
+        {{"--bogus=1"}, "unknown option '--bogus'", "as --bogus: the value is no part of the name"},
+        {{"--=1"}, "unknown option '--'", "as --bogus: no name is the start of every name, yet none"},
+        {{"-x"}, "unknown option '-x'", "as --bogus"},
+        {{"--realtime", "-xh"}, "unknown option '-x'", "as --bogus: the letter is named, not the argument before"},
+        {{"--\x1b[31m"}, "unknown option '--\\x1B[31m'", "as --bogus, control bytes still escaped"},
+        {{"positional"}, "unexpected argument 'positional'", "was `unknown option`: it is no option at all"},
+        {{"--", "--gif"}, "unexpected argument '--gif'", "\"--\" was an unknown option; now it ends the options"},
+        {{"--vi"}, "option '--vi' is ambiguous: --video, --video-size, --video-format",
+         "new: an abbreviation that fits several options"},
+        {{"--r"}, "option '--r' is ambiguous: --realtime, --rows", "new: as --vi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        capture::Options options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, options, error));
+        EXPECT_EQ(error, c.error) << (c.change != nullptr ? c.change : "unchanged");
+    }
+}
+
 TEST(CaptureOptions, TypeTakesItsRowsAndEndDumps) {
     struct Case {
         std::vector<const char*> args;

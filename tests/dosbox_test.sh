@@ -72,7 +72,7 @@ if [[ -n $privileged ]]; then
 fi
 
 # The emulated DOS prompt's DIR lists INTRO.EXE at its real size, with the
-# thousands separator (platform/emulated/dos_prompt.cpp).
+# thousands separator (platform/emulated/dos_disk.cpp, the disk's table).
 "$capture" --dump-at "0:$work/prompt" >/dev/null
 listed=$(python3 -c 'import sys
 cells = open(sys.argv[1], "rb").read()
@@ -81,7 +81,7 @@ print(next((r[12:26].strip() for r in rows if r.startswith("INTRO    EXE")), "no
 wanted=$(python3 -c 'import sys; print(format(int(sys.argv[1]), ","))' "$size")
 if [[ $listed != "$wanted" ]]; then
     echo "FAIL: the DOS prompt lists INTRO.EXE as $listed bytes; the DOS build makes $wanted:" \
-        "update INTRO.EXE's line and the total in platform/emulated/dos_prompt.cpp"
+        "update INTRO.EXE's size in platform/emulated/dos_disk.cpp"
     exit 1
 fi
 

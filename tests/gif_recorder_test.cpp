@@ -3,7 +3,7 @@
 // looping, the colour tables against the DAC, the 640x480 stretch of both
 // screen kinds, the changed rectangles, the frame delays against the
 // display's 70 Hz timeline, and the file's life from a temporary name to its own.
-#include "display/gif_recorder.h"
+#include "recording/gif_recorder.h"
 
 #include <gif_lib.h>
 #include <glob.h>
@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kW = display::kGifWidth;
-constexpr int kH = display::kGifHeight;
+constexpr int kW = recording::kGifWidth;
+constexpr int kH = recording::kGifHeight;
 constexpr uint64_t kMs = pc::kNsPerMs;
 
 using Colour = uint32_t;  // 0xRRGGBB
@@ -316,7 +316,7 @@ TEST(GifWholeRun, ShowsThePictureAndTheCreditsAsTheMachineHeldThem) {
 // Records `machine` standing still for `ms`.
 Decoded RecordStill(const pc::Machine& machine, uint64_t ms, const std::string& name, const Visit& visit = nullptr) {
     const std::string path = TempPath(name);
-    display::GifRecorder recorder;
+    recording::GifRecorder recorder;
     EXPECT_TRUE(recorder.Open(path));
     recorder.PassTime(machine, ms * kMs);
     EXPECT_TRUE(recorder.Finish(machine, ms * kMs));
@@ -476,7 +476,7 @@ Timed RecordChanges(uint8_t firstGrey, const std::vector<Change>& changes, uint6
     };
     setGrey(firstGrey);
     const std::string path = TempPath(name);
-    display::GifRecorder recorder;
+    recording::GifRecorder recorder;
     EXPECT_TRUE(recorder.Open(path));
     for (const Change& c : changes) {
         recorder.PassTime(*m, c.atNs);
@@ -617,7 +617,7 @@ TEST(GifRecorder, WritesATemporaryFileAndNamesItOnlyWhenFinished) {
     const std::string path = TempPath("named.gif");
     auto m = GraphicsMachine();
     {
-        display::GifRecorder recorder;
+        recording::GifRecorder recorder;
         ASSERT_TRUE(recorder.Open(path));
         recorder.PassTime(*m, 100 * kMs);
         EXPECT_EQ(PartFiles(path), 1u);
@@ -630,7 +630,7 @@ TEST(GifRecorder, WritesATemporaryFileAndNamesItOnlyWhenFinished) {
 
     // A recording never finished leaves nothing behind.
     {
-        display::GifRecorder recorder;
+        recording::GifRecorder recorder;
         ASSERT_TRUE(recorder.Open(path));
         recorder.PassTime(*m, 100 * kMs);
     }
@@ -640,7 +640,7 @@ TEST(GifRecorder, WritesATemporaryFileAndNamesItOnlyWhenFinished) {
 
 TEST(GifRecorder, RefusesAFileItCannotCreate) {
     const std::string path = TempPath("no-such-folder/x.gif");
-    display::GifRecorder recorder;
+    recording::GifRecorder recorder;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(recorder.Open(path));
     const std::string message = testing::internal::GetCapturedStderr();

@@ -10,7 +10,9 @@
 
 #include <string>
 
-#include "hosts/common/output_file.h"
+#include "results/messages.h"
+#include "results/output_file.h"
+#include "results/paths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // text cells through the attribute controller's palette and the DAC, the 9th
 // dot of each cell, the hardware cursor's scan lines and both blink rates,
 // and PNG files of the result read back through libpng.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdio.h>
@@ -12,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "display/png_file.h"
 #include "display/render.h"
 #include "platform/emulated/rom_fonts.h"
+#include "recording/png_file.h"
 #include "rgb_print.h"
 
 namespace {
@@ -322,7 +323,7 @@ TEST(WritePng, StoresEveryPixelStretchedByWholeFactors) {
         image->rgb[i] = static_cast<uint8_t>(i * 37);
     }
     const std::string path = TemporaryPath("render_test_stretch");
-    ASSERT_TRUE(display::WritePng(path.c_str(), *image, 3, 2));
+    ASSERT_TRUE(recording::WritePng(path.c_str(), *image, 3, 2));
     uint32_t width = 0, height = 0;
     const std::vector<uint8_t> pixels = ReadPng(path, width, height);
     remove(path.c_str());
@@ -342,8 +343,42 @@ TEST(WritePng, FailsWithoutLeavingAFileWhenTheFolderIsMissing) {
     image->width = 320;
     image->height = 200;
     const std::string path = testing::TempDir() + "no-such-folder/screen.png";
-    EXPECT_FALSE(display::WritePng(path.c_str(), *image));
+    EXPECT_FALSE(recording::WritePng(path.c_str(), *image));
     EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+// Every refusal is one line in the form every result's failure takes:
+// "PROGRAM: LABEL: PATH: REASON", the label left out when there is none,
+// and no file is left at the path.
+TEST(WritePng, SaysEachFailureInTheOneForm) {
+    const std::string folder = testing::TempDir();
+    const std::string program = program_invocation_short_name;
+    struct Case {
+        const char* what;
+        uint16_t width, height;
+        uint8_t scaleX;
+        std::string path;
+        const char* label;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a folder that is not there", 320, 200, 1, folder + "no-such-folder/screen.png", "--shot",
+         program + ": --shot: " + folder + "no-such-folder/screen.png: No such file or directory\n"},
+        {"no picture", 0, 0, 1, TemporaryPath("render_test_empty"), nullptr,
+         program + ": " + TemporaryPath("render_test_empty") + ": no picture to write (0x0, stretch 1x1)\n"},
+        {"a stretch past the encoder's limit", 720, 400, 12, TemporaryPath("render_test_wide"), "--shot",
+         program + ": --shot: " + TemporaryPath("render_test_wide") +
+             ": cannot write a 720x400 picture as 8640x400\n"},
+    };
+    auto image = std::make_unique<display::Image>();
+    for (const Case& c : cases) {
+        image->width = c.width;
+        image->height = c.height;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(recording::WritePng(c.path.c_str(), *image, c.scaleX, 1, c.label)) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.what;
+        EXPECT_NE(access(c.path.c_str(), F_OK), 0) << c.what;
+    }
 }
 
 TEST(AspectFactors, StretchTheScreensToFourByThree) {

@@ -1,6 +1,7 @@
 // Ctrl+F5's files: exactly 4:3 with every pixel one of the screen's own
 // (nearest, no blending), named by the second and numbered -2, -3 when
 // shots share it, never replacing a file, and leaving nothing on failure.
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -159,6 +160,15 @@ TEST_F(ScreenshotDirectory, AFailedShotLeavesNothing) {
     const std::string listing = dir_ + "/" + window::ScreenshotName(local_, 1);
     struct stat st;
     EXPECT_NE(stat(listing.c_str(), &st), 0) << "a failed shot left " << listing;
+}
+
+TEST_F(ScreenshotDirectory, SaysAFailureInTheOneForm) {
+    const auto image = Pattern(320, 200);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(window::SaveScreenshot(*image, dir_ + "/missing", local_), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(program_invocation_short_name) + ": screenshot: " + dir_ + "/missing/" +
+                  window::ScreenshotName(local_, 1) + ": No such file or directory\n");
 }
 
 }  // namespace

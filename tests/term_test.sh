@@ -268,7 +268,7 @@ code=$(finished palette)
 [ "$code" = 0 ] || fail "palette: exit code $code, not 0"
 restored palette
 
-# --- too small a pane: one line naming the size needed, nothing taken over
+# --- too small a pane: a message naming the size needed, nothing taken over
 start tiny 60 20
 code=$(finished tiny)
 if [ "$code" = 0 ] || [ "$code" = none ] || [ "$code" -ge 128 ]; then
@@ -277,6 +277,10 @@ fi
 tm capture-pane -p -J -t tiny >"$work/tiny.pane"
 grep -q "60x20" "$work/tiny.pane" && grep -q "80x50" "$work/tiny.pane" ||
     fail "tiny: the pane does not say it is 60x20 and 80x50 is needed: $(cat "$work/tiny.pane")"
+# ... and how to get one: a terminal started at that size, and, this pane
+# being tmux's, a terminal one row taller for tmux's status line.
+grep -q "xterm -geometry 80x50" "$work/tiny.pane" && grep -q "xterm -geometry 80x51 -e tmux" "$work/tiny.pane" ||
+    fail "tiny: the message names no way to a large enough terminal: $(cat "$work/tiny.pane")"
 restored tiny
 
 finish

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "display/video_recorder.h"
 #include "hosts/capture/capture_options.h"
 #include "platform/emulated/machine.h"
+#include "recording/video_recorder.h"
 
 namespace {
 
@@ -17,20 +17,20 @@ TEST(VideoTimeline, AFrameCountIsTheFramesWhoseMomentIsBeforeTheEnd) {
         uint64_t counted = 0;  // frames with a moment before `end`, counted one by one
         for (uint64_t end = 0; end <= 200000000; end += 997) {
             while (counted * 1000000000ull / rate < end) ++counted;
-            ASSERT_EQ(display::VideoFrameCount(end, rate), counted) << rate << " fps, " << end << " ns";
+            ASSERT_EQ(recording::VideoFrameCount(end, rate), counted) << rate << " fps, " << end << " ns";
         }
     }
     // At 70 frames a second the frames are the display's refreshes.
     for (uint64_t k = 0; k < 1000; ++k) {
-        ASSERT_EQ(display::VideoFrameNs(k, 70), pc::RefreshStartNs(k));
+        ASSERT_EQ(recording::VideoFrameNs(k, 70), pc::RefreshStartNs(k));
     }
-    EXPECT_EQ(display::VideoFrameCount(9100000000ull, 70), 637u);
-    EXPECT_EQ(display::VideoFrameCount(9100000000ull, 60), 546u);
+    EXPECT_EQ(recording::VideoFrameCount(9100000000ull, 70), 637u);
+    EXPECT_EQ(recording::VideoFrameCount(9100000000ull, 60), 546u);
 }
 
 TEST(VideoOptions, TheNameOrTheFormatPicksTheKindAndTheSizeIsFourToThree) {
-    if (!display::VideoAvailable()) GTEST_SKIP() << "this build has no video recording";
-    using display::VideoKind;
+    if (!recording::VideoAvailable()) GTEST_SKIP() << "this build has no video recording";
+    using recording::VideoKind;
     struct Case {
         std::vector<const char*> args;
         VideoKind kind;
@@ -72,7 +72,7 @@ TEST(VideoOptions, SizesAreEvenFourToThreeWithinBounds) {
         {8000, 6000, false}, {66, 49, false},  {0, 0, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(display::VideoSizeAllowed(c.width, c.height), c.allowed) << c.width << "x" << c.height;
+        EXPECT_EQ(recording::VideoSizeAllowed(c.width, c.height), c.allowed) << c.width << "x" << c.height;
     }
 }
 

@@ -10,13 +10,19 @@
 // the emulated screen's cells, with axe-core at each screen; ?embed in a
 // frame; Lighthouse's scores. Opened from disk: a click
 // is the space bar, a double-click toggles fullscreen and types nothing, a
-// tap is a space. Keys the PC does not take stay the browser's.
+// tap is a space. Keys the PC does not take stay the browser's. The embed's
+// poster, play button, control bar and end; the preview tags; the DOS zip,
+// played in DOSBox; a phone's layout upright and its own keyboard at the
+// prompt.
 // Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR
 // (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at).
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
-import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, utimesSync,
+  writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 
 import {
@@ -25,6 +31,7 @@ import {
 } from './web/page_driver.mjs';
 
 const [pageDir, referenceDir, shotsDir] = process.argv.slice(2);
+const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const wait1 = readPngRgb(join(referenceDir, 'wait1', 'screen.png'));
 const wait2 = readPngRgb(join(referenceDir, 'wait2', 'screen.png'));
 
@@ -357,7 +364,8 @@ test('the keyboard alone plays it start to finish, reaches every button and save
   // Each button shows its shortcut and has a name.
   assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.map((b) =>
     [b.getAttribute('aria-label'), b.querySelector('kbd')?.textContent, b.getAttribute('aria-keyshortcuts')])), [
-    ['Play again', 'Alt+P', 'Alt+P'], ['Screenshot', 'Alt+S', 'Alt+S'], ['Fullscreen', 'F11', 'F11']]);
+    ['Play again', 'Alt+P', 'Alt+P'], ['Screenshot', 'Alt+S', 'Alt+S'], ['Fullscreen', 'F11', 'F11'],
+    ['Restart', 'Alt+R', 'Alt+R']]);
 
   await page.keyboard.press('Enter');
   await waitForState(page, 'ended');
@@ -463,9 +471,9 @@ test('?embed in a frame: the screen alone fills it, a click starts it, an overla
     const look = () => frame.evaluate(() => {
       const c = document.getElementById('canvas').getBoundingClientRect();
       const seen = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
-      return { canvas: [Math.round(c.width), Math.round(c.height)], bar: seen('bar'), start: seen('start'), end: seen('end') };
+      return { canvas: [Math.round(c.width), Math.round(c.height)], start: seen('play'), end: seen('end') };
     });
-    assert.deepEqual(await look(), { canvas: [533, 400], bar: false, start: true, end: false });
+    assert.deepEqual(await look(), { canvas: [533, 400], start: true, end: false });
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal(await frame.evaluate(() => document.documentElement.dataset.state), 'embed', 'it started alone');
     await frameHandle.click();
@@ -476,7 +484,7 @@ test('?embed in a frame: the screen alone fills it, a click starts it, an overla
     await page.keyboard.press('Space');
     await frame.waitForFunction(() => document.documentElement.dataset.state === 'ended', { timeout: 30000 });
     assert.equal((await look()).end, true);
-    assert.equal(await frame.$eval('#end-text', (e) => e.textContent), 'The program ended with exit code 0.');
+    assert.equal(await frame.$eval('#end-text', (e) => e.textContent), 'The end.');
     await page.keyboard.press('Enter');  // the overlay's Play again has the focus
     await frame.waitForFunction(() => document.documentElement.dataset.state === 'wait1', { timeout: 30000 });
     assert.deepEqual(errors, []);
@@ -520,4 +528,437 @@ test('opened from disk: a click is a space, a double-click is fullscreen only, a
   assert.equal((await dataset(page)).exitCode, '0');
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+// --- The embed as an archive shows it.
+
+const opacity = (page) => page.$eval('#bar', (e) => getComputedStyle(e).opacity);
+// The bar's opacity once its fade has run.
+async function barSettles(page, want, why) {
+  await page.waitForFunction((w) => getComputedStyle(document.getElementById('bar')).opacity === w,
+    { timeout: 5000 }, want).catch(() => {});
+  assert.equal(await opacity(page), want, why);
+}
+const isBlack = ({ rgb }) => rgb.every((v) => v === 0);
+
+test('the embed: the poster and a play button until a click, a key or a tap; autoplay; poster=0', async () => {
+  const touch = { width: 640, height: 480, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
+  for (const { query, viewport = { width: 640, height: 480 }, poster, play } of [
+    { query: 'embed', poster: 'picture', play: 'click' },
+    { query: 'embed', poster: 'picture', play: 'key' },
+    { query: 'embed', viewport: touch, poster: 'picture', play: 'tap' },
+    { query: 'embed&poster=0', poster: 'black', play: 'click' },
+    { query: 'embed&autoplay', poster: 'none', play: 'none' },
+  ]) {
+    const where = `?${query} (${play})`;
+    const { page, errors } = await openPage(`${server.url}?${query}`, viewport);
+    if (poster === 'none') {
+      await waitForState(page, 'wait1');
+      assert.equal(await page.$eval('#play', (e) => e.hidden), true, `${where}: a play button`);
+    } else {
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal((await dataset(page)).state, 'embed', `${where}: it started alone`);
+      const button = await page.$eval('#play', (e) => {
+        const box = e.getBoundingClientRect();
+        return { shown: !e.hidden && box.width > 40, name: e.getAttribute('aria-label'), text: e.textContent.trim() };
+      });
+      assert.deepEqual(button, { shown: true, name: 'Play', text: 'Play' }, where);
+      if (poster === 'picture') {
+        await page.waitForFunction(() => document.documentElement.dataset.poster === 'shown', { timeout: 10000 });
+        assert.equal(differences(await canvasPixels(page), wait1), '', `${where}: the poster is not the picture`);
+        await page.screenshot({ path: join(shotsDir, `embed-poster-${play}.png`) });
+        await expectNoAxeViolations(page, `the poster, ${where}`);
+      } else {
+        assert.ok(isBlack(await canvasPixels(page)), `${where}: the screen is not black`);
+        assert.equal((await dataset(page)).poster, undefined, `${where}: a poster`);
+      }
+      if (play === 'click') await page.click('#play');
+      if (play === 'key') await page.keyboard.press('Enter');
+      if (play === 'tap') await page.tap('#play');
+      await waitForState(page, 'wait1');
+      assert.equal(await page.$eval('#play', (e) => e.hidden), true, `${where}: the play button stays`);
+    }
+    assert.equal(differences(await canvasPixels(page), wait1), '', `${where}: the run's picture`);
+    assert.deepEqual(errors, [], where);
+    await page.close();
+  }
+});
+
+test('the embed\'s control bar: the pointer, the focus or a tap shows it, the run hides it; Restart', async () => {
+  const { page, errors } = await openPage(`${server.url}?embed`, { width: 640, height: 480 });
+  await page.waitForFunction(() => document.documentElement.dataset.poster === 'shown', { timeout: 10000 });
+  await barSettles(page, '1', 'the bar is hidden on the poster');
+  assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.filter((b) => !b.hidden)
+    .map((b) => b.getAttribute('aria-label'))), ['Screenshot', 'Fullscreen', 'Restart']);
+  await page.click('#play');
+  await waitForState(page, 'wait1');
+
+  // By mouse: hidden while the pointer rests, shown while it moves.
+  await page.mouse.move(5, 5);
+  await barSettles(page, '0', 'the bar covers the running intro');
+  await page.mouse.move(300, 200, { steps: 4 });
+  await barSettles(page, '1', 'moving the mouse does not show the bar');
+  await page.screenshot({ path: join(shotsDir, 'embed-controls.png') });
+  await barSettles(page, '0', 'the bar stays once the mouse rests');
+
+  // By keyboard: Alt+M reaches the bar's first button and shows it; Tab
+  // goes along it; Restart works from it.
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyM');
+  await page.keyboard.up('Alt');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screenshot');
+  await barSettles(page, '1', 'the focused bar is hidden');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+  // Restart at the picture, from the keyboard, and at the credits, by
+  // mouse: each time the PC starts over, boots and plays the picture
+  // again, and no run's end is told.
+  await page.keyboard.press('Enter');
+  assert.notEqual((await dataset(page)).state, 'wait1', 'Restart left the picture up');
+  await waitForState(page, 'wait1');
+  await page.keyboard.down('Shift');
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas', 'Shift+Tab back to the screen');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'wait2');
+  await page.click('#restart');
+  await page.waitForFunction(() => document.documentElement.dataset.state !== 'wait2', { timeout: 5000 });
+  await waitForState(page, 'wait1');
+  assert.equal((await dataset(page)).exitCode, undefined);
+  assert.equal(await page.$eval('#end', (e) => e.hidden), true, 'the end overlay after Restart');
+  await page.keyboard.press('Space');
+  await waitForState(page, 'wait2');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Pause');
+  await page.keyboard.up('Control');
+  await waitForState(page, 'ended');
+  assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'Stopped.', 'the words for Ctrl+Break');
+  await barSettles(page, '1', 'the bar is hidden at the end');
+  await expectNoAxeViolations(page, 'the embed\'s end');
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  // By touch: a tap shows it for a while (and is the space it always was).
+  const phone = await openPage(`${server.url}?embed&autoplay`,
+    { width: 640, height: 480, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  await waitForState(phone.page, 'wait1');
+  await barSettles(phone.page, '0', 'the bar covers the running intro on a touch screen');
+  await phone.page.touchscreen.tap(320, 100);
+  await barSettles(phone.page, '1', 'a tap does not show the bar');
+  await waitForState(phone.page, 'wait2');
+  await barSettles(phone.page, '0', 'the bar stays after a tap');
+  assert.deepEqual(phone.errors, []);
+  await phone.page.close();
+});
+
+// --- What a link to the page shows, and the download.
+
+// The <meta> tags, <title> and icon link of the served page.
+function headOf(html) {
+  const attributes = (tag) => Object.fromEntries([...tag.matchAll(/([a-z:-]+)="([^"]*)"/g)].map((m) => [m[1], m[2]]));
+  const unescape = (text) => text.replace(/&quot;/g, '"').replace(/&#x27;/g, "'").replace(/&lt;/g, '<')
+    .replace(/&gt;/g, '>').replace(/&amp;/g, '&');
+  const meta = {};
+  for (const [tag] of html.matchAll(/<meta [^>]*>/g)) {
+    const a = attributes(tag);
+    if (a.content !== undefined) meta[a.name ?? a.property] = unescape(a.content);
+  }
+  const icon = [...html.matchAll(/<link [^>]*>/g)].map(([tag]) => attributes(tag)).find((a) => a.rel === 'icon');
+  return { title: unescape(html.match(/<title>([^<]*)<\/title>/)?.[1] ?? ''), meta, icon };
+}
+
+function productionDetails() {
+  const details = {};
+  for (const line of readFileSync(join(root, 'assets', 'production.txt'), 'utf8').split('\n')) {
+    const m = line.match(/^([a-z]+)=(.*)$/);
+    if (m) details[m[1]] = m[2].trim();
+  }
+  return details;
+}
+
+const pageFiles = (...args) => spawnSync('python3', [join(root, 'hosts', 'web', 'page', 'page_files.py'), ...args],
+  { encoding: 'utf8' });
+
+test('the preview tags: title, description, Open Graph and Twitter card with the 1200x900 picture, an icon', async () => {
+  const response = await fetch(server.url);
+  const { title, meta, icon } = headOf(await response.text());
+  const { title: name, group, year } = productionDetails();
+  assert.equal(title, `${name} by ${group} (${year})`);
+  for (const key of ['description', 'og:description', 'twitter:description']) {
+    assert.ok(meta[key].includes(name) && meta[key].includes(group) && meta[key].includes(year), `${key}: ${meta[key]}`);
+  }
+  assert.equal(meta['og:title'], name);
+  assert.equal(meta['twitter:title'], name);
+  assert.equal(meta['og:type'], 'website');
+  assert.equal(meta['twitter:card'], 'summary_large_image');
+  assert.equal(meta['twitter:image'], meta['og:image']);
+  assert.deepEqual([meta['og:image:width'], meta['og:image:height'], meta['og:image:type']], ['1200', '900', 'image/png']);
+  assert.ok(meta['og:image:alt'] && meta['twitter:image:alt'], 'the picture has no words');
+
+  // The card is the title picture at 1200x900: inside each of its 320x200
+  // pixels (3.75 x 4.5 of the card's) the colour is the picture's own.
+  const card = await fetch(new URL(meta['og:image'], server.url));
+  assert.equal(card.headers.get('content-type'), 'image/png');
+  const path = join(shotsDir, 'card.png');
+  writeFileSync(path, Buffer.from(await card.arrayBuffer()));
+  const picture = readPngRgb(path);
+  assert.deepEqual([picture.width, picture.height], [1200, 900]);
+  const inside = { width: 320, height: 200, rgb: Buffer.alloc(320 * 200 * 3) };
+  for (let y = 0; y < 200; ++y) {
+    for (let x = 0; x < 320; ++x) {
+      const from = (Math.floor((y + 0.5) * 4.5) * 1200 + Math.floor((x + 0.5) * 3.75)) * 3;
+      picture.rgb.copy(inside.rgb, (y * 320 + x) * 3, from, from + 3);
+    }
+  }
+  assert.equal(differences(inside, wait1), '', 'the card is not the title picture');
+
+  const iconFile = await fetch(new URL(icon.href, server.url));
+  assert.equal(iconFile.headers.get('content-type'), icon.type);
+  assert.match(await iconFile.text(), /<svg [^>]*viewBox/);
+
+  // Made for a published page, with details that need escaping: the
+  // addresses absolute, the words as they were; bad details fail, saying
+  // where.
+  const work = mkdtempSync(join(tmpdir(), 'intro-page-files-'));
+  try {
+    const details = join(work, 'production.txt');
+    writeFileSync(details, 'title=Tom & Jerry "<live>"\ngroup=O\'Neil\nyear=1994\n');
+    const out = join(work, 'index.html');
+    for (const address of ['https://archive.example/prods/42/', 'https://archive.example/prods/42/index.html?embed&x=1']) {
+      const made = pageFiles('html', join(root, 'hosts', 'web', 'page', 'index.html'), details, out, address);
+      assert.equal(made.status, 0, made.stderr);
+      const html = readFileSync(out, 'utf8');
+      const head = headOf(html);
+      assert.equal(head.meta['og:title'], 'Tom & Jerry "<live>"');
+      assert.equal(head.title, 'Tom & Jerry "<live>" by O\'Neil (1994)');
+      assert.equal(head.meta['og:image'], 'https://archive.example/prods/42/intro-card.png', address);
+      assert.equal(head.meta['og:url'], address);
+      assert.ok(!html.includes('<live>') && !html.includes('@@') && !html.includes('&x=1'), 'unescaped or unfilled');
+    }
+    for (const [text, url, reason] of [
+      ['title=A\ngroup=B\n', '', /^page_files: production: .*production\.txt: no year\n$/],
+      ['title=A\ngroup=B\nyear=1993\nauthor=C\n', '', /: line 4: not one of title, group, year/],
+      ['title=A\ngroup=B\nyear=1993\ndate=1994-01-01\n', '', /: date 1994-01-01 is not a YYYY-MM-DD of 1993/],
+      ['title=A\ngroup=B\nyear=1993\n', 'javascript:alert(1)', /^page_files: site URL: javascript:alert\(1\): not an http/],
+      ['title=A\ngroup=B\nyear=1993\n', 'https://x.example/"><script>', /: not an http:\/\/ or https:\/\/ address/],
+    ]) {
+      writeFileSync(details, text);
+      const failed = pageFiles('html', join(root, 'hosts', 'web', 'page', 'index.html'), details, out, ...(url ? [url] : []));
+      assert.equal(failed.status, 1, `${text} ${url}`);
+      assert.match(failed.stderr, reason);
+    }
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+});
+
+test('Download for DOS: a zip of INTRO.EXE and README.TXT, the same bytes every time, that plays in DOSBox', async (t) => {
+  const { page, errors } = await openPage(server.url);
+  const link = await page.$eval('#download', (a) => ({ text: a.textContent, href: a.href, download: a.hasAttribute('download') }));
+  assert.deepEqual([link.text, link.download], ['Download for DOS', true]);
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  const work = mkdtempSync(join(tmpdir(), 'intro-dos-zip-'));
+  try {
+    const zip = join(work, 'intro-dos.zip');
+    const served = await fetch(link.href);
+    assert.equal(served.headers.get('content-type'), 'application/zip');
+    writeFileSync(zip, Buffer.from(await served.arrayBuffer()));
+    // Listed in this order, dated as the production, its CRCs right.
+    const { date } = productionDetails();
+    const listing = execFileSync('zipinfo', ['-T', zip], { encoding: 'utf8' }).split('\n')
+      .filter((line) => /^-/.test(line)).map((line) => line.split(/\s+/).slice(-2));
+    const stamp = `${date.replace(/-/g, '')}.120000`;
+    assert.deepEqual(listing, [[stamp, 'INTRO.EXE'], [stamp, 'README.TXT']]);
+    execFileSync('unzip', ['-tq', zip]);
+    execFileSync('unzip', ['-q', zip, '-d', join(work, 'files')]);
+    const unzipped = (name) => readFileSync(join(work, 'files', name));
+    assert.ok(unzipped('README.TXT').equals(readFileSync(join(root, 'platform', 'emulated', 'README.TXT'))),
+      'README.TXT is not the emulated disk\'s');
+    // A DOS build of its own, as the DOS test makes one, gives the same
+    // INTRO.EXE (and the KEYWRAP.COM that plays it below).
+    const dosBuild = join(work, 'dos');
+    const built = spawnSync('sh', ['-c', 'cmake -S "$1" -B "$2" -G Ninja && cmake --build "$2"', 'dos',
+      join(root, 'platform', 'dos'), dosBuild], { encoding: 'utf8' });
+    assert.equal(built.status, 0, `the DOS build: ${built.stdout}${built.stderr}`);
+    assert.ok(unzipped('INTRO.EXE').equals(readFileSync(join(dosBuild, 'INTRO.EXE'))), 'INTRO.EXE is not the DOS build\'s');
+
+    // Made again from copies dated otherwise: the same bytes.
+    const again = join(work, 'again');
+    mkdirSync(again);
+    for (const name of ['INTRO.EXE', 'README.TXT']) {
+      copyFileSync(join(work, 'files', name), join(again, name));
+      utimesSync(join(again, name), new Date('2031-05-06T07:08:09Z'), new Date('2031-05-06T07:08:09Z'));
+    }
+    const made = pageFiles('zip', join(root, 'assets', 'production.txt'), join(again, 'intro-dos.zip'),
+      join(again, 'INTRO.EXE'), join(again, 'README.TXT'));
+    assert.equal(made.status, 0, made.stderr);
+    assert.ok(readFileSync(join(again, 'intro-dos.zip')).equals(readFileSync(zip)), 'the zip is made otherwise twice');
+
+    // The unzipped INTRO.EXE in DOSBox under KEYWRAP, as the DOS test runs
+    // it: the screen at both key waits as the emulated PC shows it, exit
+    // code 0.
+    if (spawnSync('sh', ['-c', 'command -v dosbox']).status !== 0) {
+      t.skip('dosbox is not installed');
+      return;
+    }
+    const drive = join(work, 'drive');
+    mkdirSync(drive);
+    copyFileSync(join(work, 'files', 'INTRO.EXE'), join(drive, 'INTRO.EXE'));
+    copyFileSync(join(dosBuild, 'KEYWRAP.COM'), join(drive, 'KEYWRAP.COM'));
+    const conf = join(work, 'dosbox.conf');
+    writeFileSync(conf, execFileSync('bash', ['-c', '. "$1"; dosbox_config false 10', 'conf',
+      join(root, 'tests', 'support', 'dosbox_config.sh')]));
+    mkdirSync(join(work, 'home'));
+    const run = spawnSync('timeout', ['300', 'dosbox', '-conf', conf, '-c', `mount c "${drive}"`, '-c', 'c:',
+      '-c', 'KEYWRAP INTRO.EXE > OUT.TXT', '-c', 'exit'], {
+      encoding: 'utf8',
+      env: { ...process.env, HOME: join(work, 'home'), SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
+    });
+    assert.equal(run.status, 0, `dosbox: ${run.stdout}${run.stderr}`);
+    assert.equal(readFileSync(join(drive, 'EXIT.TXT'), 'latin1').replace(/\s+$/, ''), '000 000');
+    for (const wait of ['1', '2']) {
+      assert.ok(readFileSync(join(drive, `W${wait}.VRM`)).equals(readFileSync(join(referenceDir, `wait${wait}`, 'vram.bin'))),
+        `the screen at wait ${wait} in DOSBox is not the emulated PC's`);
+    }
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+});
+
+// --- Phones.
+
+// The rows of the viewport no element shows anything in (text, the
+// screen, a button's face), as a share of its height.
+const emptyShare = (page) => page.evaluate(() => {
+  const covered = [];
+  for (const e of document.querySelectorAll('#app canvas, #app button, #app a, #app p, #app h1')) {
+    const box = e.getBoundingClientRect();
+    let seen = box.width >= 2 && box.height >= 2;
+    for (let at = e; seen && at !== null; at = at.parentElement) {
+      const style = getComputedStyle(at);
+      seen = style.visibility !== 'hidden' && style.opacity !== '0' && !at.hidden &&
+        !(style.overflow === 'hidden' && at.getBoundingClientRect().width <= 1);
+    }
+    if (!seen) continue;
+    covered.push([Math.max(0, box.top), Math.min(innerHeight, box.bottom)]);
+  }
+  covered.sort((a, b) => a[0] - b[0]);
+  let shown = 0;
+  let reached = 0;
+  for (const [top, bottom] of covered) {
+    if (bottom > reached) {
+      shown += bottom - Math.max(top, reached);
+      reached = bottom;
+    }
+  }
+  return 1 - shown / innerHeight;
+});
+
+test('a phone upright: the screen, the buttons and the production use its height; no key names on a touch screen', async () => {
+  for (const viewport of [
+    { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+    { width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+    { width: 412, height: 915, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+  ]) {
+    const where = `${viewport.width}x${viewport.height}`;
+    const { page, errors } = await openPage(server.url, viewport);
+    for (const state of ['wait1', 'ended']) {
+      await waitForState(page, state);
+      await page.screenshot({ path: join(shotsDir, `phone-${where}-${state}.png`) });
+      const empty = await emptyShare(page);
+      assert.ok(empty <= 0.25, `${where} at ${state}: ${(empty * 100).toFixed(1)} % of the height shows nothing`);
+      const keys = await page.evaluate(() => [...document.querySelectorAll('kbd, #hint')]
+        .filter((e) => e.getBoundingClientRect().width > 0).map((e) => e.textContent));
+      assert.deepEqual(keys, [], `${where}: keys shown on a touch screen`);
+      assert.doesNotMatch(await page.$eval('#status', (e) => e.textContent), /key|click/i, `${where}: the status`);
+      if (state === 'wait1') {
+        await page.touchscreen.tap(viewport.width / 2, 100);
+        await waitForState(page, 'wait2');
+        await new Promise((resolve) => setTimeout(resolve, 600));  // not a double tap
+        await page.touchscreen.tap(viewport.width / 2, 100);
+      }
+    }
+    assert.deepEqual(errors, [], where);
+    await page.close();
+  }
+});
+
+test('a phone\'s own keyboard at the DOS prompt: a tap brings it up, it types VER and INTRO', async () => {
+  // An Android phone as puppeteer's device list has it.
+  const phone = {
+    userAgent: 'Mozilla/5.0 (Linux; Android 11; Pixel 5) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+      'Chrome/99.0.4812.0 Mobile Safari/537.36',
+    viewport: { width: 393, height: 851, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false },
+  };
+  const page = await chromium.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.emulate(phone);
+  await page.goto(server.url);
+  await waitForState(page, 'wait1');
+  await page.touchscreen.tap(190, 100);
+  await waitForState(page, 'wait2');
+  await new Promise((resolve) => setTimeout(resolve, 600));  // not a double tap
+  await page.touchscreen.tap(190, 100);
+  await waitForState(page, 'ended');
+  await new Promise((resolve) => setTimeout(resolve, 600));
+  const prompt = await emulatedLines(page);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /Tap the screen to type/);
+
+  // The tap focuses the text field a phone shows its keyboard for, and
+  // types nothing itself.
+  await page.touchscreen.tap(190, 100);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the tap left the keyboard down');
+  await expectNoAxeViolations(page, 'the prompt with the phone\'s keyboard up');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.deepEqual(await emulatedLines(page), prompt, 'the tap typed something');
+
+  // A phone's keyboard types characters without naming their keys, and
+  // its Enter and Backspace either as keys without a position or as
+  // edits of the field.
+  const cdp = await page.createCDPSession();
+  const softKey = async (key, keyCode) => {
+    await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key, code: '', windowsVirtualKeyCode: keyCode });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code: '', windowsVirtualKeyCode: keyCode });
+  };
+  const edit = (inputType) => page.$eval('#typing', (e, type) => e.dispatchEvent(
+    new InputEvent('beforeinput', { inputType: type, bubbles: true, cancelable: true })), inputType);
+  for (const c of 'vex') await page.keyboard.sendCharacter(c);
+  await softKey('Backspace', 8);
+  await page.keyboard.sendCharacter('rq');
+  await edit('deleteContentBackward');
+  await softKey('Enter', 13);
+  let lines = [];
+  for (let i = 0; i < 50; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    lines = await emulatedLines(page);
+    if (lines.length > prompt.length + 2) break;
+  }
+  assert.equal(lines.at(prompt.length - 1), `${prompt.at(-1)}ver`, `the screen: ${lines}`);
+  assert.ok(lines.length > prompt.length + 1 && lines.at(-1) === prompt.at(-1), `VER wrote nothing: ${lines}`);
+  assert.equal(await page.$eval('#typing', (e) => e.value), '', 'the field keeps what was typed');
+  await page.screenshot({ path: join(shotsDir, 'phone-typed-ver.png') });
+
+  // A keyboard that composes words (suggestions over the keys) hands the
+  // word over at the end, once.
+  for (let i = 1; i <= 5; ++i) {
+    await cdp.send('Input.imeSetComposition', { text: 'intro'.slice(0, i), selectionStart: i, selectionEnd: i });
+  }
+  await cdp.send('Input.insertText', { text: 'intro' });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal((await emulatedLines(page)).at(-1), `${prompt.at(-1)}intro`, 'the composed word');
+  await edit('insertLineBreak');
+  await waitForState(page, 'wait1');
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'typing', 'the keyboard stays up over the picture');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('Lighthouse on the embed\'s poster: accessibility 100', async () => {
+  const { scores } = await lighthouseScores(`${server.url}?embed`);
+  assert.equal(scores.accessibility, 100);
 });

@@ -10,6 +10,8 @@
 need chromium chromium
 need emscripten emcc
 need nodejs node
+need nasm nasm
+need unzip unzip zipinfo
 [ -e /usr/share/nodejs/acorn ] || skip "acorn is not installed (Debian package node-acorn)"
 packages="$here/web"
 cmp -s "$packages/package-lock.json" "$packages/node_modules/.installed-lock.json" ||

@@ -42,15 +42,15 @@ CaptureHost::CaptureHost(const Options& options, results::OutputFile* ans, const
 
 bool CaptureHost::StartRecording() {
     if (!options_.gifPath.empty()) {
-        gif_ = std::make_unique<display::GifRecorder>();
+        gif_ = std::make_unique<recording::GifRecorder>();
         if (!gif_->Open(options_.gifPath, "--gif")) {
             gif_.reset();
             return false;
         }
     }
     if (!options_.videoPath.empty()) {
-        video_ = std::make_unique<display::VideoRecorder>();
-        if (!video_->Open(options_.videoPath, options_.video, "--video", stop_)) {
+        video_ = std::make_unique<recording::VideoRecorder>();
+        if (!video_->Open(options_.videoPath, options_.video, "--video")) {
             video_.reset();
             return false;
         }

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "hosts/capture/capture_options.h"
-#include "display/gif_recorder.h"
-#include "display/video_recorder.h"
-#include "hosts/common/output_file.h"
 #include "platform/emulated/host.h"
+#include "recording/gif_recorder.h"
+#include "recording/video_recorder.h"
+#include "results/output_file.h"
 
 namespace capture {
 
@@ -78,8 +78,8 @@ private:
     bool ok_ = true;
     bool stuck_ = false;
     uint64_t stuckAtNs_ = 0;
-    std::unique_ptr<display::GifRecorder> gif_;      // --gif, null without it
-    std::unique_ptr<display::VideoRecorder> video_;  // --video, null without it
+    std::unique_ptr<recording::GifRecorder> gif_;      // --gif, null without it
+    std::unique_ptr<recording::VideoRecorder> video_;  // --video, null without it
 };
 
 }  // namespace capture

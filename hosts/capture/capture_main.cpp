@@ -19,7 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/output_file.h"
+#include "results/messages.h"
+#include "results/output_file.h"
+#include "results/paths.h"
+#include "results/standard_output.h"
+#include "results/stop_flag.h"
+#include "hosts/common/option_scanner.h"
 #include "hosts/common/stop_signals.h"
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/host.h"
@@ -147,7 +152,8 @@ int Check(Run& run) {
     capture::Options& options = run.options;
     std::string error;
     if (!capture::ParseOptions(run.argc, run.argv, options, error)) {
-        return Fail(error);
+        if (stop::Received() == 0) cli::SayRefused("intro-capture", error);
+        return 2;
     }
     if (options.help || options.version) {
         if (options.help) {
@@ -155,7 +161,7 @@ int Check(Run& run) {
         } else {
             printf("intro-capture %s\n", INTRO_VERSION);
         }
-        return results::StandardOutputWritten() ? 0 : 1;
+        return results::FlushStandardOutput() ? 0 : 1;
     }
     if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, run.initialDac, error)) {
         return Fail("--initial-dac: " + error);
@@ -179,7 +185,7 @@ int Check(Run& run) {
     // An .mp4 is rewritten at its end (its index moves to the front), so it
     // needs a regular file, or a new one.
     struct stat videoTarget;
-    if (options.video.kind == display::VideoKind::Mp4 && !options.videoPath.empty() &&
+    if (options.video.kind == recording::VideoKind::Mp4 && !options.videoPath.empty() &&
         stat(options.videoPath.c_str(), &videoTarget) == 0 && !S_ISREG(videoTarget.st_mode)) {
         return FailFile("--video", options.videoPath,
                         "an .mp4 is rewritten at its end, so it needs a regular file; use mkv or webm here");

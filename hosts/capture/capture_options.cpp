@@ -1,13 +1,15 @@
 // Parsing of intro-capture's options and key lists.
 #include "hosts/capture/capture_options.h"
 
+#include <getopt.h>
 #include <stdlib.h>
 
 #include <algorithm>
 
 #include "credits/credits_pieces.h"
-#include "hosts/common/output_file.h"
+#include "hosts/common/option_scanner.h"
 #include "platform/emulated/keyboard.h"
+#include "results/messages.h"
 
 namespace capture {
 
@@ -46,9 +48,11 @@ const char kUsage[] =
     "  --video-format KIND      mkv, mp4 or webm, whatever the name (for a pipe)\n"
     "  --help                   display this help and exit\n"
     "  --version                output version information and exit\n"
-    "Options that take a value also accept it as --option=VALUE. A FILE of - is\n"
-    "standard output; a device or a pipe is written straight to; a file (or the\n"
-    "file a link names) is replaced only once its result is complete.\n"
+    "Options that take a value also accept it as --option=VALUE; an option may\n"
+    "be shortened while it stays unambiguous (--vers), and -- ends the options.\n"
+    "A FILE of - is standard output; a device or a pipe is written straight to;\n"
+    "a file (or the file a link names) is replaced only once its result is\n"
+    "complete.\n"
     "\n"
     "Exit status: the intro's own, of its last run (0 after a normal run, the DOS\n"
     "error number after a failed console operation, 255 after Ctrl-Break); 2 for\n"
@@ -188,144 +192,166 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
     return true;
 }
 
+namespace {
+
+// What an option does with its value (null for one that takes none): false,
+// with one line in `error`, for a value it cannot take. `name` is the
+// option's "--NAME", as messages give it.
+using Take = bool (*)(const std::string& name, const char* value, Options& options, std::string& error);
+
+template <bool Options::*kFlag>
+bool Set(const std::string&, const char*, Options& options, std::string&) {
+    options.*kFlag = true;
+    return true;
+}
+
+// A file name: given once, and not empty (an empty one would read as the
+// option left out).
+template <std::string Options::*kPath>
+bool TakePath(const std::string& name, const char* value, Options& options, std::string& error) {
+    std::string& path = options.*kPath;
+    if (!path.empty()) {
+        error = name + ": given twice";
+        return false;
+    }
+    path = value;
+    if (path.empty()) {
+        error = name + ": the file name is empty";
+        return false;
+    }
+    return true;
+}
+
+bool TakeKeys(const std::string&, const char* value, Options& options, std::string& error) {
+    if (options.keysGiven) {
+        error = "--keys: given twice";
+        return false;
+    }
+    options.keysGiven = true;
+    return ParseKeyList(value, options.keys, error);
+}
+
+bool TakeDump(const std::string&, const char* value, Options& options, std::string& error) {
+    const std::string v = value;
+    const size_t colon = v.find(':');
+    if (colon == std::string::npos || colon + 1 == v.size()) {
+        error = "--dump-at: expected WHEN:DIR, got " + Quoted(v);
+        return false;
+    }
+    DumpRequest dump{DumpWhen::AtTime, 0, v.substr(colon + 1)};
+    const std::string when = v.substr(0, colon);
+    if (when == "wait1") {
+        dump.when = DumpWhen::Wait1;
+    } else if (when == "wait2") {
+        dump.when = DumpWhen::Wait2;
+    } else if (when == "end") {
+        dump.when = DumpWhen::End;
+    } else if (!ParseUnsigned(when, 1000000000ull, dump.atMs)) {
+        error = "--dump-at: WHEN must be milliseconds, wait1, wait2 or end, got " + Quoted(when);
+        return false;
+    }
+    options.dumps.push_back(dump);
+    return true;
+}
+
+bool TakeVideoFormat(const std::string&, const char* value, Options& options, std::string& error) {
+    recording::VideoKind kind;
+    if (!recording::VideoKindNamed(value, kind)) {
+        error = std::string("--video-format: must be ") + recording::kVideoKindNames + ", got " + Quoted(value);
+        return false;
+    }
+    options.videoFormat = value;
+    return true;
+}
+
+bool TakeVideoSize(const std::string&, const char* value, Options& options, std::string& error) {
+    const std::string v = value;
+    const size_t x = v.find('x');
+    uint64_t width = 0, height = 0;
+    if (x == std::string::npos || !ParseUnsigned(v.substr(0, x), 65535, width) ||
+        !ParseUnsigned(v.substr(x + 1), 65535, height) ||
+        !recording::VideoSizeAllowed(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+        error = "--video-size: must be an even 4:3 WxH from " + std::to_string(recording::kVideoMinWidth) + "x" +
+                std::to_string(recording::kVideoMinWidth * 3 / 4) + " to " +
+                std::to_string(recording::kVideoMaxWidth) + "x" +
+                std::to_string(recording::kVideoMaxWidth * 3 / 4) + ", got " + Quoted(v);
+        return false;
+    }
+    options.videoSizeGiven = true;
+    options.video.width = static_cast<uint16_t>(width);
+    options.video.height = static_cast<uint16_t>(height);
+    return true;
+}
+
+bool TakeRows(const std::string&, const char* value, Options& options, std::string& error) {
+    const std::string v = value;
+    if (v != "25" && v != "50") {
+        error = "--rows: must be 25 or 50, got " + Quoted(v);
+        return false;
+    }
+    options.typeRowsGiven = true;
+    options.typeRows = static_cast<uint8_t>(v == "50" ? 50 : 25);
+    return true;
+}
+
+bool TakeFailConsole(const std::string&, const char* value, Options& options, std::string& error) {
+    uint64_t n;
+    if (!ParseUnsigned(value, 1000000, n) || n == 0) {
+        error = "--fail-console: N must be a number from 1, got " + Quoted(value);
+        return false;
+    }
+    options.failConsoleOp = static_cast<uint32_t>(n);
+    return true;
+}
+
+struct CaptureOption {
+    const char* name;  // without the "--"
+    bool takesValue;
+    Take take;
+};
+
+// Every option; --help alone has a short form, -h. The order is the one an
+// ambiguous abbreviation's message lists them in.
+const CaptureOption kOptions[] = {
+    {"help", false, Set<&Options::help>},
+    {"version", false, Set<&Options::version>},
+    {"realtime", false, Set<&Options::realtime>},
+    {"session", false, Set<&Options::session>},
+    {"keys", true, TakeKeys},
+    {"dump-at", true, TakeDump},
+    {"ans", true, TakePath<&Options::ansPath>},
+    {"trace", true, TakePath<&Options::tracePath>},
+    {"initial-dac", true, TakePath<&Options::initialDacPath>},
+    {"fail-console", true, TakeFailConsole},
+    {"sauce", false, Set<&Options::sauce>},
+    {"type", true, TakePath<&Options::typePath>},
+    {"rows", true, TakeRows},
+    {"gif", true, TakePath<&Options::gifPath>},
+    {"video", true, TakePath<&Options::videoPath>},
+    {"video-size", true, TakeVideoSize},
+    {"video-format", true, TakeVideoFormat},
+};
+constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+constexpr int kFirstVal = 256;  // past every character, so no short form is taken by mistake
+
+}  // namespace
+
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        // --option=VALUE is --option VALUE.
-        std::string attached;
-        bool hasAttached = false;
-        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            const size_t equals = arg.find('=');
-            attached = arg.substr(equals + 1);
-            arg.resize(equals);
-            hasAttached = true;
-        }
-        auto value = [&](std::string& out) {
-            if (hasAttached) {
-                hasAttached = false;
-                out = attached;
-                return true;
-            }
-            if (i + 1 >= argc) {
-                error = arg + ": missing value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        // A file name: given once, and not empty (an empty one would read as
-        // the option left out).
-        auto path = [&](std::string& out) {
-            if (!out.empty()) {
-                error = arg + ": given twice";
-                return false;
-            }
-            if (!value(out)) return false;
-            if (out.empty()) {
-                error = arg + ": the file name is empty";
-                return false;
-            }
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--realtime") {
-            options.realtime = true;
-        } else if (arg == "--session") {
-            options.session = true;
-        } else if (arg == "--keys") {
-            if (!value(v)) return false;
-            if (options.keysGiven) {
-                error = "--keys: given twice";
-                return false;
-            }
-            options.keysGiven = true;
-            if (!ParseKeyList(v, options.keys, error)) return false;
-        } else if (arg == "--dump-at") {
-            if (!value(v)) return false;
-            const size_t colon = v.find(':');
-            if (colon == std::string::npos || colon + 1 == v.size()) {
-                error = "--dump-at: expected WHEN:DIR, got " + Quoted(v);
-                return false;
-            }
-            DumpRequest dump{DumpWhen::AtTime, 0, v.substr(colon + 1)};
-            const std::string when = v.substr(0, colon);
-            if (when == "wait1") {
-                dump.when = DumpWhen::Wait1;
-            } else if (when == "wait2") {
-                dump.when = DumpWhen::Wait2;
-            } else if (when == "end") {
-                dump.when = DumpWhen::End;
-            } else if (!ParseUnsigned(when, 1000000000ull, dump.atMs)) {
-                error = "--dump-at: WHEN must be milliseconds, wait1, wait2 or end, got " + Quoted(when);
-                return false;
-            }
-            options.dumps.push_back(dump);
-        } else if (arg == "--ans") {
-            if (!path(options.ansPath)) return false;
-        } else if (arg == "--gif") {
-            if (!path(options.gifPath)) return false;
-        } else if (arg == "--video") {
-            if (!path(options.videoPath)) return false;
-        } else if (arg == "--video-format") {
-            if (!value(v)) return false;
-            display::VideoKind kind;
-            if (!display::VideoKindNamed(v, kind)) {
-                error = std::string("--video-format: must be ") + display::kVideoKindNames + ", got " + Quoted(v);
-                return false;
-            }
-            options.videoFormat = v;
-        } else if (arg == "--video-size") {
-            if (!value(v)) return false;
-            const size_t x = v.find('x');
-            uint64_t width = 0, height = 0;
-            if (x == std::string::npos || !ParseUnsigned(v.substr(0, x), 65535, width) ||
-                !ParseUnsigned(v.substr(x + 1), 65535, height) ||
-                !display::VideoSizeAllowed(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
-                error = "--video-size: must be an even 4:3 WxH from " + std::to_string(display::kVideoMinWidth) +
-                        "x" + std::to_string(display::kVideoMinWidth * 3 / 4) + " to " +
-                        std::to_string(display::kVideoMaxWidth) + "x" +
-                        std::to_string(display::kVideoMaxWidth * 3 / 4) + ", got " + Quoted(v);
-                return false;
-            }
-            options.videoSizeGiven = true;
-            options.video.width = static_cast<uint16_t>(width);
-            options.video.height = static_cast<uint16_t>(height);
-        } else if (arg == "--trace") {
-            if (!path(options.tracePath)) return false;
-        } else if (arg == "--initial-dac") {
-            if (!path(options.initialDacPath)) return false;
-        } else if (arg == "--sauce") {
-            options.sauce = true;
-        } else if (arg == "--type") {
-            if (!path(options.typePath)) return false;
-        } else if (arg == "--rows") {
-            if (!value(v)) return false;
-            if (v != "25" && v != "50") {
-                error = "--rows: must be 25 or 50, got " + Quoted(v);
-                return false;
-            }
-            options.typeRowsGiven = true;
-            options.typeRows = static_cast<uint8_t>(v == "50" ? 50 : 25);
-        } else if (arg == "--fail-console") {
-            if (!value(v)) return false;
-            uint64_t n;
-            if (!ParseUnsigned(v, 1000000, n) || n == 0) {
-                error = "--fail-console: N must be a number from 1, got " + Quoted(v);
-                return false;
-            }
-            options.failConsoleOp = static_cast<uint32_t>(n);
-        } else {
-            error = "unknown option " + Quoted(arg) + " (see --help)";
-            return false;
-        }
-        if (hasAttached) {
-            error = arg + ": takes no value";
-            return false;
-        }
+    option table[kOptionCount + 1] = {};
+    for (size_t i = 0; i < kOptionCount; ++i) {
+        table[i] = option{kOptions[i].name, kOptions[i].takesValue ? required_argument : no_argument, nullptr,
+                          i == 0 ? 'h' : kFirstVal + static_cast<int>(i)};
+    }
+    cli::OptionScanner scanner(argc, argv, "h", table);
+    int val = 0;
+    const char* value = nullptr;
+    while (scanner.Next(val, value)) {
+        const CaptureOption& taken = kOptions[val == 'h' ? 0 : static_cast<size_t>(val - kFirstVal)];
+        if (!taken.take(std::string("--") + taken.name, value, options, error)) return false;
+    }
+    if (!scanner.Error().empty()) {
+        error = scanner.Error();
+        return false;
     }
     // A recording at a person's pace: each screen held for a while at its
     // key wait before the space comes.
@@ -335,84 +361,111 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     return CheckCombination(options, error);
 }
 
-bool CheckCombination(Options& options, std::string& error) {
-    if (options.sauce && options.ansPath.empty()) {
-        error = "--sauce: needs --ans FILE";
-        return false;
-    }
+namespace {
+
+// Each check of the options taken together: false, with one line in
+// `error`, for a request that could never take effect.
+
+bool CheckSauce(Options& options, std::string& error) {
+    if (!options.sauce || !options.ansPath.empty()) return true;
+    error = "--sauce: needs --ans FILE";
+    return false;
+}
+
+bool CheckSession(Options& options, std::string& error) {
     const bool type = !options.typePath.empty();
-    if (options.session && (type || !options.keysGiven)) {
-        error = type ? "--session: --type runs no DOS session" : "--session: needs --keys to type at the DOS prompt";
-        return false;
-    }
-    if (options.typeRowsGiven && !type) {
-        error = "--rows: sets the --type screen; it needs --type FILE";
-        return false;
-    }
-    if (type) {
-        // --type never waits for a key, shows nothing over time and starts
-        // by setting a text mode, which loads the BIOS palette.
-        if (options.keysGiven) {
-            error = "--keys: --type waits for no key";
-            return false;
-        }
-        if (!options.gifPath.empty()) {
-            error = "--gif: --type shows one screen, not a run; use --dump-at end:DIR";
-            return false;
-        }
-        if (!options.videoPath.empty()) {
-            error = "--video: --type shows one screen, not a run; use --dump-at end:DIR";
-            return false;
-        }
-        if (!options.initialDacPath.empty()) {
-            error = "--initial-dac: --type starts with a text mode set, which loads the BIOS colours";
-            return false;
-        }
-        for (const DumpRequest& dump : options.dumps) {
-            if (dump.when != DumpWhen::End) {
-                error = "--dump-at: --type has no key waits and no pauses; only end:DIR is reached";
-                return false;
-            }
-        }
-    } else if (options.failConsoleOp > kIntroConsoleOps) {
+    if (!options.session || (!type && options.keysGiven)) return true;
+    error = type ? "--session: --type runs no DOS session" : "--session: needs --keys to type at the DOS prompt";
+    return false;
+}
+
+bool CheckRows(Options& options, std::string& error) {
+    if (!options.typeRowsGiven || !options.typePath.empty()) return true;
+    error = "--rows: sets the --type screen; it needs --type FILE";
+    return false;
+}
+
+// --type never waits for a key, shows nothing over time and starts by
+// setting a text mode, which loads the BIOS palette. The intro, for its
+// part, makes a known number of console stream operations.
+bool CheckTypeRun(Options& options, std::string& error) {
+    if (options.typePath.empty()) {
+        if (options.failConsoleOp <= kIntroConsoleOps) return true;
         error = "--fail-console: the intro makes " + std::to_string(kIntroConsoleOps) +
                 " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
                 " never comes";
         return false;
     }
-    if (options.videoPath.empty() && (options.videoSizeGiven || !options.videoFormat.empty())) {
+    if (options.keysGiven) {
+        error = "--keys: --type waits for no key";
+    } else if (!options.gifPath.empty()) {
+        error = "--gif: --type shows one screen, not a run; use --dump-at end:DIR";
+    } else if (!options.videoPath.empty()) {
+        error = "--video: --type shows one screen, not a run; use --dump-at end:DIR";
+    } else if (!options.initialDacPath.empty()) {
+        error = "--initial-dac: --type starts with a text mode set, which loads the BIOS colours";
+    } else {
+        for (const DumpRequest& dump : options.dumps) {
+            if (dump.when != DumpWhen::End) {
+                error = "--dump-at: --type has no key waits and no pauses; only end:DIR is reached";
+                break;
+            }
+        }
+    }
+    return error.empty();
+}
+
+// The video's kind, from --video-format or the name, and whether this
+// build and that output can make it.
+bool CheckVideo(Options& options, std::string& error) {
+    if (options.videoPath.empty()) {
+        if (!options.videoSizeGiven && options.videoFormat.empty()) return true;
         error = std::string(options.videoSizeGiven ? "--video-size" : "--video-format") + ": needs --video FILE";
         return false;
     }
-    if (!options.videoPath.empty()) {
-        const std::string& path = options.videoPath;
-        if (!options.videoFormat.empty()) {
-            display::VideoKindNamed(options.videoFormat, options.video.kind);
-        } else if (path == "-") {
-            error = "--video: standard output needs --video-format mkv or webm";
-            return false;
-        } else if (!display::VideoKindOfPath(path, options.video.kind)) {
-            error = "--video: " + results::Printable(path) +
-                    ": no kind of video by that name; name it .mkv, .mp4 or .webm, or give --video-format";
-            return false;
-        }
-        if (options.video.kind == display::VideoKind::Mp4 && path == "-") {
-            error = "--video: an .mp4 is rewritten at its end to play while it downloads, so it cannot go to "
-                    "standard output; use mkv or webm";
-            return false;
-        }
-        if (!display::VideoAvailable()) {
-            error = "--video: this build has no video recording (it was built without FFmpeg's libraries)";
-            return false;
-        }
+    const std::string& path = options.videoPath;
+    if (!options.videoFormat.empty()) {
+        recording::VideoKindNamed(options.videoFormat, options.video.kind);
+    } else if (path == "-") {
+        error = "--video: standard output needs --video-format mkv or webm";
+        return false;
+    } else if (!recording::VideoKindOfPath(path, options.video.kind)) {
+        error = "--video: " + results::Printable(path) +
+                ": no kind of video by that name; name it .mkv, .mp4 or .webm, or give --video-format";
+        return false;
     }
+    if (options.video.kind == recording::VideoKind::Mp4 && path == "-") {
+        error = "--video: an .mp4 is rewritten at its end to play while it downloads, so it cannot go to "
+                "standard output; use mkv or webm";
+        return false;
+    }
+    if (!recording::VideoAvailable()) {
+        error = "--video: this build has no video recording (it was built without FFmpeg's libraries)";
+        return false;
+    }
+    return true;
+}
+
+bool CheckStandardOutput(Options& options, std::string& error) {
     int toStandardOutput = 0;
     for (const std::string* path : {&options.ansPath, &options.tracePath, &options.gifPath, &options.videoPath}) {
         toStandardOutput += *path == "-";
     }
-    if (toStandardOutput > 1) {
-        error = "-: only one of --ans, --trace, --gif and --video can go to standard output";
-        return false;
+    if (toStandardOutput <= 1) return true;
+    error = "-: only one of --ans, --trace, --gif and --video can go to standard output";
+    return false;
+}
+
+// In the order their messages take precedence.
+bool (*const kChecks[])(Options&, std::string&) = {
+    CheckSauce, CheckSession, CheckRows, CheckTypeRun, CheckVideo, CheckStandardOutput,
+};
+
+}  // namespace
+
+bool CheckCombination(Options& options, std::string& error) {
+    for (const auto check : kChecks) {
+        if (!check(options, error)) return false;
     }
     return true;
 }

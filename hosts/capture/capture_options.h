@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/video_recorder.h"
+#include "recording/video_recorder.h"
 
 namespace capture {
 
@@ -46,7 +46,7 @@ struct Options {
     std::string videoFormat;     // --video-format: the kind, when not the name's
     bool videoSizeGiven = false;
     // The kind (from --video-format or the name) and the size, once checked.
-    display::VideoSettings video;
+    recording::VideoSettings video;
     // Without --keys: how long a key wait shows its screen before the
     // space is typed (0: at once; kGifKeyHoldMs when recording a GIF or a
     // video).

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "display/png_file.h"
 #include "display/render.h"
-#include "hosts/common/output_file.h"
+#include "recording/png_file.h"
+#include "results/output_file.h"
+#include "results/paths.h"
+#include "results/stop_flag.h"
 
 namespace capture {
 namespace {
@@ -72,16 +74,17 @@ bool MakeDumpFolder(const std::string& directory, std::vector<std::string>& made
 bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& directory) {
     const std::string folder = WithoutTrailingSlashes(directory);
     results::OutputFile files[4];
-    // One dump, one message: the first of its files that failed, and why.
+    std::string pngFailure;  // the picture's encoder's own, not a file's
+    // One dump, one message: the first of its files that failed, and why,
+    // or else why the picture could not be encoded.
     auto reportFirstFailure = [&](int upTo) {
         for (int i = 0; i < upTo; ++i) {
             if (files[i].Error() != 0) {
-                if (!results::OutputsStopped()) {
-                    results::ReportOutputFailure(kDumpLabel, folder + "/" + kDumpFiles[i], strerror(files[i].Error()));
-                }
+                if (!results::OutputsStopped()) files[i].ReportFailure(strerror(files[i].Error()));
                 return false;
             }
         }
+        if (!pngFailure.empty() && !results::OutputsStopped()) files[2].ReportFailure(pngFailure.c_str());
         return false;
     };
     for (int i = 0; i < 4; ++i) {
@@ -100,7 +103,8 @@ bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& di
     static display::Image image;  // 860 KB: not on the stack
     display::RenderScreen(machine, nowNs, image);
     FILE* png = files[2].Stream();
-    bool ok = png != nullptr && display::EncodePng(png, image, image.width, image.height);
+    bool ok = png != nullptr && recording::EncodePng(png, image, image.width, image.height, pngFailure);
+    if (png == nullptr) pngFailure = "cannot make a stream of the file";
 
     char state[256];
     const uint64_t micros = nowNs / 1000;

@@ -1,23 +1,33 @@
-// The players' command line through getopt_long, which gives the GNU forms
-// for free: unambiguous abbreviations, "--" to end the options, and its own
-// messages for unknown options.
+// The players' command line through the one option scanner every program
+// shares, so the GNU forms (unambiguous abbreviations, "--" to end the
+// options, --option=VALUE) and the messages are intro-capture's too.
 #include "hosts/common/player_options.h"
 
 #include <getopt.h>
 #include <stdio.h>
 
-#include "hosts/common/output_file.h"
+#include <string>
+
+#include "hosts/common/option_scanner.h"
 #include "intro_version.h"
+#include "results/standard_output.h"
 
 namespace player {
 
-Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
+const char kPromptHelp[] =
+    "Press any key at the title picture and again at the credits screen.\n"
+    "Back at the DOS prompt after it, type INTRO and Enter to play again, or\n"
+    "COMMAND.COM's own commands (DIR, CD, TYPE README.TXT, DATE, ...); EXIT\n"
+    "leaves. Backspace, Esc and F3 edit the line as in DOS; no other key ends\n"
+    "anything there.\n";
+
+Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options,
                         int& exitCode) {
     static const option kNone[] = {{nullptr, 0, nullptr, 0}};
     return ReadCommandLine(argc, argv, program, usage, options, exitCode, OwnOptions{kNone, nullptr, nullptr});
 }
 
-Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
+Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options,
                         int& exitCode, const OwnOptions& own) {
     enum { kHelp = 1, kVersion, kExit };
     option kLong[4 + kMaxOwnOptions] = {
@@ -26,43 +36,35 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const char* 
         {"exit", no_argument, nullptr, kExit},
     };
     for (int i = 0; i < kMaxOwnOptions && own.options[i].name != nullptr; ++i) kLong[3 + i] = own.options[i];
-    optind = 0;  // glibc: a full fresh scan, also for a second call in one process
-    opterr = 1;
-    auto bad = [&] {
-        fprintf(stderr, "Try '%s --help' for more information.\n", program);
-        exitCode = 2;
-        return Request::Exit;
-    };
-    for (;;) {
-        // A leading ':' would change the messages; '+' stops at the first
-        // argument that is no option, which is then reported below.
-        const int got = getopt_long(argc, argv, "+", kLong, nullptr);
-        if (got == -1) break;
+    cli::OptionScanner scanner(argc, argv, "", kLong);
+    std::string error;
+    int got = 0;
+    const char* value = nullptr;
+    while (error.empty() && scanner.Next(got, value)) {
         switch (got) {
             case kHelp:
-                fputs(usage, stdout);
-                exitCode = results::StandardOutputWritten() ? 0 : 1;
+                fputs(usage.before, stdout);
+                fputs(kPromptHelp, stdout);
+                fputs(usage.after, stdout);
+                exitCode = results::FlushStandardOutput() ? 0 : 1;
                 return Request::Exit;
             case kVersion:
                 printf("%s %s\n", program, INTRO_VERSION);
-                exitCode = results::StandardOutputWritten() ? 0 : 1;
+                exitCode = results::FlushStandardOutput() ? 0 : 1;
                 return Request::Exit;
             case kExit:
                 options.exitAtEnd = true;
                 break;
             default:
-                if (got >= kOwnOptionBase && own.take != nullptr) {
-                    if (!own.take(got, optarg, own.context)) return bad();
-                    break;
-                }
-                return bad();  // getopt_long has named the option
+                own.take(got, value, own.context, error);
+                break;
         }
     }
-    if (optind < argc) {
-        fprintf(stderr, "%s: unexpected argument '%s'\n", program, argv[optind]);
-        return bad();
-    }
-    return Request::Play;
+    if (error.empty()) error = scanner.Error();
+    if (error.empty()) return Request::Play;
+    cli::SayRefused(program, error);
+    exitCode = 2;
+    return Request::Exit;
 }
 
 }  // namespace player

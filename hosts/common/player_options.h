@@ -5,6 +5,8 @@
 // emulators' option of that name does).
 #pragma once
 
+#include <string>
+
 struct option;
 
 namespace player {
@@ -16,25 +18,39 @@ struct Options {
 // What the command line asks for.
 enum class Request { Play, Exit };
 
+// The paragraph of --help on what the keys do at the title picture, the
+// credits screen and the DOS prompt: the same in every player.
+extern const char kPromptHelp[];
+
+// A player's --help: `before` (the usage line, what the program does and
+// its options, then a blank line), the prompt's paragraph, and `after`
+// (the player's own keys, which go on that paragraph, and its exit status).
+struct Usage {
+    const char* before;
+    const char* after;
+};
+
 // Reads argv. Request::Exit comes with the process's exit code in
 // `exitCode`: 0 once --help (`usage`, on standard output) or --version has
 // been printed, 1 when standard output could not take it, 2 after a bad
-// option or argument (said on standard error with a pointer to --help).
-Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
+// option or argument (said on standard error in one line, with a pointer
+// to --help).
+Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options,
                         int& exitCode);
 
 // A program's own options beside the common ones: getopt_long entries
 // (ended by a zeroed one, at most kMaxOwnOptions) whose `val` is at least
 // kOwnOptionBase, each handed to `take` with its argument (null for none).
-// `take` returns false for a bad argument, having said so on stderr.
+// `take` refuses a bad argument by filling `error` with one line,
+// "--OPTION: what is wrong", which is said with the program's name.
 constexpr int kOwnOptionBase = 256;
 constexpr int kMaxOwnOptions = 8;
 struct OwnOptions {
     const option* options;
-    bool (*take)(int val, const char* argument, void* context);
+    void (*take)(int val, const char* argument, void* context, std::string& error);
     void* context;
 };
-Request ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options& options,
+Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options,
                         int& exitCode, const OwnOptions& own);
 
 }  // namespace player

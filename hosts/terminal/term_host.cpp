@@ -119,11 +119,24 @@ bool TermHost::Open(const pc::Machine& machine, const Settings& settings) {
     }
     QuerySize();
     if (columns_ < kMinColumns || rows_ < kMinRows) {
+        // The size, and how to get one that large: a terminal started at
+        // it, or this one resized (xterm's window operations, which resize
+        // uses, are off by default, so that often cannot be done).
+        const unsigned columns = kMinColumns, rows = kMinRows;
         fprintf(stderr,
-                "intro-term: the terminal is %ux%u characters; the presentation needs at least %ux%u (its "
-                "credits screen is %u columns by %u rows)\n",
-                unsigned{columns_}, unsigned{rows_}, unsigned{kMinColumns}, unsigned{kMinRows}, unsigned{kMinColumns},
-                unsigned{kMinRows});
+                "intro-term: the terminal is %ux%u characters; the presentation needs %ux%u\n"
+                "(or more: its credits screen is %u columns by %u rows). A terminal that large:\n"
+                "  xterm -geometry %ux%u -e intro-term    starts one\n"
+                "  resize -s %u %u                        resizes this one, where it allows it\n",
+                unsigned{columns_}, unsigned{rows_}, columns, rows, columns, rows, columns, rows, rows, columns);
+        const char* tmux = getenv("TMUX");
+        if (tmux != nullptr && tmux[0] != 0) {
+            // tmux's status line takes a row of the terminal it runs in.
+            fprintf(stderr,
+                    "In tmux its status line takes a row: the terminal around it needs %ux%u\n"
+                    "(xterm -geometry %ux%u -e tmux), or turn it off with: tmux set status off\n",
+                    columns, rows + 1, columns, rows + 1);
+        }
         return false;
     }
     if (!tty::Own()) return false;

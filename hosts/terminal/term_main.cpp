@@ -9,9 +9,13 @@
 #include <getopt.h>
 #include <stdio.h>
 
+#include <string>
+
 #include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/dos_shell.h"
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/terminal/term_host.h"
 #include "intro/intro.h"
 
@@ -19,12 +23,13 @@ namespace {
 
 pc::Machine machine;  // the emulated PC, static like the PC itself
 
-const char kUsage[] =
+const player::Usage kUsage = {
     "Usage: intro-term [OPTION]...\n"
     "Play the VGA title-and-credits presentation in this terminal, on an\n"
     "emulated PC: from the DOS prompt it is started at, through the title\n"
     "picture and the credits screen, back to the prompt. The terminal must be\n"
-    "at least 80x50 characters.\n"
+    "at least 80x50 characters: xterm -geometry 80x50 -e intro-term starts one;\n"
+    "inside tmux the terminal needs 51 rows, one being tmux's status line.\n"
     "\n"
     "The title picture is shown as an image where the terminal takes the kitty\n"
     "graphics protocol, sixel or iTerm2 inline images, else as block symbols;\n"
@@ -41,16 +46,15 @@ const char kUsage[] =
     "                       staying at the DOS prompt\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n"
-    "\n"
-    "Press any key at the title picture and again at the credits screen.\n"
-    "Back at the DOS prompt after it, type INTRO and Enter to play again, or\n"
-    "DIR, TYPE README.TXT, CLS or VER; EXIT leaves. Backspace, Esc and F3 edit\n"
-    "the line as in DOS; no other key ends anything there.\n"    "Ctrl-C is the PC's Ctrl-Break (^C at the prompt). The terminal is given\n"
+    "\n",
+    // The prompt's paragraph comes here; the terminal's keys go on it.
+    "Ctrl-C is the PC's Ctrl-Break (^C at the prompt). The terminal is given\n"
     "back as it was.\n"
     "\n"
     "Exit status: the last run's own (0 after a normal run, 255 after Ctrl-C\n"
     "at a key wait or SIGINT, SIGTERM or SIGHUP); 1 when standard input\n"
-    "and output are not a large enough terminal, 2 for a bad option.\n";
+    "and output are not a large enough terminal, 2 for a bad option.\n",
+};
 
 enum { kGraphics = player::kOwnOptionBase, kColors, kPixels };
 const option kOwnOptions[] = {
@@ -60,24 +64,22 @@ const option kOwnOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-bool TakeOption(int val, const char* argument, void* context) {
+void TakeOption(int val, const char* argument, void* context, std::string& error) {
     term::TermHost::Settings& settings = *static_cast<term::TermHost::Settings*>(context);
     switch (val) {
         case kGraphics:
             settings.graphicsGiven = term::GraphicsFromName(argument, settings.graphics);
             if (!settings.graphicsGiven) {
-                fprintf(stderr, "intro-term: --graphics takes kitty, sixel, iterm or symbols, not '%s'\n", argument);
+                error = std::string("--graphics: takes kitty, sixel, iterm or symbols, not '") + argument + "'";
             }
-            return settings.graphicsGiven;
+            break;
         case kColors:
             settings.depthGiven = term::DepthFromName(argument, settings.depth);
-            if (!settings.depthGiven) {
-                fprintf(stderr, "intro-term: --colors takes full, 256 or 16, not '%s'\n", argument);
-            }
-            return settings.depthGiven;
+            if (!settings.depthGiven) error = std::string("--colors: takes full, 256 or 16, not '") + argument + "'";
+            break;
         default:
             settings.pixels = true;
-            return true;
+            break;
     }
 }
 
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     pc::BootToCommandLine(machine);
+    // The PC's battery-backed clock: this computer's local time.
+    if (player::LocalTime t; player::ReadLocalTime(t)) {
+        const pc::DosDateTime moment{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};
+        pc::SetDosClock(machine, moment, 0);
+    }
     term::TermHost host;
     if (!host.Open(machine, settings)) {
         return 1;

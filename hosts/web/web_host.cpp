@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "hosts/web/key_words.h"
+#include "hosts/web/poster.h"
 #include "hosts/web/web_imports.h"
 
 namespace web {
@@ -23,13 +24,31 @@ uint64_t RealNs() { return static_cast<uint64_t>(web_real_ms() * 1e6); }
 
 double RealMs(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
+// The scan-out as the canvas takes it, opaque.
+void ToRgba() {
+    const uint32_t pixels = uint32_t{image.width} * image.height;
+    for (uint32_t i = 0; i < pixels; ++i) {
+        rgba[4 * i] = image.rgb[3 * i];
+        rgba[4 * i + 1] = image.rgb[3 * i + 1];
+        rgba[4 * i + 2] = image.rgb[3 * i + 2];
+        rgba[4 * i + 3] = 0xFF;
+    }
+}
+
 }  // namespace
+
+const uint8_t* PosterRgba() {
+    PosterImage(image);
+    ToRgba();
+    return rgba;
+}
 
 void WebHost::Begin(const pc::Machine& machine) {
     // Drawn at once rather than in a frame of its own: the browser paints
     // it in the next frame all the same, and the page shows sooner.
     clock_.Start(RealNs());
     keyWait_ = reportedKeyWait_ = 0;
+    restart_ = false;
     Present(machine, 0);
     web_next_frame();
     FramePainted();
@@ -37,7 +56,9 @@ void WebHost::Begin(const pc::Machine& machine) {
 
 void WebHost::TakeInput(pc::Machine& machine) {
     for (int32_t input = web_take_input(); input >= 0; input = web_take_input()) {
-        if (input == kCtrlBreak) {
+        if (input == kRestart) {
+            restart_ = true;
+        } else if (input == kCtrlBreak) {
             pc::PressCtrlBreak(machine);
         } else if (input > 0 && input <= 0xFFFF) {
             pc::PushKey(machine, static_cast<uint16_t>(input));  // a full buffer drops it, as the BIOS does
@@ -48,13 +69,7 @@ void WebHost::TakeInput(pc::Machine& machine) {
 void WebHost::Present(const pc::Machine& machine, uint64_t displayNs) {
     const display::Look look = display::LookAt(machine, displayNs);
     display::RenderScreen(machine, displayNs, image);
-    const uint32_t pixels = uint32_t{image.width} * image.height;
-    for (uint32_t i = 0; i < pixels; ++i) {
-        rgba[4 * i] = image.rgb[3 * i];
-        rgba[4 * i + 1] = image.rgb[3 * i + 1];
-        rgba[4 * i + 2] = image.rgb[3 * i + 2];
-        rgba[4 * i + 3] = 0xFF;
-    }
+    ToRgba();
     uint8_t scaleX = 1, scaleY = 1;
     display::AspectFactors(image.width, image.height, scaleX, scaleY);
     web_present(rgba, image.width, image.height, scaleX, scaleY);
@@ -75,6 +90,7 @@ bool WebHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
     bool held = false;
     for (;;) {
         TakeInput(machine);
+        if (restart_) return false;
         const uint64_t real = RealNs();
         const bool coloursShown = memcmp(shownDac_, machine.dac.entries, sizeof shownDac_) == 0;
         if (clock_.WaitOver(deadlineNs, real, coloursShown, held)) {
@@ -114,6 +130,7 @@ bool WebHost::AwaitKey(pc::Machine& machine) {
     }
     for (;;) {
         TakeInput(machine);
+        if (restart_) return false;
         if (pc::KeyOrBreakPending(machine)) {
             clock_.KeyArrived(RealNs());
             return true;

@@ -3,7 +3,8 @@
 // the current time and drawn if anything visible changed. It plays the DOS
 // session as the window does (the command typed, the program, the prompt
 // it returns to and the commands typed there), and tells the page when
-// the program waits for a key and when a run has ended.
+// the program waits for a key and when a run has ended. The page's Restart
+// abandons whatever runs, so that the PC starts over.
 #pragma once
 
 #include <stdint.h>
@@ -15,6 +16,15 @@
 #include "hosts/web/page_clock.h"
 
 namespace web {
+
+// The page's request to start the PC over, among the keyboard words and
+// Ctrl-Break (key_words.h) in its input.
+constexpr int32_t kRestart = 0x20000;
+
+// The poster the page shows before the PC starts: the title picture at
+// full brightness as 320x200 RGBA pixels, in the host's frame buffer
+// (which the first picture drawn overwrites).
+const uint8_t* PosterRgba();
 
 class WebHost final : public pc::Host {
 public:
@@ -43,6 +53,7 @@ private:
     uint32_t keyWait_ = 0;                  // ordinal of the key wait under way
     uint32_t reportedKeyWait_ = 0;
     bool runEndReported_ = false;           // the page knows the last run has ended
+    bool restart_ = false;                  // abandon everything until Begin
 };
 
 }  // namespace web

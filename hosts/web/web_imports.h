@@ -20,7 +20,7 @@ void web_next_frame(void);
 void web_await_input(double wakeAtMs);
 
 // The next input, or -1 when none is waiting: a PC keyboard word
-// (1-FFFFh) or web::kCtrlBreak.
+// (1-FFFFh), web::kCtrlBreak or web::kRestart.
 int32_t web_take_input(void);
 
 // Shows `width` x `height` pixels of RGBA; `scaleX` and `scaleY` are the

@@ -7,9 +7,11 @@
 #include <signal.h>
 
 #include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/dos_shell.h"
 #include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
 #include "hosts/common/stop_signals.h"
+#include "hosts/common/wall_clock.h"
 #include "hosts/window/window_host.h"
 #include "intro/intro.h"
 
@@ -23,7 +25,7 @@ pc::Machine machine;  // the emulated PC, static like the PC itself
 // it ends the same way instead of killing the process.
 void HangUpAsTerminate(int) { raise(SIGTERM); }
 
-const char kUsage[] =
+const player::Usage kUsage = {
     "Usage: intro [OPTION]...\n"
     "Play the VGA title-and-credits presentation in a desktop window, on an\n"
     "emulated PC: from the DOS prompt it is started at, through the title\n"
@@ -33,18 +35,16 @@ const char kUsage[] =
     "                 at the DOS prompt\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
-    "\n"
-    "Press any key at the title picture and again at the credits screen.\n"
-    "Back at the DOS prompt after it, type INTRO and Enter to play again, or\n"
-    "DIR, TYPE README.TXT, CLS or VER; EXIT leaves. Backspace, Esc and F3 edit\n"
-    "the line as in DOS; no other key ends anything there.\n"
+    "\n",
+    // The prompt's paragraph comes here; the window's keys go on it.
     "Alt+Enter or F11 toggles fullscreen. Ctrl+F5 saves the screen as a 4:3 PNG\n"
     "in the current directory and prints its path. Ctrl+Pause or\n"
     "Ctrl+ScrollLock is the PC's Ctrl-Break.\n"
     "\n"
     "Exit status: the last run's own (0 after a normal run, 255 after\n"
     "Ctrl-Break at a key wait or when the window is closed during a run);\n"
-    "1 when no window can be opened, 2 for a bad option.\n";
+    "1 when no window can be opened, 2 for a bad option.\n",
+};
 
 }  // namespace
 
@@ -55,6 +55,11 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     pc::BootToCommandLine(machine);
+    // The PC's battery-backed clock: this computer's local time.
+    if (player::LocalTime t; player::ReadLocalTime(t)) {
+        const pc::DosDateTime moment{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};
+        pc::SetDosClock(machine, moment, 0);
+    }
     window::WindowHost host;
     if (!host.Open(machine)) {
         return 1;

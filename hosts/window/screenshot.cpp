@@ -10,7 +10,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "display/png_file.h"
+#include "recording/png_file.h"
+#include "results/messages.h"
 
 namespace window {
 
@@ -18,6 +19,12 @@ namespace {
 
 // Enough for any burst of shots within one second.
 constexpr unsigned kMaxAttempts = 1000;
+
+constexpr const char* kLabel = "screenshot";
+
+void ReportFailure(const std::string& path, const std::string& reason) {
+    results::ReportOutputFailure(kLabel, path, reason.c_str());
+}
 
 }  // namespace
 
@@ -43,27 +50,28 @@ std::string SaveScreenshot(const display::Image& image, const std::string& direc
         path = directory + "/" + ScreenshotName(local, attempt);
         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
-            fprintf(stderr, "intro: cannot save a screenshot as %s: %s\n", path.c_str(), strerror(errno));
+            ReportFailure(path, strerror(errno));
             return "";
         }
     }
     if (fd < 0) {
-        fprintf(stderr, "intro: cannot save a screenshot in %s: %u shots this second already\n", directory.c_str(),
-                kMaxAttempts);
+        ReportFailure(directory, std::to_string(kMaxAttempts) + " shots this second already");
         return "";
     }
     FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
-        fprintf(stderr, "intro: cannot save a screenshot as %s: %s\n", path.c_str(), strerror(errno));
+        ReportFailure(path, strerror(errno));
         close(fd);
         unlink(path.c_str());
         return "";
     }
     uint32_t width = 0, height = 0;
     ScreenshotSize(image.width, image.height, width, height);
-    bool written = EncodePng(file, image, width, height);
+    std::string reason;
+    bool written = recording::EncodePng(file, image, width, height, reason);
+    if (!written) ReportFailure(path, reason);
     if (fclose(file) != 0 && written) {
-        fprintf(stderr, "intro: cannot save a screenshot as %s: %s\n", path.c_str(), strerror(errno));
+        ReportFailure(path, strerror(errno));
         written = false;
     }
     if (!written) {
@@ -79,7 +87,7 @@ void SaveScreenshotHere(const display::Image& image) {
     localtime_r(&now, &local);
     char* here = getcwd(nullptr, 0);
     if (here == nullptr) {
-        fprintf(stderr, "intro: cannot save a screenshot: the current directory is gone (%s)\n", strerror(errno));
+        ReportFailure(".", std::string("the current directory is gone (") + strerror(errno) + ")");
         return;
     }
     const std::string path = SaveScreenshot(image, here, local);

@@ -212,6 +212,7 @@ void Execute(AnsiConsole& console, TextScreen& screen, uint8_t final) {
             }
             screen.cursorColumn = 0;
             screen.cursorRow = 0;
+            ++console.clears;
         }
         break;
     case 'K':
@@ -320,6 +321,7 @@ void AnsiReset(AnsiConsole& console) {
     console.savedColumn = 0;
     console.savedRow = 0;
     console.scrolls = 0;
+    console.clears = 0;
 }
 
 void AnsiPut(AnsiConsole& console, TextScreen& screen, uint8_t byte) {

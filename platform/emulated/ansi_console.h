@@ -101,6 +101,8 @@ struct AnsiConsole {
     uint8_t savedRow;
     uint16_t scrolls;     // rows scrolled up so far (wrapping), for a
                           // display that must move its own pixels along
+    uint16_t clears;      // screens cleared by ESC [ 2 J so far (wrapping),
+                          // for a display that must clear its own pixels
 };
 
 // Power-on state: nothing pending, light grey on black, line wrap on, saved

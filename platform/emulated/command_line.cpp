@@ -69,52 +69,26 @@ void CopyTemplate(Machine& machine, CommandLine& line, uint8_t count) {
     }
 }
 
-// The word from `at` up to the next blank.
-struct Span {
-    const uint8_t* text;
-    uint8_t length;
+// A character that ends the name of a built-in command: DOS's delimiters
+// and the characters that begin a switch or a path.
+bool EndsName(uint8_t c) { return IsBlank(c) || (c != 0 && strchr("./\\+=;,\"[]<>|", c) != nullptr); }
+
+// A character that ends a program's name.
+bool EndsProgram(uint8_t c) { return IsBlank(c) || (c != 0 && strchr("/+=;,<>|", c) != nullptr); }
+
+bool IsLetter(uint8_t c) { return (Upper(c) >= 'A' && Upper(c) <= 'Z'); }
+
+struct BuiltIn {
+    const char* name;
+    Command command;
 };
 
-Span NextWord(const uint8_t* text, uint8_t length, uint8_t& at) {
-    while (at < length && IsBlank(text[at])) ++at;
-    const uint8_t start = at;
-    while (at < length && !IsBlank(text[at])) ++at;
-    return Span{text + start, static_cast<uint8_t>(at - start)};
-}
-
-bool Is(Span word, const char* name) {
-    const size_t length = strlen(name);
-    if (word.length != length) return false;
-    for (uint8_t i = 0; i < word.length; ++i) {
-        if (Upper(word.text[i]) != static_cast<uint8_t>(name[i])) return false;
-    }
-    return true;
-}
-
-bool StartsWith(Span word, const char* prefix) {
-    const size_t length = strlen(prefix);
-    return word.length >= length && Is(Span{word.text, static_cast<uint8_t>(length)}, prefix);
-}
-
-Span Drop(Span word, uint8_t count) { return Span{word.text + count, static_cast<uint8_t>(word.length - count)}; }
-
-// A path as it names something in C:\INTRO, the current directory: the
-// drive and the directory, if given, taken off.
-Span InThisDirectory(Span path) {
-    if (StartsWith(path, "C:")) path = Drop(path, 2);
-    if (StartsWith(path, "\\INTRO\\")) {
-        path = Drop(path, 7);
-    } else if (StartsWith(path, ".\\")) {
-        path = Drop(path, 2);
-    }
-    return path;
-}
-
-bool NamesThisDirectory(Span path) {
-    if (Is(path, "\\INTRO") || Is(path, "C:\\INTRO") || Is(path, "C:\\INTRO\\")) return true;
-    const Span name = InThisDirectory(path);
-    return name.length == 0 || Is(name, ".") || Is(name, "*.*");
-}
+constexpr BuiltIn kBuiltIns[] = {
+    {"CD", Command::Cd},         {"CHDIR", Command::Cd},  {"CLS", Command::Cls},   {"DATE", Command::Date},
+    {"DIR", Command::Dir},       {"ECHO", Command::Echo}, {"EXIT", Command::Exit}, {"PATH", Command::Path},
+    {"PAUSE", Command::Pause},   {"PROMPT", Command::Prompt}, {"REM", Command::Rem}, {"SET", Command::Set},
+    {"TIME", Command::Time},     {"TYPE", Command::Type}, {"VER", Command::Ver},   {"VOL", Command::Vol},
+};
 
 }  // namespace
 
@@ -169,24 +143,41 @@ void BreakLine(Machine& machine, CommandLine& line) {
     BeginLine(line);
 }
 
-Command ParseCommand(const uint8_t* text, uint8_t length) {
+ParsedLine ParseCommand(const uint8_t* text, uint8_t length) {
     uint8_t at = 0;
-    const Span word = NextWord(text, length, at);
-    const Span argument = NextWord(text, length, at);
-    if (word.length == 0) return Command::Empty;
-    const Span program = InThisDirectory(word);
-    if (Is(program, "INTRO") || Is(program, "INTRO.EXE")) return Command::Intro;
-    if (Is(word, "DIR")) {
-        return argument.length == 0 || NamesThisDirectory(argument) ? Command::Dir : Command::DirNotFound;
+    while (at < length && IsBlank(text[at])) ++at;
+    ParsedLine parsed{Command::Empty, at, 0, at};
+    if (at == length) return parsed;
+    // A drive: a letter and a colon, nothing more in the word.
+    if (at + 1 < length && IsLetter(text[at]) && text[at + 1] == ':' && (at + 2 == length || IsBlank(text[at + 2]))) {
+        parsed.command = Command::Drive;
+        parsed.wordLength = 2;
+        parsed.argumentStart = static_cast<uint8_t>(at + 2);
+        return parsed;
     }
-    if (Is(word, "TYPE")) {
-        if (argument.length == 0) return Command::TypeNoName;
-        return Is(InThisDirectory(argument), "README.TXT") ? Command::TypeReadme : Command::TypeNotFound;
+    uint8_t end = at;
+    while (end < length && IsLetter(text[end])) ++end;
+    if (end == length || EndsName(text[end])) {
+        for (const BuiltIn& builtIn : kBuiltIns) {
+            const size_t nameLength = strlen(builtIn.name);
+            if (nameLength != static_cast<size_t>(end - at)) continue;
+            uint8_t i = 0;
+            while (i < nameLength && Upper(text[at + i]) == static_cast<uint8_t>(builtIn.name[i])) ++i;
+            if (i == nameLength) {
+                parsed.command = builtIn.command;
+                parsed.wordLength = static_cast<uint8_t>(end - at);
+                parsed.argumentStart = end;
+                return parsed;
+            }
+        }
     }
-    if (Is(word, "CLS")) return Command::Cls;
-    if (Is(word, "VER")) return Command::Ver;
-    if (Is(word, "EXIT")) return Command::Exit;
-    return Command::Bad;
+    end = at;
+    while (end < length && !EndsProgram(text[end])) ++end;
+    if (end == at) ++end;  // a line that begins with a switch is a name DOS cannot find
+    parsed.command = Command::Program;
+    parsed.wordLength = static_cast<uint8_t>(end - at);
+    parsed.argumentStart = end;
+    return parsed;
 }
 
 }  // namespace pc

@@ -46,23 +46,41 @@ void BreakLine(Machine& machine, CommandLine& line);
 // True for the keyboard word of Ctrl-C.
 bool IsCtrlC(uint16_t keyWord);
 
+// What a line asks for: one of COMMAND.COM's own commands, a drive to
+// change to, or a program to look for.
 enum class Command : uint8_t {
-    Empty,        // nothing but blanks
-    Intro,        // INTRO, INTRO.EXE, C:\INTRO\INTRO[.EXE], ...
-    Dir,          // DIR, of this directory
-    DirNotFound,  // DIR of anything else
-    TypeReadme,   // TYPE README.TXT
-    TypeNotFound, // TYPE of any other file
-    TypeNoName,   // TYPE alone
+    Empty,    // nothing but blanks
+    Program,  // anything else: a program's name, with or without a path
+    Drive,    // a drive letter and a colon alone: C:, A:, ...
+    Cd,       // CD and CHDIR
     Cls,
-    Ver,
+    Date,
+    Dir,
+    Echo,
     Exit,
-    Bad,          // anything else
+    Path,
+    Pause,
+    Prompt,
+    Rem,
+    Set,
+    Time,
+    Type,
+    Ver,
+    Vol,
 };
 
-// What a line asks for: the command word up to the first blank, the
-// argument after the blanks that follow it, both case-insensitive, blanks
-// at either end ignored.
-Command ParseCommand(const uint8_t* text, uint8_t length);
+struct ParsedLine {
+    Command command;
+    uint8_t wordStart;      // the command word (a drive, a program's name)
+    uint8_t wordLength;
+    uint8_t argumentStart;  // what follows it, the separator included
+};
+
+// How COMMAND.COM reads a line: blanks before the command word are
+// skipped; the name of one of its own commands ends at a blank or at any
+// character a name cannot go on with (so CD.., CD\, DIR/W and ECHO. are
+// commands with their arguments), and is case-insensitive; a program's
+// name runs to a blank or a switch.
+ParsedLine ParseCommand(const uint8_t* text, uint8_t length);
 
 }  // namespace pc

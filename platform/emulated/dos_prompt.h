@@ -39,13 +39,23 @@ bool TypeCommand(Machine& machine, Host& host);
 // COMMAND.COM's prompt after a program: its blank line and the prompt,
 // written through the console in whatever mode the program left; the
 // program's runtime, with any key typed ahead during it, is gone.
-void ReturnToPrompt(Machine& machine);
+void ReturnToPrompt(Machine& machine, Host& host);
 
-// The shell's own work for a line entered at the prompt: the output of
-// DIR, TYPE, CLS, VER, the message for a bad command or a missing file, and
-// the next prompt. Intro and Exit write nothing: the session carries them
-// out.
-Command RunCommandLine(Machine& machine, const uint8_t* text, uint8_t length);
+// What the session does after a line.
+enum class LineOutcome : uint8_t {
+    Prompt,  // the line is done, the next prompt shown (unless ECHO OFF)
+    Intro,   // INTRO was found: the session runs it
+    Exit,    // EXIT
+    LetGo,   // the host let the session go while the line waited for a key
+};
+
+// The shell's own work for a line entered at the prompt, with DOS 6.2's
+// output and messages, then the next prompt: its built-in commands (CD,
+// CLS, DATE, DIR, ECHO, PATH, PAUSE, PROMPT, REM, SET, TIME, TYPE, VER,
+// VOL), a drive letter, and the search for a program. Keys a command waits
+// for (DIR /P's, DATE's answer, Abort, Retry, Fail) are read through the
+// host. Intro and Exit write nothing: the session carries them out.
+LineOutcome RunCommandLine(Machine& machine, Host& host, const uint8_t* text, uint8_t length);
 
 // The prompt after the first run, until EXIT: lines are read and carried
 // out, and INTRO runs `program` again from StartProcess, traced to `tracer`

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "platform/emulated/dos_shell.h"
 #include "platform/emulated/rom_fonts.h"
 
 namespace pc {
@@ -96,9 +97,18 @@ void GraphicsConsolePut(Machine& machine, uint8_t byte) {
     uint8_t before[2 * 40 * 25];
     memcpy(before, text.cells, sizeof before);
     const uint16_t scrollsBefore = machine.console.scrolls;
+    const uint16_t clearsBefore = machine.console.clears;
     AnsiPut(machine.console, text, byte);
     if (machine.console.modeRequest != kAnsiNoModeRequest) {
         return;  // the mode set that follows clears the frame anyway
+    }
+    if (machine.console.clears != clearsBefore) {
+        // The driver clears through the BIOS scroll of the whole window,
+        // which in this mode fills the frame with the attribute byte as a
+        // colour index: the picture goes, and the blank cells are not
+        // painted over that fill.
+        memset(machine.video, machine.console.attribute, kFramePixels);
+        return;
     }
     // A line feed on the last row, or a character drawn in its last column,
     // scrolls the shadow; one byte scrolls it at most once.
@@ -209,6 +219,10 @@ void PowerOn(Machine& machine) {
     SetMode(machine, VideoMode::Text80);
     AnsiReset(machine.console);
     StartProcess(machine);
+    StartShell(machine.shell);
+    // A PC whose clock is no real one's (the recorder's) starts on the
+    // evening the intro's files were made, a few minutes after them.
+    SetDosClock(machine, DosDateTime{1993, 12, 22, 22, 34, 0, 0}, 0);
 }
 
 void StartProcess(Machine& machine) {

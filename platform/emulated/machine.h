@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "platform/emulated/ansi_console.h"
+#include "platform/emulated/shell_state.h"
 #include "platform/emulated/text_cells.h"
 #include "platform/runtime/runtime_state.h"
 
@@ -62,6 +63,8 @@ struct Machine {
     AnsiConsole console;
     KeyBuffer keys;
     DosRuntime dos;
+    ShellState shell;
+    DosClock clock;
 
     // The refresh from which the last DAC block write is on screen. Another
     // block write before then would replace colours never shown, so it
@@ -88,7 +91,9 @@ struct Machine {
 // (bit 5 of the start, or a start below the end).
 bool CursorScanLines(const TextScreen& text, uint8_t& first, uint8_t& last);
 
-// Power-on: 80x25 text, default palette, blank screen, empty keyboard.
+// Power-on: 80x25 text, default palette, blank screen, empty keyboard;
+// DOS started as the session's start-up screen shows it (StartShell), and
+// its clock at the moment a PC on no real clock starts at (SetDosClock).
 void PowerOn(Machine& machine);
 
 // The state DOS gives a program it starts: the inherited handles, the

@@ -23,6 +23,13 @@ export const PAGE_FILES = {
   '/intro.js': 'text/javascript',
   '/intro.wasm': 'application/wasm',
   '/intro-wasm.js': 'text/javascript',
+  '/intro.svg': 'image/svg+xml',
+};
+// Beside the page, fetched only by whoever asks for them: the picture a
+// link preview shows and the DOS original to download.
+export const PAGE_EXTRAS = {
+  '/intro-card.png': 'image/png',
+  '/intro-dos.zip': 'application/zip',
 };
 
 // Serves `dir`'s page files (and `extra`: name to [type, bytes]) on an
@@ -37,8 +44,8 @@ export async function servePage(dir, extra = {}) {
     let body = null;
     if (Object.hasOwn(extra, name)) {
       [type, body] = extra[name];
-    } else if (Object.hasOwn(PAGE_FILES, name)) {
-      type = PAGE_FILES[name];
+    } else if (Object.hasOwn(PAGE_FILES, name) || Object.hasOwn(PAGE_EXTRAS, name)) {
+      type = PAGE_FILES[name] ?? PAGE_EXTRAS[name];
       body = readFileSync(join(dir, name));
     }
     if (request.method !== 'GET' || type === null) {

@@ -93,9 +93,8 @@ Glyph MakeGlyph(char c, double x, double y, double w, double h, double stem, dou
             AddRounded(g, true, x, y + h - bar, x + w, y + h, 0, cut, cut, cut);
             break;
         case 'I':
-            AddRounded(g, true, x + (w - stem) / 2, y, x + (w + stem) / 2, y + h, 0, 0, 0, 0);
-            AddRounded(g, true, x + w * 0.22, y, x + w * 0.78, y + bar, cut, cut, cut, cut);
-            AddRounded(g, true, x + w * 0.22, y + h - bar, x + w * 0.78, y + h, cut, cut, cut, cut);
+            // A plain stem, as the face has no serifs.
+            AddRounded(g, true, x + (w - stem) / 2, y, x + (w + stem) / 2, y + h, cut, cut, cut, cut);
             break;
         default:
             break;

@@ -51,6 +51,9 @@ struct Target {
     // shades above (+) or below (-) the dithered pick to go for speckle.
     int8_t ramp = 0;
     int8_t nudge = 0;
+    // A hand-placed pixel (a glint, a highlight cluster): kept as drawn by
+    // the clean-up of lone pixels.
+    bool pinned = false;
 };
 
 }  // namespace picture

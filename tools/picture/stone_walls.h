@@ -1,6 +1,7 @@
 // The corridor in perspective: its two stone walls from the screen's side
-// edges to the far end, the ceiling and floor between them, lit by a lamp
-// behind the viewer.
+// edges to the far end, the ceiling above their coping and the floor below
+// their footing, lit by a lamp behind the viewer and falling into darkness
+// around the gap where the corridor recedes.
 #pragma once
 
 #include <stdint.h>
@@ -12,10 +13,15 @@
 namespace picture {
 
 constexpr int kWallTop = 51;  // first row of the lower part
+// The columns the corridor's far-end black may reach; everywhere else the
+// surfaces stay lit down to their darkest shade.
+constexpr int kDarkLeft = 100;
+constexpr int kDarkRight = 219;
 
-// Fills the wall, ceiling and floor pixels of `targets`; `mayFade` marks the
-// ceiling and floor pixels, where the black of the corridor's far end may
-// take over, and `fadeOrder` how much light reaches them, least first to go.
-void DrawWalls(std::vector<Target>& targets, std::vector<double>& fadeOrder, std::vector<uint8_t>& mayFade);
+// Fills the wall, ceiling and floor pixels of `targets`. `darkness` gives
+// every lower-part pixel its place in the far end's darkness (smaller is
+// deeper: black spreads out from the gap in that order, and the light fades
+// towards it); `mayFade` marks the pixels that may go black.
+void DrawWalls(std::vector<Target>& targets, std::vector<double>& darkness, std::vector<uint8_t>& mayFade);
 
 }  // namespace picture

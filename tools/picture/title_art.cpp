@@ -3,11 +3,13 @@
 //
 // Every part is first worked out as a wanted colour in 6-bit DAC units and a
 // set of palette families it may use; only then is each pixel given an
-// entry: a wall pixel a shade of its stone's ramp, ordered-dithered by
-// brightness, any other pixel the nearest entry of its families. Two
-// fix-ups follow: the darkest ceiling and floor pixels, down the middle of
-// the corridor towards its far end, go black until the background has its
-// exact number of black pixels, and every entry 22-255 that no pixel chose
+// entry: a wall pixel the nearest shade of its stone's ramp, any other pixel
+// the nearest entry of its families. Fix-ups follow: the corridor's far end
+// takes its black out from the gap, in the order of its darkness, until the
+// background has its exact number of black pixels, and the surfaces around
+// it fade down their ramps to meet it; a lone pixel unlike all its
+// neighbours on the stones or the red letters takes its neighbours' shade,
+// as an artist cleans up by hand; and every entry 22-255 that no pixel chose
 // is given to the pixel of its family that wants it most.
 #include "title_art.h"
 
@@ -102,11 +104,9 @@ public:
         }
     }
 
-    // Ordered dither between the two shades around the wanted brightness
-    // where they lie far enough apart to show a band, and only across the
-    // middle of the step, so a stone shows flat bands with patterned seams;
-    // then the speckle's nudge up or down the ramp.
-    uint8_t Pick(const Target& t, int x, int y) const {
+    // The nearest shade, without dithering, so a stone shows clean bands;
+    // then the nudge up or down the ramp for pits and cracks.
+    uint8_t Pick(const Target& t) const {
         const int family = __builtin_ctz(t.familyMask);
         const std::vector<Shade>& list = lists_[family][t.ramp];
         const double want = t.want.r;
@@ -116,13 +116,8 @@ public:
             at = last;
         } else if (want > list[0].luma) {
             while (list[at + 1].luma <= want) ++at;
-            const double step = list[at + 1].luma - list[at].luma;
-            const double frac = (want - list[at].luma) / step;
-            if (step < kDitherStep) {
-                at += frac > 0.5;
-            } else if (Clamp01((frac - 0.35) * (1 / 0.3)) > Bayer(x, y) + 0.5) {
-                ++at;
-            }
+            const double frac = (want - list[at].luma) / (list[at + 1].luma - list[at].luma);
+            at += frac > 0.5;
         }
         at += t.nudge;
         return list[at < 0 ? 0 : (at > last ? last : at)].entry;
@@ -131,7 +126,6 @@ public:
 private:
     static constexpr int kFamilies = 16;
     static constexpr int kRamps = 4;
-    static constexpr double kDitherStep = 2.5;  // luma, 6-bit units
     struct Shade {
         double luma;
         uint8_t entry;
@@ -147,9 +141,9 @@ bool DrawTitle(TitleArt& art, std::string& error) {
     std::vector<Target> targets(kPixels);
 
     // The stone walls.
-    std::vector<double> fadeOrder;
+    std::vector<double> darkness;
     std::vector<uint8_t> mayFade;
-    DrawWalls(targets, fadeOrder, mayFade);
+    DrawWalls(targets, darkness, mayFade);
 
     // The painted signature on the right wall.
     for (int row = 0; row < 10; ++row) {
@@ -180,9 +174,10 @@ bool DrawTitle(TitleArt& art, std::string& error) {
     DrawTopWords(targets);
     DrawStackedWord(targets);
 
-    // Exact background: the corridor's black reaches out along the ceiling
-    // and floor from their darkest pixels, until exactly kBlackPixels are
-    // black.
+    // Exact background: the black of the corridor's far end spreads out
+    // from the gap, deepest first, until exactly kBlackPixels are black;
+    // the walls, ceiling and floor around it fade down their ramps over
+    // kFadeWidth to meet it rather than being cut off.
     int fixedBlack = 0;
     std::vector<int> edge;
     for (int i = 0; i < kPixels; ++i) {
@@ -193,24 +188,65 @@ bool DrawTitle(TitleArt& art, std::string& error) {
         }
     }
     const int blackFromEdge = kBlackPixels - fixedBlack;
-    if (blackFromEdge < 0 || blackFromEdge > static_cast<int>(edge.size())) {
-        error = "the ceiling and floor cannot make up the background: " + std::to_string(fixedBlack) +
-                " black pixels before, " + std::to_string(edge.size()) + " ceiling and floor pixels to share";
+    if (blackFromEdge <= 0 || blackFromEdge > static_cast<int>(edge.size())) {
+        error = "the far end cannot make up the background: " + std::to_string(fixedBlack) +
+                " black pixels before, " + std::to_string(edge.size()) + " pixels around the gap to share";
         return false;
     }
-    std::stable_sort(edge.begin(), edge.end(), [&](int a, int b) { return fadeOrder[a] < fadeOrder[b]; });
+    std::stable_sort(edge.begin(), edge.end(), [&](int a, int b) { return darkness[a] < darkness[b]; });
     for (int k = 0; k < blackFromEdge; ++k) targets[edge[k]].familyMask = 0;
+    constexpr double kFadeWidth = 16;
+    const double rim = darkness[edge[blackFromEdge - 1]];
+    for (int i = 0; i < kPixels; ++i) {
+        Target& t = targets[i];
+        if (t.familyMask == 0 || !t.byLuma) continue;
+        const double fade = Smooth((darkness[i] - rim) / kFadeWidth);
+        t.want = Color{t.want.r * fade, t.want.g * fade, t.want.b * fade};
+    }
 
     // Palette: the walls by shade, everything else the nearest entry of its
     // families.
     const Picker picker{art.dac};
     const WallShades shades(art.dac);
-    int uses[kEntryCount] = {};
     for (int i = 0; i < kPixels; ++i) {
         const Target& t = targets[i];
-        art.pixels[i] = t.familyMask == 0 ? 0 : (t.byLuma ? shades.Pick(t, i % kWidth, i / kWidth) : picker.Nearest(t));
-        ++uses[art.pixels[i]];
+        art.pixels[i] = t.familyMask == 0 ? 0 : (t.byLuma ? shades.Pick(t) : picker.Nearest(t));
     }
+
+    // Clean-up: a stone or red-letter pixel unlike all eight neighbours
+    // takes the shade most of its neighbours of the same family share.
+    for (int y = 1; y + 1 < kHeight; ++y) {
+        for (int x = 1; x + 1 < kWidth; ++x) {
+            const int i = y * kWidth + x;
+            const Target& t = targets[i];
+            const bool red = t.familyMask & (Bit(Family::RedBody) | Bit(Family::RedHighlight) | Bit(Family::RedShadow));
+            if (t.familyMask == 0 || !(t.byLuma || red) || t.pinned) continue;
+            int best = -1, bestVotes = 0;
+            bool alone = true;
+            for (int dy = -1; dy <= 1 && alone; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (!dx && !dy) continue;
+                    const int n = i + dy * kWidth + dx;
+                    if (art.pixels[n] == art.pixels[i]) {
+                        alone = false;
+                        break;
+                    }
+                    if (!(Bit(FamilyOf(art.pixels[n])) & t.familyMask)) continue;
+                    int votes = 0;
+                    for (int ey = -1; ey <= 1; ++ey) {
+                        for (int ex = -1; ex <= 1; ++ex) votes += art.pixels[i + ey * kWidth + ex] == art.pixels[n];
+                    }
+                    if (votes > bestVotes) {
+                        best = art.pixels[n];
+                        bestVotes = votes;
+                    }
+                }
+            }
+            if (alone && best >= 0) art.pixels[i] = static_cast<uint8_t>(best);
+        }
+    }
+    int uses[kEntryCount] = {};
+    for (int i = 0; i < kPixels; ++i) ++uses[art.pixels[i]];
 
     // Every entry 22-255 shown at least once: an unused one takes over the
     // pixel of its family that comes closest to it, from an entry that can

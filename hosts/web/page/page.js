@@ -1,16 +1,20 @@
 // The page around the emulated screen, run before the module starts: the
 // module's loading, the canvas the host draws on, the keys, clicks and taps
 // as the PC's keys, the page's own shortcuts, fullscreen, screenshots, the
-// text alternative that follows the screen, the embedded form, the end of
-// the run, and the page's state (<html data-state>) that its tests read.
+// text alternative that follows the screen, a phone's own keyboard at the
+// DOS prompt, the embedded form with its poster and control bar, Restart,
+// the end of the run, and the page's state (<html data-state>) that its
+// tests read.
 (function () {
   'use strict';
 
   var CTRL_BREAK = 0x10000;  // web::kCtrlBreak
+  var RESTART = 0x20000;     // web::kRestart
   var SPACE = 0x3920;        // the space bar's keyboard word
   var CLICK_DELAY_MS = 300;  // a second click within this is a double-click
   var KEY_BUFFER = 15;       // keys the PC keyboard's buffer holds
   var TEXT_COLUMNS = 80;
+  var CONTROLS_MS = 2500;    // the control bar stays this long after the pointer moves
 
   var root = document.documentElement;
   var app = document.getElementById('app');
@@ -21,11 +25,14 @@
   var fullscreenButton = document.getElementById('fullscreen');
   var screenshotButton = document.getElementById('screenshot');
   var againButton = document.getElementById('again');
-  var startHint = document.getElementById('start');
+  var restartButton = document.getElementById('restart');
+  var playButton = document.getElementById('play');
+  var typing = document.getElementById('typing');
   var endOverlay = document.getElementById('end');
   var endText = document.getElementById('end-text');
   var endAgainButton = document.getElementById('end-again');
   var embedded = root.classList.contains('embed');
+  var withPoster = root.classList.contains('poster');
 
   var inputs = [];       // PC keyboard words and page requests, in order
   var keysWaiting = 0;   // of them keyboard words, at most KEY_BUFFER
@@ -34,7 +41,9 @@
   var aspect = [1, 1];   // whole factors that make the screen 4:3
   var clickTimer = 0;
   var runtimeReady = false;  // the key table can be asked
-  var started = !embedded;   // embedded, the run waits for a click or a key
+  // Embedded, the run waits for a click, a tap or a key, unless told to
+  // play at once.
+  var started = !embedded || root.classList.contains('autoplay');
   var startWanted = false;
 
   function setState(state, text) {
@@ -81,7 +90,21 @@
   Module.onRuntimeInitialized = function () {
     runtimeReady = true;
     if (started || startWanted) start();
+    else if (withPoster) showPoster();
   };
+
+  // The poster: the title picture as the run will show it, drawn from the
+  // module's own copy before the PC starts.
+  function showPoster() {
+    var width = 320, height = 200;
+    var from = Module._web_poster();
+    canvas.width = width;
+    canvas.height = height;
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, from, width * height * 4);
+    context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+    aspect = [5, 6];
+    root.dataset.poster = 'shown';
+  }
   Module.onAbort = function () {
     setState('failed', 'This browser could not run the page.');
   };
@@ -89,7 +112,7 @@
   // The run begins: at once, or embedded on the first click or key.
   function start() {
     started = true;
-    startHint.hidden = true;
+    playButton.hidden = true;
     canvas.focus();
     if (!runtimeReady) {
       startWanted = true;
@@ -235,19 +258,24 @@
       playing = true;
       againButton.hidden = true;
       endOverlay.hidden = true;
-      setState('wait' + ordinal, 'Press any key, or click or tap the screen');
+      // The phone's keyboard, brought up at the prompt, gives the screen
+      // back: the wait takes a tap.
+      if (document.activeElement === typing) canvas.focus();
+      setState('wait' + ordinal, touchScreen() ? 'Tap the screen to go on' : 'Press any key, or click or tap the screen');
       describeScreen();
     },
     runEnded: function (exitCode) {
       playing = false;
       var message = 'The program ended with exit code ' + exitCode + '.';
       root.dataset.exitCode = String(exitCode);
-      setState('ended', message);
+      // A touch screen is told how to bring up its keyboard for the prompt.
+      setState('ended', touchScreen() ? message + ' Tap the screen to type at the DOS prompt.' : message);
       describeScreen([message]);
       saidPrompt = textLines().lines.join('\n');
       followPrompt();
       if (embedded) {
-        endText.textContent = message;
+        // A visitor's words: the DOS prompt and its exit code are the PC's.
+        endText.textContent = exitCode === 0 ? 'The end.' : 'Stopped.';
         endOverlay.hidden = false;
         endAgainButton.focus();
       } else {
@@ -282,7 +310,7 @@
   // buttons (Tab and Enter then work them; Shift+Tab from the first one
   // comes back to the screen).
   function firstButton() {
-    var buttons = embedded ? [endAgainButton] : [againButton, screenshotButton, fullscreenButton];
+    var buttons = [embedded ? endAgainButton : againButton, screenshotButton, fullscreenButton, restartButton];
     for (var i = 0; i < buttons.length; ++i) {
       if (!buttons[i].hidden && buttons[i].offsetParent !== null) return buttons[i];
     }
@@ -292,6 +320,7 @@
     KeyP: function () { if (!playing) playAgain(); },
     KeyS: function () { saveScreenshot(); },
     KeyM: function () { var button = firstButton(); if (button !== null) button.focus(); },
+    KeyR: function () { restart(); },
   };
   var modifierCodes = /^(Shift|Control|Alt|Meta|CapsLock|NumLock|Tab)/;
 
@@ -318,11 +347,15 @@
       }
       return;
     }
-    if (event.isComposing || !runtimeReady || document.activeElement !== canvas) return;
+    var typed = document.activeElement === typing;
+    if (event.isComposing || !runtimeReady || (document.activeElement !== canvas && !typed)) return;
+    var code = event.code || '';
+    // A phone's keyboard names no key position for its Enter and Backspace.
+    if (typed && code === '' && (event.key === 'Enter' || event.key === 'Backspace')) code = event.key;
     var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
       (event.metaKey ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0) |
       (event.getModifierState('NumLock') ? 32 : 0);
-    var word = pcKeyWord(event.code || '', event.key || '', modifiers);
+    var word = pcKeyWord(code, event.key || '', modifiers);
     if (word === 0) return;
     event.preventDefault();
     if (word === CTRL_BREAK) push(word); else pushKey(word);
@@ -337,6 +370,12 @@
       start();
       return;
     }
+    // At the DOS prompt a tap brings up the phone's keyboard (the focus
+    // must move while the tap is being handled, or the phone shows none).
+    if (!playing && event.pointerType === 'touch') {
+      typing.focus({ preventScroll: true });
+      return;
+    }
     clearTimeout(clickTimer);
     if (event.detail > 1) return;
     clickTimer = setTimeout(function () {
@@ -349,7 +388,7 @@
     clearTimeout(clickTimer);
     if (started) toggleFullscreen();
   });
-  startHint.addEventListener('click', start);
+  playButton.addEventListener('click', start);
 
   // A button clicked with the pointer gives the focus back to the screen,
   // so that the next key is the PC's; one worked from the keyboard keeps it.
@@ -437,9 +476,85 @@
   onButton(againButton, playAgain);
   onButton(endAgainButton, playAgain);
 
-  if (embedded) {
+  // Restart starts the PC over at once, whatever it is doing: the host
+  // abandons the run and boots to the prompt, where INTRO is typed again.
+  // The focus stays where it was (a click on the button gives it back to
+  // the screen).
+  function restart() {
+    if (!started) {
+      start();
+      return;
+    }
+    againButton.hidden = true;
+    endOverlay.hidden = true;
+    inputs.length = 0;
+    keysWaiting = 0;
+    playing = true;
+    delete root.dataset.exitCode;
+    setState('running', '');
+    push(RESTART);
+  }
+  onButton(restartButton, restart);
+
+  // --- What a phone's own keyboard types into the hidden text field goes
+  // to the PC as the keys of those characters, Enter and Backspace
+  // included; the field itself stays empty. Keys that name their position
+  // (a real keyboard) were taken as they went down.
+  function typeCharacters(text) {
+    for (var i = 0; i < text.length; ++i) {
+      var character = text.charAt(i);
+      var word = character === '\n' ? pcKeyWord('Enter', 'Enter', 0) : pcKeyWord('', character, 0);
+      if (word !== 0) pushKey(word);
+    }
+    keyDelivered();
+  }
+  typing.addEventListener('beforeinput', function (event) {
+    if (!runtimeReady || event.isComposing) return;
+    var type = event.inputType;
+    if (type === 'insertText' && event.data) {
+      typeCharacters(event.data);
+    } else if (type === 'deleteContentBackward') {
+      pushKey(pcKeyWord('Backspace', 'Backspace', 0));
+      keyDelivered();
+    } else if (type === 'insertLineBreak' || type === 'insertParagraph') {
+      typeCharacters('\n');
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+  // A keyboard that composes its words hands them over whole at the end.
+  typing.addEventListener('compositionend', function (event) {
+    if (runtimeReady && event.data) typeCharacters(event.data);
+    typing.value = '';
+  });
+  typing.addEventListener('input', function (event) {
+    if (!event.isComposing) typing.value = '';
+  });
+
+  function touchScreen() {
+    return window.matchMedia('(pointer: coarse)').matches;
+  }
+
+  // --- The control bar over the screen (embedded and in fullscreen):
+  // shown while the pointer moves, for a while after a tap, and while it
+  // has the focus; it keeps out of the way of the run otherwise.
+  var controlsTimer = 0;
+  function showControls() {
+    root.classList.add('controls');
+    clearTimeout(controlsTimer);
+    controlsTimer = setTimeout(function () { root.classList.remove('controls'); }, CONTROLS_MS);
+  }
+  app.addEventListener('pointermove', function (event) {
+    if (event.pointerType === 'mouse') showControls();
+  });
+  app.addEventListener('pointerdown', function (event) {
+    if (event.pointerType !== 'mouse') showControls();
+  });
+
+  if (embedded && !started) {
     setState('embed', '');
-    startHint.hidden = false;
+    playButton.hidden = false;
     canvas.focus();
   }
 })();

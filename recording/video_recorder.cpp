@@ -4,7 +4,7 @@
 // to the encoder as the run goes, so memory stays bounded whatever its
 // length. The muxer writes through the result file; the .mp4's second pass,
 // which moves its index to the front, reads the file back through it.
-#include "display/video_recorder.h"
+#include "recording/video_recorder.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -22,12 +22,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "display/refresh_sampler.h"
 #include "display/render.h"
 #include "display/sharp_scale.h"
-#include "display/recording_file.h"
+#include "recording/recording_file.h"
+#include "recording/refresh_sampler.h"
 
-namespace display {
+namespace recording {
 
 bool VideoAvailable() { return true; }
 
@@ -109,8 +109,8 @@ struct VideoRecorder::State : RecordingFile {
     bool repeatReady = false;
 
     RefreshSampler sampler;
-    SharpScaler scaler;
-    std::unique_ptr<Image> image = std::make_unique<Image>();
+    display::SharpScaler scaler;
+    std::unique_ptr<display::Image> image = std::make_unique<display::Image>();
     // The latest refresh sampled, whose picture `coded` holds, not yet
     // handed out: its frames follow once the next refresh or the end is
     // known. Frames before it (the run's first moments) show it too.
@@ -179,7 +179,7 @@ int VideoRecorder::State::OpenReadBack(AVFormatContext* format, AVIOContext** pb
     if ((flags & AVIO_FLAG_WRITE) != 0 || !s.out.Flush()) return AVERROR(EIO);
     auto source = std::make_unique<ReadBack>(ReadBack{s.out.Descriptor(), false});
     if ((fcntl(source->fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
-        source->fd = open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+        source->fd = open(s.out.Path().c_str(), O_RDONLY | O_CLOEXEC);
         if (source->fd < 0) return AVERROR(errno);
         source->ownFd = true;
     }
@@ -311,7 +311,7 @@ bool VideoRecorder::State::OpenEncoder() {
 }
 
 bool VideoRecorder::State::OpenMuxer() {
-    const int made = avformat_alloc_output_context2(&format, nullptr, MuxerName(settings.kind), path.c_str());
+    const int made = avformat_alloc_output_context2(&format, nullptr, MuxerName(settings.kind), out.Path().c_str());
     if (made < 0 || format == nullptr) {
         FailAv(made < 0 ? made : AVERROR(ENOMEM));
         return false;
@@ -396,7 +396,7 @@ bool VideoRecorder::State::Encode(AVFrame* frame) {
 // `untilNs`, up to frame `frameLimit`.
 void VideoRecorder::State::HandOut(uint64_t untilNs, uint64_t frameLimit) {
     for (; ok && nextFrame < frameLimit && VideoFrameNs(nextFrame, rate) < untilNs; ++nextFrame) {
-        if (Stopped()) {
+        if (results::OutputsStopped()) {
             ok = false;
             return;
         }
@@ -429,7 +429,7 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
         FailAv(error);
         return;
     }
-    RenderScreen(machine, refreshNs, *image);
+    display::RenderScreen(machine, refreshNs, *image);
     scaler.Scale(*image, reinterpret_cast<uint32_t*>(rgb->data[0]), static_cast<size_t>(rgb->linesize[0]) / 4,
                  settings.width, settings.height);
     if (coded != rgb) {
@@ -442,12 +442,10 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
 VideoRecorder::VideoRecorder() : state_(std::make_unique<State>()) {}
 VideoRecorder::~VideoRecorder() = default;  // the file's destructor removes what was never finished
 
-bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings, const char* label,
-                         const volatile sig_atomic_t* stop) {
+bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings, const char* label) {
     State& s = *state_;
     s.settings = settings;
     s.rate = VideoFrameRate(settings.kind);
-    s.stop = stop;
     av_log_set_level(AV_LOG_QUIET);  // failures are told in one line, here
     if (!s.OpenFile(path, label)) return false;
     // Matroska goes back to write the length and the index where it can;
@@ -483,4 +481,4 @@ bool VideoRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     return s.Commit();
 }
 
-}  // namespace display
+}  // namespace recording

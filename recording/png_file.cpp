@@ -10,30 +10,34 @@
 
 #include <vector>
 
-#include "hosts/common/output_file.h"
-#include "display/png_file.h"
+#include "recording/png_file.h"
 
-namespace display {
+#include "results/messages.h"
+#include "results/output_file.h"
+
+namespace recording {
 
 namespace {
 
-void ReportLibpngError(png_structp png, png_const_charp message) {
-    fprintf(stderr, "PNG: %s\n", message);
+// libpng's failure becomes the encoder's reason; the jump leaves Encode.
+void KeepLibpngError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = std::string("libpng: ") + message;
     longjmp(png_jmpbuf(png), 1);
 }
 
 // Everything libpng touches between setjmp and a longjmp lives here, so no
 // destructor is skipped by the jump. `columns` maps each output column to
 // its source column.
-bool Encode(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeight, const uint32_t* columns,
-            uint8_t* row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportLibpngError, nullptr);
+bool Encode(FILE* file, const display::Image& image, uint32_t outWidth, uint32_t outHeight, const uint32_t* columns,
+            uint8_t* row, std::string& reason) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, KeepLibpngError, nullptr);
     if (png == nullptr) {
-        fprintf(stderr, "PNG: out of memory\n");
+        reason = "libpng: out of memory";
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        if (info == nullptr) reason = "libpng: out of memory";
         png_destroy_write_struct(&png, &info);
         return false;
     }
@@ -58,11 +62,11 @@ bool Encode(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeigh
 
 }  // namespace
 
-bool EncodePng(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHeight) {
-    if (image.width == 0 || image.height == 0 || image.width > kMaxWidth || image.height > kMaxHeight ||
+bool EncodePng(FILE* file, const display::Image& image, uint32_t outWidth, uint32_t outHeight, std::string& reason) {
+    if (image.width == 0 || image.height == 0 || image.width > display::kMaxWidth || image.height > display::kMaxHeight ||
         outWidth == 0 || outHeight == 0 || outWidth > kMaxPngSide || outHeight > kMaxPngSide) {
-        fprintf(stderr, "PNG: cannot write a %ux%u picture as %ux%u\n", image.width, image.height, outWidth,
-                outHeight);
+        reason = "cannot write a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                 " picture as " + std::to_string(outWidth) + "x" + std::to_string(outHeight);
         return false;
     }
     std::vector<uint32_t> columns(outWidth);
@@ -70,25 +74,29 @@ bool EncodePng(FILE* file, const Image& image, uint32_t outWidth, uint32_t outHe
         columns[x] = static_cast<uint32_t>((2 * uint64_t{x} + 1) * image.width / (2 * uint64_t{outWidth}));
     }
     std::vector<uint8_t> row(3 * size_t{outWidth});
-    return Encode(file, image, outWidth, outHeight, columns.data(), row.data());
+    return Encode(file, image, outWidth, outHeight, columns.data(), row.data(), reason);
 }
 
-bool WritePng(const char* path, const Image& image, uint8_t scaleX, uint8_t scaleY, const char* label) {
-    if (image.width == 0 || image.height == 0 || image.width > kMaxWidth || image.height > kMaxHeight ||
+bool WritePng(const char* path, const display::Image& image, uint8_t scaleX, uint8_t scaleY, const char* label) {
+    if (image.width == 0 || image.height == 0 || image.width > display::kMaxWidth || image.height > display::kMaxHeight ||
         scaleX == 0 || scaleY == 0) {
-        fprintf(stderr, "%s: no picture to write (%ux%u, stretch %ux%u)\n", path, image.width, image.height,
-                scaleX, scaleY);
+        const std::string reason = "no picture to write (" + std::to_string(image.width) + "x" +
+                                   std::to_string(image.height) + ", stretch " + std::to_string(scaleX) + "x" +
+                                   std::to_string(scaleY) + ")";
+        results::ReportOutputFailure(label, path, reason.c_str());
         return false;
     }
     results::OutputFile file;
     if (!file.Open(label, path)) return false;
     FILE* stream = file.Stream();
+    std::string reason = "cannot make a stream of the file";
     if (stream == nullptr ||
-        !EncodePng(stream, image, uint32_t{image.width} * scaleX, uint32_t{image.height} * scaleY)) {
+        !EncodePng(stream, image, uint32_t{image.width} * scaleX, uint32_t{image.height} * scaleY, reason)) {
+        file.ReportFailure(reason.c_str());
         file.Discard();
         return false;
     }
     return file.Commit();
 }
 
-}  // namespace display
+}  // namespace recording

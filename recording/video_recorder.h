@@ -11,7 +11,6 @@
 // recorder that refuses to open.
 #pragma once
 
-#include <signal.h>
 #include <stdint.h>
 
 #include <memory>
@@ -20,7 +19,7 @@
 
 #include "platform/emulated/machine.h"
 
-namespace display {
+namespace recording {
 
 enum class VideoKind : uint8_t { Matroska, Mp4, WebM };
 
@@ -66,11 +65,10 @@ public:
 
     // Starts the file, as the GIF recorder does: a regular file under a
     // temporary name until Finish succeeds, a device, pipe or "-" written
-    // straight to. Once `*stop` is set (a signal) nothing more is encoded
-    // and Finish fails. False, reported in one line naming `label`, on
-    // failure.
-    bool Open(const std::string& path, const VideoSettings& settings, const char* label,
-              const volatile sig_atomic_t* stop = nullptr);
+    // straight to. Once a stop signal sets the result files' flag
+    // (results/stop_flag.h) nothing more is encoded and Finish fails. False,
+    // reported in one line naming `label`, on failure.
+    bool Open(const std::string& path, const VideoSettings& settings, const char* label);
 
     // Time passes up to `toNs` with the machine as it is: every refresh
     // starting on the way shows it.
@@ -88,4 +86,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace display
+}  // namespace recording

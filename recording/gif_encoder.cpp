@@ -1,13 +1,13 @@
 // The GIF encoder: each frame as the rectangle around what changed, with the
 // pixels inside it that kept their colour made transparent where an index
 // is free for that, and empty frames for time that changes nothing.
-#include "display/gif_encoder.h"
+#include "recording/gif_encoder.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 
-namespace display {
+namespace recording {
 
 namespace {
 
@@ -168,4 +168,4 @@ bool GifEncoder::WriteHold(uint16_t delay) {
     return written || FailGif();
 }
 
-}  // namespace display
+}  // namespace recording

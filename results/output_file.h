@@ -12,62 +12,14 @@
 // `--gif - | viewer` works.
 #pragma once
 
-#include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace results {
-
-// `text` with every control byte (00h-1Fh, 7Fh) written as \xHH,
-// so a message never carries a raw escape or line break to a terminal.
-std::string Printable(std::string_view text);
-
-// One line on standard error: "PROGRAM: LABEL: PATH: REASON", the label left
-// out when null, the path and the reason made printable.
-void ReportOutputFailure(const char* label, const std::string& path, const char* reason);
-
-// Whether `folder` is a folder new files may be made in. False with the
-// system's reason.
-bool FolderTakesFiles(const std::string& folder, std::string& reason);
-
-// Whether `path` could take a result, touching nothing: its folder exists
-// and may be written (for a regular file or a new one), or the device, pipe
-// or link target it names may be written. False with the system's reason.
-bool CheckOutput(const std::string& path, std::string& reason);
-
-// What a result at `path` would be written to, so that two outputs are told
-// apart by it rather than by their spelling: the regular file it names
-// (links followed), or for a path where nothing is yet the folder it would
-// be made in (or the nearest existing one, with the folders still to be
-// made) and its name. Empty for standard output, a device or a pipe, which
-// several results may share.
-std::string ResultIdentity(const std::string& path);
-
-// PATH without the slashes that end it ("/" stays "/"): the name of the
-// folder or file itself, as stat and rename want it.
-std::string WithoutTrailingSlashes(std::string path);
-
-// The folder that holds PATH, or where a new file at PATH would be made:
-// all before its last slash ("/" for a name just under the root, "." for
-// a name with no slash).
-std::string FolderOf(const std::string& path);
-
-// After --help or --version: pushes standard output out. False, said on one
-// line as "PROGRAM: write error: REASON", when it could not take the text
-// (a full device, a closed descriptor), as GNU programs report it.
-bool StandardOutputWritten();
-
-// Blocking opens and writes (a pipe nobody reads) give up, silently, once
-// `*flag` is non-zero after a signal interrupted them.
-void StopOutputsWhen(const volatile sig_atomic_t* flag);
-
-// Whether that flag is set: a failure now is the signal's, not to be said.
-bool OutputsStopped();
 
 class OutputFile {
 public:
@@ -98,6 +50,14 @@ public:
     void Discard();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // What Open was given, as messages name it: the path, and the label
+    // (null without one).
+    const std::string& Path() const { return path_; }
+    const char* Label() const { return labelled_ ? label_.c_str() : nullptr; }
+    // Says a failure of this result that is not the file's own (an encoder
+    // that gave up, a picture that cannot be written) in the one form,
+    // naming the label and the path.
+    void ReportFailure(const char* reason) const;
     // Where the bytes go, for a writer that goes back over what it wrote
     // (a video's index): Flush, then seek it, then Write on. -1 when closed.
     int Descriptor() const { return fd_; }

@@ -1,6 +1,6 @@
 // Result files: a temporary file renamed into place for regular files and
 // new paths, straight writes for devices, pipes, standard output and links.
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,14 +12,13 @@
 
 #include <algorithm>
 
+#include "results/messages.h"
+#include "results/stop_flag.h"
+
 namespace results {
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 16;
-
-const volatile sig_atomic_t* stopFlag = nullptr;
-
-bool Stopped() { return stopFlag != nullptr && *stopFlag != 0; }
 
 constexpr int kPartSuffixBytes = 5;  // ".part"
 constexpr size_t kUniqueBytes = 7;   // ".XXXXXX"
@@ -39,15 +38,6 @@ std::string TemporaryPattern(const std::string& path) {
     return pattern + ".XXXXXX.part";
 }
 
-bool Refuse(int error, std::string& reason) {
-    reason = strerror(error);
-    return false;
-}
-
-bool FolderTakesNewFile(const std::string& path, std::string& reason) {
-    return FolderTakesFiles(FolderOf(path), reason);
-}
-
 // The permissions a new file gets: those of the file it replaces, so a
 // private file stays private, or what the umask leaves of rw-rw-rw-.
 mode_t NewFileMode(const struct stat* replaced) {
@@ -61,13 +51,13 @@ ssize_t WriteAll(int fd, const uint8_t* bytes, size_t length, int& error) {
     size_t done = 0;
     while (done < length) {
         // A signal that came before the write would not interrupt it.
-        if (Stopped()) {
+        if (OutputsStopped()) {
             error = EINTR;
             return -1;
         }
         const ssize_t n = write(fd, bytes + done, length - done);
         if (n < 0) {
-            if (errno == EINTR && !Stopped()) continue;
+            if (errno == EINTR && !OutputsStopped()) continue;
             error = errno;
             return -1;
         }
@@ -82,119 +72,6 @@ ssize_t StreamWrite(void* cookie, const char* bytes, size_t length) {
 }
 
 }  // namespace
-
-std::string Printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            static const char kHex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-void ReportOutputFailure(const char* label, const std::string& path, const char* reason) {
-    const std::string shown = Printable(path == "-" ? "standard output" : path);
-    if (label != nullptr) {
-        fprintf(stderr, "%s: %s: %s: %s\n", program_invocation_short_name, label, shown.c_str(),
-                Printable(reason).c_str());
-    } else {
-        fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, shown.c_str(), Printable(reason).c_str());
-    }
-}
-
-bool FolderTakesFiles(const std::string& folder, std::string& reason) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0) return Refuse(errno, reason);
-    if (!S_ISDIR(st.st_mode)) return Refuse(ENOTDIR, reason);
-    if (access(folder.c_str(), W_OK | X_OK) != 0) return Refuse(errno, reason);
-    return true;
-}
-
-bool CheckOutput(const std::string& path, std::string& reason) {
-    struct stat st;
-    if (path == "-") {
-        return fstat(STDOUT_FILENO, &st) == 0 || Refuse(errno, reason);
-    }
-    if (path.empty()) return Refuse(ENOENT, reason);
-    if (lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) return Refuse(errno, reason);
-        return FolderTakesNewFile(path, reason);
-    }
-    const bool link = S_ISLNK(st.st_mode);
-    if (link && stat(path.c_str(), &st) != 0) return Refuse(errno, reason);  // a link to nothing
-    if (S_ISDIR(st.st_mode)) return Refuse(EISDIR, reason);
-    if (access(path.c_str(), W_OK) != 0) return Refuse(errno, reason);
-    if (!S_ISREG(st.st_mode)) return true;
-    if (!link) return FolderTakesNewFile(path, reason);
-    // The temporary file goes beside the link's file.
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return Refuse(errno, reason);
-    const std::string target = resolved;
-    free(resolved);
-    return FolderTakesNewFile(target, reason);
-}
-
-void StopOutputsWhen(const volatile sig_atomic_t* flag) { stopFlag = flag; }
-
-bool OutputsStopped() { return Stopped(); }
-
-bool StandardOutputWritten() {
-    if (fflush(stdout) == 0 && ferror(stdout) == 0) return true;
-    const int error = errno;
-    fprintf(stderr, "%s: write error: %s\n", program_invocation_short_name, strerror(error));
-    return false;
-}
-
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-namespace {
-
-std::string Identity(const struct stat& st) {
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
-
-// The folder `path` names: the one it is, or, where it is yet to be made,
-// the nearest one that is with the names still to be made below it.
-std::string FolderIdentity(const std::string& path) {
-    const std::string folder = WithoutTrailingSlashes(path);
-    struct stat st;
-    if (stat(folder.c_str(), &st) == 0) return Identity(st);
-    const size_t slash = folder.rfind('/');
-    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    const std::string parent = FolderOf(folder);
-    if (name == "." || name.empty()) return FolderIdentity(parent);
-    return FolderIdentity(parent) + "/" + name;
-}
-
-}  // namespace
-
-std::string ResultIdentity(const std::string& path) {
-    if (path == "-" || path.empty()) return "";
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? Identity(st) : "";
-    const std::string file = WithoutTrailingSlashes(path);
-    const size_t slash = file.rfind('/');
-    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    return FolderIdentity(FolderOf(file)) + "/" + name;
-}
 
 OutputFile::~OutputFile() { Discard(); }
 
@@ -258,15 +135,15 @@ bool OutputFile::Open(const char* label, const std::string& path) {
     for (;;) {
         // A pipe's open waits for its reader; a stop signal ends the wait
         // (or, come before it, stops it from beginning).
-        if (Stopped()) {
+        if (OutputsStopped()) {
             errno = EINTR;
             break;
         }
         fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd_ >= 0 || errno != EINTR || Stopped()) break;
+        if (fd_ >= 0 || errno != EINTR || OutputsStopped()) break;
     }
     if (fd_ < 0) {
-        if (!Stopped()) Fail(errno);
+        if (!OutputsStopped()) Fail(errno);
         failed_ = true;
         return false;
     }
@@ -278,10 +155,12 @@ void OutputFile::Fail(int error) {
     if (failed_) return;
     failed_ = true;
     error_ = error;
-    if (error == EINTR && Stopped()) return;  // the program is ending on a signal
+    if (error == EINTR && OutputsStopped()) return;  // the program is ending on a signal
     if (quiet_) return;
-    ReportOutputFailure(labelled_ ? label_.c_str() : nullptr, path_, strerror(error));
+    ReportFailure(strerror(error));
 }
+
+void OutputFile::ReportFailure(const char* reason) const { ReportOutputFailure(Label(), path_, reason); }
 
 bool OutputFile::Flush() {
     if (fd_ < 0 || failed_ || buffer_.empty()) {

@@ -16,7 +16,7 @@
 #include "display/render.h"
 #include "platform/emulated/machine.h"
 
-namespace display {
+namespace recording {
 
 constexpr uint16_t kGifWidth = 640;
 constexpr uint16_t kGifHeight = 480;
@@ -40,6 +40,6 @@ bool SameLook(const GifFrame& a, const GifFrame& b);
 // `machine` as the refresh at `ns` scans it out, into `out`; `scratch`
 // takes the text modes' scan-out on the way. False for a text screen of
 // more than 256 colours, which no GIF frame can hold.
-bool BuildGifFrame(const pc::Machine& machine, uint64_t ns, Image& scratch, GifFrame& out);
+bool BuildGifFrame(const pc::Machine& machine, uint64_t ns, display::Image& scratch, GifFrame& out);
 
-}  // namespace display
+}  // namespace recording

@@ -1,19 +1,18 @@
 // The GIF recorder's timeline: the display's refreshes sampled, and the
 // changes among them merged where they fall closer together than the GIF
 // can show, each picture then written with the hundredths it stands.
-#include "display/gif_recorder.h"
+#include "recording/gif_recorder.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 
-#include "display/gif_encoder.h"
-#include "display/recording_file.h"
-#include "display/refresh_sampler.h"
 #include "display/render.h"
+#include "recording/gif_encoder.h"
+#include "recording/recording_file.h"
+#include "recording/refresh_sampler.h"
 
-namespace display {
+namespace recording {
 
 namespace {
 
@@ -26,7 +25,7 @@ uint64_t RoundToHundredths(uint64_t ns) { return (ns + kNsPerHundredth / 2) / kN
 struct GifRecorder::State : RecordingFile {
     GifEncoder gif;
 
-    std::unique_ptr<Image> image = std::make_unique<Image>();
+    std::unique_ptr<display::Image> image = std::make_unique<display::Image>();
     RefreshSampler sampler;
 
     // The timeline in hundredths: frames written so far end at writtenCs;
@@ -115,7 +114,7 @@ bool GifRecorder::Open(const std::string& path, const char* label) {
 bool GifRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     State& s = *state_;
     if (!s.opened) {
-        fprintf(stderr, "%s: the GIF was never opened\n", s.path.c_str());
+        s.out.ReportFailure("the GIF was never opened");
         return false;
     }
     if (s.ok) {
@@ -144,4 +143,4 @@ bool GifRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     return s.Commit();
 }
 
-}  // namespace display
+}  // namespace recording

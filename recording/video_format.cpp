@@ -1,12 +1,12 @@
 // The video kinds, their frame rates and the frames' moments on the run's
 // clock: what every build knows, with FFmpeg's libraries or without.
-#include "display/video_recorder.h"
+#include "recording/video_recorder.h"
 
 #include <strings.h>
 
 #include <string>
 
-namespace display {
+namespace recording {
 
 const char kVideoKindNames[] = "mkv, mp4 or webm";
 
@@ -47,4 +47,4 @@ bool VideoSizeAllowed(uint32_t width, uint32_t height) {
            width <= kVideoMaxWidth;
 }
 
-}  // namespace display
+}  // namespace recording

@@ -11,7 +11,7 @@
 #include "display/frame_pacer.h"
 #include "platform/emulated/machine.h"
 
-namespace display {
+namespace recording {
 
 class RefreshSampler {
 public:
@@ -20,7 +20,7 @@ public:
     // the first); the recorder draws it when it can. Calls come in time
     // order.
     bool Changed(const pc::Machine& machine, uint64_t refreshNs) {
-        const Look look = LookAt(machine, refreshNs);
+        const display::Look look = display::LookAt(machine, refreshNs);
         if (!pacer_.Stale(look)) return false;
         pacer_.Drawn(look, refreshNs, refreshNs);
         return true;
@@ -39,8 +39,8 @@ public:
     }
 
 private:
-    FramePacer pacer_{Pacing::Refresh};
+    display::FramePacer pacer_{display::Pacing::Refresh};
     uint64_t passedNs_ = 0;
 };
 
-}  // namespace display
+}  // namespace recording

@@ -1,10 +1,10 @@
 // GIF frames from the machine: mode 13h through the DAC as the colour table,
 // the text modes through their scan-out's colours.
-#include "display/gif_frame.h"
+#include "recording/gif_frame.h"
 
 #include <stddef.h>
 
-namespace display {
+namespace recording {
 
 namespace {
 
@@ -19,24 +19,24 @@ bool SameLook(const GifFrame& a, const GifFrame& b) {
     return true;
 }
 
-bool BuildGifFrame(const pc::Machine& machine, uint64_t ns, Image& scratch, GifFrame& out) {
+bool BuildGifFrame(const pc::Machine& machine, uint64_t ns, display::Image& scratch, GifFrame& out) {
     if (machine.mode == pc::VideoMode::Graphics320) {
         // Pixel values are DAC entries: the colour table is the DAC itself.
-        Rgb dac[256];
-        DacColours(machine, dac);
+        display::Rgb dac[256];
+        display::DacColours(machine, dac);
         for (uint16_t i = 0; i < 256; ++i) out.colours[i] = Pack(dac[i].r, dac[i].g, dac[i].b);
         out.colourCount = 256;
         uint8_t* to = out.pixels.data();
         for (uint32_t y = 0; y < kGifHeight; ++y) {
-            const uint8_t* row = machine.video + (y * kGraphicsHeight / kGifHeight) * kGraphicsWidth;
-            for (uint32_t x = 0; x < kGifWidth; ++x) *to++ = row[x * kGraphicsWidth / kGifWidth];
+            const uint8_t* row = machine.video + (y * display::kGraphicsHeight / kGifHeight) * display::kGraphicsWidth;
+            for (uint32_t x = 0; x < kGifWidth; ++x) *to++ = row[x * display::kGraphicsWidth / kGifWidth];
         }
         return true;
     }
     // Text: the scan-out's colours, gathered into a table of their own (the
     // 16 attribute colours and the black overscan at most).
-    RenderScreen(machine, ns, scratch);
-    const Image& in = scratch;
+    display::RenderScreen(machine, ns, scratch);
+    const display::Image& in = scratch;
     uint16_t count = 0;
     uint16_t lastHit = 0;
     uint8_t* to = out.pixels.data();
@@ -64,4 +64,4 @@ bool BuildGifFrame(const pc::Machine& machine, uint64_t ns, Image& scratch, GifF
     return true;
 }
 
-}  // namespace display
+}  // namespace recording

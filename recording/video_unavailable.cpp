@@ -1,10 +1,10 @@
 // The video recorder of a build without FFmpeg's libraries: it says so and
 // opens nothing.
-#include "display/video_recorder.h"
+#include "recording/video_recorder.h"
 
-#include "hosts/common/output_file.h"
+#include "results/messages.h"
 
-namespace display {
+namespace recording {
 
 bool VideoAvailable() { return false; }
 
@@ -13,8 +13,7 @@ struct VideoRecorder::State {};
 VideoRecorder::VideoRecorder() = default;
 VideoRecorder::~VideoRecorder() = default;
 
-bool VideoRecorder::Open(const std::string& path, const VideoSettings&, const char* label,
-                         const volatile sig_atomic_t*) {
+bool VideoRecorder::Open(const std::string& path, const VideoSettings&, const char* label) {
     results::ReportOutputFailure(label, path, "this build has no video recording (built without FFmpeg's libraries)");
     return false;
 }
@@ -23,4 +22,4 @@ void VideoRecorder::PassTime(const pc::Machine&, uint64_t) {}
 
 bool VideoRecorder::Finish(const pc::Machine&, uint64_t) { return false; }
 
-}  // namespace display
+}  // namespace recording

@@ -1,33 +1,23 @@
-// The file of a recording (the GIF, the video): the result file with the
-// option and path its messages name, and the recording's first failure
+// The file of a recording (the GIF, the video): the result file, which keeps
+// the option and path its messages name, and the recording's first failure
 // reported once, in one line, unless the file has reported its own (a
 // refused write) or a stop signal is ending the program.
 #pragma once
 
-#include <signal.h>
-
 #include <string>
 
-#include "hosts/common/output_file.h"
+#include "results/output_file.h"
+#include "results/stop_flag.h"
 
-namespace display {
+namespace recording {
 
 struct RecordingFile {
     results::OutputFile out;
-    std::string path;
-    std::string label;
-    bool labelled = false;
     bool opened = false;
     bool ok = true;
-    const volatile sig_atomic_t* stop = nullptr;
-
-    bool Stopped() const { return stop != nullptr && *stop != 0; }
 
     // Starts the result for `path`; false, reported, when it cannot be.
-    bool OpenFile(const std::string& name, const char* option) {
-        path = name;
-        labelled = option != nullptr;
-        label = labelled ? option : "";
+    bool OpenFile(const std::string& path, const char* option) {
         opened = out.Open(option, path);
         ok = opened;
         return ok;
@@ -36,13 +26,13 @@ struct RecordingFile {
     void Fail(const char* what) {
         if (!ok) return;
         ok = false;
-        if (out.Ok() && !Stopped()) results::ReportOutputFailure(labelled ? label.c_str() : nullptr, path, what);
+        if (out.Ok() && !results::OutputsStopped()) out.ReportFailure(what);
     }
 
     // The recording is complete: the file takes its name, unless anything
     // failed on the way, when the path keeps what it held.
     bool Commit() {
-        if (ok && Stopped()) ok = false;
+        if (ok && results::OutputsStopped()) ok = false;
         if (!ok) {
             out.Discard();
             return false;
@@ -52,4 +42,4 @@ struct RecordingFile {
     }
 };
 
-}  // namespace display
+}  // namespace recording

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "display/gif_frame.h"
 #include "platform/emulated/machine.h"
+#include "recording/gif_frame.h"
 
-namespace display {
+namespace recording {
 
 // GIF delays are in hundredths of a second, and browsers stretch any delay
 // below two of them: changes closer together than this are merged, the
@@ -56,4 +56,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace display
+}  // namespace recording

@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "display/gif_frame.h"
-#include "hosts/common/output_file.h"
+#include "recording/gif_frame.h"
+#include "results/output_file.h"
 
 struct GifFileType;
 
-namespace display {
+namespace recording {
 
 // The longest delay one GIF frame can carry (16 bits of hundredths); a
 // picture that stands longer is followed by empty frames for the rest.
@@ -51,4 +51,4 @@ private:
     std::vector<uint8_t> line_ = std::vector<uint8_t>(kGifWidth);
 };
 
-}  // namespace display
+}  // namespace recording
