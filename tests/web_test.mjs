@@ -386,7 +386,7 @@ test('the keyboard alone plays it start to finish, reaches every button and save
   await page.keyboard.press('Tab');
   assert.deepEqual(await page.evaluate(() => [document.activeElement.textContent,
     document.activeElement.getAttribute('aria-label')]), ['Exit fullscreenF11', 'Exit fullscreen']);
-  assert.equal(await page.$eval('#bar', (e) => getComputedStyle(e).opacity), '1', 'the focused bar is seen');
+  await barSettles(page, '1', 'the focused bar is seen');  // it fades in over 0.2 s
   assert.equal(await fullscreenChange(page, () => page.keyboard.press('Enter')), null, 'Enter left fullscreen');
   assert.deepEqual(await page.evaluate(() => [document.activeElement.textContent,
     document.activeElement.getAttribute('aria-label')]), ['FullscreenF11', 'Fullscreen']);
