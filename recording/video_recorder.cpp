@@ -8,12 +8,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
+#include <atomic>
+#include <new>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -135,12 +138,35 @@ struct VideoRecorder::State : RecordingFile {
         }
     }
 
+    // A library's failure in its own words, or as "out of memory" where
+    // an allocation failed: its ENOMEM, or behind an encoder's generic
+    // error the log of a failed allocation (libvpx's "Memory allocation
+    // error") or malloc's ENOMEM left in errno (x264's, which it tells on
+    // standard error itself).
     void FailAv(int error) {
+        const bool allocation = error == AVERROR_EXTERNAL && errno == ENOMEM;
+        if (error == AVERROR(ENOMEM) || allocation || allocationFailed.exchange(false)) {
+            Fail("out of memory");
+            return;
+        }
         char text[AV_ERROR_MAX_STRING_SIZE];
         av_strerror(error, text, sizeof text);
         Fail(text);
     }
+    static std::atomic<bool> allocationFailed;
+    // The libraries' log, otherwise silent: failures are told in one line,
+    // by FailAv. Encoder threads log too, hence the atomic flag.
+    static void OnLibraryLog(void*, int level, const char* format, va_list arguments) {
+        if (level > AV_LOG_ERROR) return;
+        char text[256];
+        vsnprintf(text, sizeof text, format, arguments);
+        if (strstr(text, "malloc") != nullptr || strcasestr(text, "memory allocation") != nullptr ||
+            strcasestr(text, "out of memory") != nullptr) {
+            allocationFailed = true;
+        }
+    }
 
+    bool Open(const std::string& name, const VideoSettings& wanted, const char* option);
     bool OpenEncoder();
     bool OpenMuxer();
     void Picture(const pc::Machine& machine, uint64_t refreshNs);
@@ -220,8 +246,7 @@ bool VideoRecorder::State::OpenEncoder() {
     codec->framerate = AVRational{static_cast<int>(rate), 1};
     // Square pixels on a 4:3 frame: players show 4:3 without guessing.
     codec->sample_aspect_ratio = AVRational{1, 1};
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    codec->thread_count = static_cast<int>(std::min(cores, 16u));
+    codec->thread_count = VideoEncoderThreads();
     AVDictionary* options = nullptr;
     if (settings.kind == VideoKind::Matroska) {
         // 0x00RRGGBB words as they lie in memory: FFV1 takes them as they
@@ -259,6 +284,7 @@ bool VideoRecorder::State::OpenEncoder() {
         }
     }
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    errno = 0;
     const int error = avcodec_open2(codec, encoder, &options);
     av_dict_free(&options);
     if (error < 0) {
@@ -384,6 +410,7 @@ bool VideoRecorder::State::WritePacket(AVPacket* p) {
 
 // `frame` (null: the end) to the encoder, and what it has ready to the file.
 bool VideoRecorder::State::Encode(AVFrame* frame) {
+    errno = 0;
     const int sent = avcodec_send_frame(codec, frame);
     if (sent < 0) {
         FailAv(sent);
@@ -439,31 +466,58 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
     fresh = true;
 }
 
+std::atomic<bool> VideoRecorder::State::allocationFailed{false};
+
 VideoRecorder::VideoRecorder() : state_(std::make_unique<State>()) {}
 VideoRecorder::~VideoRecorder() = default;  // the file's destructor removes what was never finished
 
+namespace {
+
+// `body`, with an allocation of the recorder's own that fails told as the
+// libraries' are: "out of memory", the recording abandoned.
+template <typename Body>
+bool TellingOutOfMemory(RecordingFile& file, Body body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        file.Fail("out of memory");
+        return false;
+    }
+}
+
+}  // namespace
+
 bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings, const char* label) {
     State& s = *state_;
-    s.settings = settings;
-    s.rate = VideoFrameRate(settings.kind);
-    av_log_set_level(AV_LOG_QUIET);  // failures are told in one line, here
-    if (!s.OpenFile(path, label)) return false;
+    if (TellingOutOfMemory(s, [&] { return s.Open(path, settings, label); })) return true;
+    s.out.Discard();
+    return false;
+}
+
+bool VideoRecorder::State::Open(const std::string& name, const VideoSettings& wanted, const char* option) {
+    settings = wanted;
+    rate = VideoFrameRate(wanted.kind);
+    av_log_set_callback(OnLibraryLog);
+    allocationFailed = false;
+    if (!OpenFile(name, option)) return false;
     // Matroska goes back to write the length and the index where it can;
     // standard output is never seeked, whatever it is.
-    s.seekable = path != "-" && lseek(s.out.Descriptor(), 0, SEEK_CUR) >= 0;
-    if (settings.kind == VideoKind::Mp4 && !s.seekable) {
-        s.Fail("an .mp4 is completed by rewriting it, so it needs a file, not a pipe; use .mkv or .webm");
+    seekable = name != "-" && lseek(out.Descriptor(), 0, SEEK_CUR) >= 0;
+    if (wanted.kind == VideoKind::Mp4 && !seekable) {
+        Fail("an .mp4 is completed by rewriting it, so it needs a file, not a pipe; use .mkv or .webm");
     }
-    if (s.ok) s.OpenMuxer();
-    if (!s.ok) s.out.Discard();
-    return s.ok;
+    if (ok) OpenMuxer();
+    return ok;
 }
 
 void VideoRecorder::PassTime(const pc::Machine& machine, uint64_t toNs) {
     State& s = *state_;
     if (!s.ok || !s.opened) return;
-    s.sampler.PassTime(toNs, [&](uint64_t refreshNs) {
-        if (s.sampler.Changed(machine, refreshNs)) s.Picture(machine, refreshNs);
+    TellingOutOfMemory(s, [&] {
+        s.sampler.PassTime(toNs, [&](uint64_t refreshNs) {
+            if (s.sampler.Changed(machine, refreshNs)) s.Picture(machine, refreshNs);
+            return s.ok;
+        });
         return s.ok;
     });
 }
@@ -471,13 +525,16 @@ void VideoRecorder::PassTime(const pc::Machine& machine, uint64_t toNs) {
 bool VideoRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     State& s = *state_;
     if (!s.opened) return false;
-    if (s.ok && !s.havePicture) s.Picture(machine, endNs);
-    if (s.ok) s.HandOut(UINT64_MAX, VideoFrameCount(endNs, s.rate));
-    if (s.ok && s.Encode(nullptr)) {
-        const int error = av_write_trailer(s.format);
-        if (error < 0) s.FailAv(error);
-    }
-    if (s.ok) avio_flush(s.io);
+    TellingOutOfMemory(s, [&] {
+        if (s.ok && !s.havePicture) s.Picture(machine, endNs);
+        if (s.ok) s.HandOut(UINT64_MAX, VideoFrameCount(endNs, s.rate));
+        if (s.ok && s.Encode(nullptr)) {
+            const int error = av_write_trailer(s.format);
+            if (error < 0) s.FailAv(error);
+        }
+        if (s.ok) avio_flush(s.io);
+        return s.ok;
+    });
     return s.Commit();
 }
 

@@ -53,6 +53,20 @@ struct VideoSettings {
     uint16_t height = kVideoHeight;
 };
 
+// The encoders' threads: the cores, 16 at most.
+int VideoEncoderThreads();
+
+// About how much memory recording `settings` takes at its peak, the
+// encoder's frames and look-ahead with VideoEncoderThreads() included (as
+// measured: per pixel of the frame, some 160 bytes for mkv, 120 for webm,
+// 100 and 9 a thread for mp4, beside some 100 MB of its own).
+uint64_t VideoMemoryNeeded(const VideoSettings& settings);
+
+// Whether that much memory can be had: what the system has free and what
+// the address-space limit (ulimit -v) leaves. False with the reason, on
+// one line saying both figures.
+bool VideoMemoryFits(const VideoSettings& settings, std::string& reason);
+
 // Whether this build can record video at all.
 bool VideoAvailable();
 

@@ -8,8 +8,10 @@
 
 namespace results {
 
-// `text` with every control byte (00h-1Fh, 7Fh) written as \xHH,
-// so a message never carries a raw escape or line break to a terminal.
+// `text` with every control byte (00h-1Fh, 7Fh, and the C1 controls) and
+// every byte that is not part of a valid UTF-8 character written as \xHH,
+// so a message never carries a raw escape, a line break or half a
+// character to a terminal; valid UTF-8 stays as it is.
 std::string Printable(std::string_view text);
 
 // One line on standard error: "PROGRAM: LABEL: PATH: REASON", the label left

@@ -85,12 +85,28 @@ std::string FolderIdentity(const std::string& path) {
     return FolderIdentity(parent) + "/" + name;
 }
 
+// Standard output's identity when it is a pipe, a socket or a terminal:
+// shared by "-" and any name of it (/dev/stdout, /proc/self/fd/1), whose
+// bytes would interleave there. Empty for anything else.
+std::string StandardOutputStream(const struct stat& st) {
+    struct stat out;
+    if (fstat(STDOUT_FILENO, &out) != 0 || out.st_dev != st.st_dev || out.st_ino != st.st_ino) return "";
+    if (!S_ISFIFO(out.st_mode) && !S_ISSOCK(out.st_mode) && isatty(STDOUT_FILENO) == 0) return "";
+    return "standard output " + Identity(out);
+}
+
 }  // namespace
 
 std::string ResultIdentity(const std::string& path) {
-    if (path == "-" || path.empty()) return "";
+    if (path.empty()) return "";
     struct stat st;
-    if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? Identity(st) : "";
+    if (path == "-") {
+        // What descriptor 1 is: a regular file it names is that file, as
+        // any other name of it would be.
+        if (fstat(STDOUT_FILENO, &st) != 0) return "";
+        return S_ISREG(st.st_mode) ? Identity(st) : StandardOutputStream(st);
+    }
+    if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? Identity(st) : StandardOutputStream(st);
     const std::string file = WithoutTrailingSlashes(path);
     const size_t slash = file.rfind('/');
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);

@@ -20,8 +20,10 @@ bool CheckOutput(const std::string& path, std::string& reason);
 // apart by it rather than by their spelling: the regular file it names
 // (links followed), or for a path where nothing is yet the folder it would
 // be made in (or the nearest existing one, with the folders still to be
-// made) and its name. Empty for standard output, a device or a pipe, which
-// several results may share.
+// made) and its name. "-" is what descriptor 1 is: the regular file it was
+// opened on, or, for a pipe, a socket or a terminal, one identity that its
+// other names (/dev/stdout) share. Empty for a device or a pipe other than
+// standard output, which several results may share.
 std::string ResultIdentity(const std::string& path);
 
 // PATH without the slashes that end it ("/" stays "/"): the name of the

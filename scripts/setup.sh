@@ -21,12 +21,15 @@ esac
 # Building and running: the compiler and CMake, SDL2 and Xlib for the window, libpng
 # and giflib for screenshots and recordings, FFmpeg's libraries for the
 # video recordings, python3 for the asset tools' configure step, libchafa
-# and zlib for the terminal player's pictures.
+# and zlib for the terminal player's pictures, libimagequant and libjpeg
+# for the maker's picture importer (a group's own title picture: JPEG
+# decoding, and quantising to the DAC's 234 colours at 6 bits).
 packages=(
   build-essential cmake ninja-build pkg-config python3
   libsdl2-dev libx11-dev libpng-dev libgif-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libchafa-dev zlib1g-dev
+  libimagequant-dev libjpeg-dev
 )
 # Testing: GoogleTest and Google Benchmark, the X server and tools that
 # drive the real window, tmux and xterm for the terminal player, giflib's,

@@ -49,6 +49,18 @@ check "ctrl-break exits 255" 255 $?
 
 "$capture" --keys 10:a 2>"$work/err.txt"
 check "a wait that can never end exits 3" 3 $?
+# ... and, a failed run like any other, leaves every output as it was: the
+# files, a link's file, a dump's folder.
+mkdir -p "$work/stuck/dump"
+for f in run.ans run.txt run.gif target.txt dump/vram.bin; do echo KEEP >"$work/stuck/$f"; done
+ln -sf target.txt "$work/stuck/link"
+"$capture" --keys 10:a --ans "$work/stuck/run.ans" --gif "$work/stuck/run.gif" --trace "$work/stuck/link" \
+  --dump-at end:"$work/stuck/dump" 2>"$work/err.txt"
+check "a wait that can never end, with outputs, exits 3" 3 $?
+check "... and leaves them their bytes" "KEEP KEEP KEEP KEEP" \
+  "$(cat "$work/stuck/run.ans" "$work/stuck/run.gif" "$work/stuck/target.txt" "$work/stuck/dump/vram.bin" | tr '\n' ' ' | sed 's/ $//')"
+check "... and no temporary file" "" "$(find "$work/stuck" -name '*.part')"
+check "... and says why on one line" 1 "$(wc -l <"$work/err.txt")"
 
 echo KEEP >"$work/gifless.ans"
 "$capture" --gif /nonexistent/dir/run.gif --ans "$work/gifless.ans" 2>"$work/err.txt"
@@ -283,9 +295,25 @@ for args in "--ans k.ans --trace ./k.ans" "--ans kept.ans --trace ./kept.ans" "-
   check "one file twice ($args) writes nothing" "KEEP KEEP absent" \
     "$(cat "$dup/kept.ans") $(cat "$dup/target.txt") $([[ -e $dup/k.ans || -e $dup/new || -n $(ls "$dup/dd") ]] && echo present || echo absent)"
 done
-# A device may take several results.
+# Standard output is what descriptor 1 is: "-" and a name of the file (or
+# pipe) it was opened on are one output, refused as other spellings are.
+for args in "--ans /dev/stdout --trace -" "--ans - --trace out.txt" "--trace /proc/self/fd/1 --ans out.txt" \
+  "--ans - --trace /dev/stdout"; do
+  rm -rf "$dup" && mkdir -p "$dup" && echo KEEP >"$dup/out.txt"
+  # shellcheck disable=SC2086
+  (cd "$dup" && "$capture" $args >>out.txt 2>"$work/err.txt")
+  check "standard output twice ($args >> out.txt) exits 2" 2 $?
+  check "standard output twice ($args >> out.txt) says one line" 1 "$(wc -l <"$work/err.txt")"
+  check "standard output twice ($args >> out.txt) writes nothing" KEEP "$(cat "$dup/out.txt")"
+done
+"$capture" --ans /dev/stdout --trace - 2>"$work/err.txt" | cat >/dev/null
+check "standard output twice (--ans /dev/stdout --trace - | cat) exits 2" 2 "${PIPESTATUS[0]}"
+check "... and says so" yes "$(grep -q 'the same file as --ans /dev/stdout' "$work/err.txt" && echo yes)"
+# A device may take several results, standard output's among them.
 "$capture" --ans /dev/null --trace /dev/null
 check "one device for two results exits 0" 0 $?
+"$capture" --ans - --trace /dev/null >/dev/null
+check "standard output on a device shares it with a result there" 0 $?
 
 
 head -c 768 /dev/zero | tr '\0' '\100' >"$work/bright.bin"

@@ -60,6 +60,23 @@ TEST(KeyList, RejectsMalformedLists) {
     }
 }
 
+TEST(KeyList, NamesAKeylessCharacterWhole) {
+    const struct {
+        const char* list;
+        const char* error;
+    } cases[] = {
+        {"10:line=\xc3\xa9", "--keys: \"\xc3\xa9\" in \"line=\xc3\xa9\" is no key"},
+        {"10:line=a\xe2\x82\xac" "b", "--keys: \"\xe2\x82\xac\" in \"line=a\xe2\x82\xac" "b\" is no key"},
+        {"10:line=\xc3", "--keys: \"\\xC3\" in \"line=\\xC3\" is no key"},
+    };
+    for (const auto& c : cases) {
+        std::vector<capture::KeyEvent> keys;
+        std::string error;
+        EXPECT_FALSE(capture::ParseKeyList(c.list, keys, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(CaptureOptions, ParsesEveryOption) {
     capture::Options options;
     std::string error;

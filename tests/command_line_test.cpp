@@ -24,6 +24,7 @@ namespace {
 constexpr uint16_t kEnter = 0x1C0D, kBackspace = 0x0E08, kEsc = 0x011B, kF3 = 0x3D00, kCtrlC = 0x2E03;
 constexpr uint16_t kLeftGrey = 0x4BE0, kF1 = 0x3B00;
 constexpr uint16_t kCtrlBreak = 0xFFFF;  // this host's stand-in for the key combination
+constexpr uint16_t kAhead = 0xFFFE;      // the next key comes at the same moment, typed ahead
 constexpr uint16_t kSpace = pc::kKeySpace;
 
 // A host on a simulated clock that hands out `keys` one at a time whenever
@@ -52,13 +53,16 @@ public:
             return false;
         }
         now_ += 50 * pc::kNsPerMs;  // a person's pace
-        const uint16_t word = keys[next_++];
-        if (word == kCtrlBreak) {
-            pc::PressCtrlBreak(m);
-        } else {
-            pc::PushKey(m, word);
+        for (;;) {
+            const uint16_t word = keys[next_++];
+            if (word == kAhead && next_ < keys.size()) continue;
+            if (word == kCtrlBreak) {
+                pc::PressCtrlBreak(m);
+            } else {
+                pc::PushKey(m, word);
+            }
+            if (next_ == keys.size() || keys[next_] != kAhead) return true;
         }
-        return true;
     }
     void KeyWaitBegins(pc::Machine& m, uint32_t) override {
         waitScreens.push_back(Screen{m.mode, {m.video, m.video + sizeof m.video},
@@ -228,6 +232,9 @@ TEST(CommandLine, EachLineLeavesDosOutputOnTheScreen) {
         {"ctrl-c", Join({Typed("di"), {kCtrlC}}), "\n" + kPrompt + "di^C\n\n" + kPrompt},
         {"ctrl-break, then a command", Join({Typed("dir"), {kCtrlBreak}, Line("ver")}),
          "\n" + kPrompt + "dir^C\n\n" + kPrompt + "ver\n\nMS-DOS Version 6.20\n\n" + kPrompt},
+        {"ctrl-break drops the keys typed ahead of it",
+         Join({{'a', kAhead, 'b', kAhead, 'c', kAhead, kCtrlBreak}, Line("ver")}),
+         "\n" + kPrompt + "^C\n\n" + kPrompt + "ver\n\nMS-DOS Version 6.20\n\n" + kPrompt},
         {"ctrl-c keeps the last command for F3", Join({Line("ver"), Typed("x"), {kCtrlC, kF3}, Line("")}),
          "\n" + kPrompt + "ver\n\nMS-DOS Version 6.20\n\n" + kPrompt + "x^C\n\n" + kPrompt +
              "ver\n\nMS-DOS Version 6.20\n\n" + kPrompt},

@@ -3,6 +3,7 @@
 // and a symbolic link (written through, the link kept), and that nothing
 // temporary is left beside it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -172,7 +173,6 @@ TEST_F(OutputFileTest, OutputsAreToldApartByWhatTheyName) {
         {Path("made/new"), Path("new"), false},
         {Path("old"), Path("new"), false},
         {"/dev/null", "/dev/null", false},
-        {"-", "-", false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.a + " and " + c.b);
@@ -182,9 +182,62 @@ TEST_F(OutputFileTest, OutputsAreToldApartByWhatTheyName) {
     }
 }
 
-TEST(OutputFile, MessagesShowControlBytesEscaped) {
-    EXPECT_EQ(results::Printable("a\x1b[31m\nb\x7f"), "a\\x1B[31m\\x0Ab\\x7F");
-    EXPECT_EQ(results::Printable("caf\xc3\xa9"), "caf\xc3\xa9");  // UTF-8 as it is
+// "-" is whatever descriptor 1 was opened on, and so are its other names:
+// `--ans /dev/stdout --trace - > out.txt` names out.txt twice.
+TEST_F(OutputFileTest, StandardOutputIsWhatDescriptorOneIs) {
+    Put(Path("out"), "");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const struct {
+        const char* what;
+        int fd;
+        bool fileIsOutput;  // out's own name is standard output
+        bool named;         // "-" has an identity
+    } kCases[] = {
+        {"a regular file", open(Path("out").c_str(), O_WRONLY), true, true},
+        {"a pipe", pipeEnds[1], false, true},
+        {"/dev/null", open("/dev/null", O_WRONLY), false, false},
+    };
+    fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    for (const auto& c : kCases) {
+        ASSERT_GE(c.fd, 0) << c.what;
+        dup2(c.fd, STDOUT_FILENO);
+        const std::string dash = results::ResultIdentity("-");
+        const std::string named = results::ResultIdentity("/dev/stdout");
+        const std::string file = results::ResultIdentity(Path("out"));
+        const std::string null = results::ResultIdentity("/dev/null");
+        dup2(saved, STDOUT_FILENO);
+        close(c.fd);
+        EXPECT_EQ(!dash.empty(), c.named) << c.what;
+        EXPECT_EQ(dash, named) << c.what;
+        EXPECT_EQ(dash == file, c.fileIsOutput) << c.what;
+        EXPECT_TRUE(null.empty()) << c.what;  // a device several may share
+    }
+    close(saved);
+    close(pipeEnds[0]);
+}
+
+TEST(OutputFile, MessagesShowControlBytesAndBrokenUtf8Escaped) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"a\x1b[31m\nb\x7f", "a\\x1B[31m\\x0Ab\\x7F"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},                         // UTF-8 as it is
+        {"\xe2\x82\xac \xf0\x9f\x98\x80", "\xe2\x82\xac \xf0\x9f\x98\x80"},  // three and four bytes
+        {"\xc3", "\\xC3"},                                      // a character cut short at the end
+        {"\xc3x", "\\xC3x"},                                    // ... and before a letter
+        {"\xa9\xff\xfe", "\\xA9\\xFF\\xFE"},                      // no lead byte, never UTF-8
+        {"\xc0\xaf", "\\xC0\\xAF"},                              // an overlong "/"
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                      // a surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},              // past U+10FFFF
+        {"\xc2\x9b" "31m", "\\xC2\\x9B" "31m"},                    // a C1 control (CSI)
+        {"\xc2\xa0", "\xc2\xa0"},                              // the first after them
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(results::Printable(c.text), c.shown) << c.shown;
+    }
 }
 
 }  // namespace

@@ -321,6 +321,60 @@ TEST_F(TermText, TooSmallATerminalShowsANotice) {
     EXPECT_EQ(f.cursor, CursorStyle::Hidden);
 }
 
+TEST_F(TermText, ALargeTerminalIsDrawnInItsMiddleOnly) {
+    struct Case {
+        uint16_t columns, rows;
+        uint16_t column, row, frameColumns, frameRows;  // the frame's place and size
+    };
+    const Case cases[] = {
+        {80, 50, 0, 0, 80, 50},
+        {320, 200, 0, 0, 320, 200},
+        {321, 50, 0, 0, 320, 50},
+        {2000, 1000, 840, 400, 320, 200},
+        {65535, 65535, 32607, 32667, 320, 200},
+        {65535, 49, 32607, 0, 320, 49},  // the notice
+        {1, 1, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Frame f;
+        term::ComposeFrame(*m, 0, c.columns, c.rows, CellShape{}, term::ColourDepth::Direct, text, f);
+        const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+        EXPECT_EQ(f.column, c.column) << size;
+        EXPECT_EQ(f.row, c.row) << size;
+        EXPECT_EQ(f.columns, c.frameColumns) << size;
+        EXPECT_EQ(f.rows, c.frameRows) << size;
+        EXPECT_EQ(f.cells.size(), size_t{c.frameColumns} * c.frameRows) << size;
+        const Area picture = term::PictureArea(c.columns, c.rows, CellShape{});
+        EXPECT_GE(picture.column, f.column) << size;
+        EXPECT_GE(picture.row, f.row) << size;
+        EXPECT_LE(picture.column + picture.columns, f.column + f.columns) << size;
+        EXPECT_LE(picture.row + picture.rows, f.row + f.rows) << size;
+    }
+    // The notice still says the terminal's own size.
+    Frame notice;
+    term::ComposeFrame(*m, 0, 65535, 49, CellShape{}, term::ColourDepth::Direct, text, notice);
+    std::string row;
+    for (int column = 0; column < notice.columns; ++column) {
+        row.push_back(static_cast<char>(At(notice, column, 24).glyph));
+    }
+    EXPECT_NE(row.find("65535x49"), std::string::npos) << row;
+}
+
+TEST(TermEncode, AFrameIsDrawnAtItsPlaceOnTheTerminal) {
+    Frame f;
+    f.columns = 2;
+    f.rows = 1;
+    f.column = 40000;
+    f.row = 30000;
+    f.cells.assign(2, Cell{'x', Rgb{255, 255, 255}, Rgb{0, 0, 0}});
+    f.cursor = CursorStyle::Block;
+    f.cursorColumn = 1;
+    std::string out;
+    term::EncodeChanges(nullptr, f, out);
+    EXPECT_NE(out.find("\x1b[30001;40001H"), std::string::npos) << out;  // the first cell
+    EXPECT_NE(out.find("\x1b[30001;40002H\x1b[?25h"), std::string::npos) << out;  // the cursor
+}
+
 // A terminal model that knows what the encoder sends: CUP, SGR with 24-bit
 // and 256-palette colours and the 16 colours with bold and blink as the
 // bright halves, the synchronized-update and cursor modes, DECSCUSR, UTF-8.

@@ -65,13 +65,28 @@ const std::vector<Case>& Cases() {
         {"Alt+1", "\x1B" "1", {0x7800}, false},
         {"Alt+0", "\x1B" "0", {0x8100}, false},
         {"Alt+=", "\x1B=", {0x8300}, false},
-        // ESC _ waits: ESC _ G begins a terminal's answer to the graphics
-        // query, which may come late, after the player stopped waiting
-        // for it; it gives no key, nor anything in it.
+        // ESC _, ESC ] and ESC P wait: they begin the control strings a
+        // terminal sends (APC, OSC, DCS), answers to queries that may come
+        // late, after the player stopped waiting for them, or reports sent
+        // unasked; they give no key, nor anything in them.
         {"Alt+_", "\x1B_", {0x8200}, true},
         {"Alt+_ and a key", "\x1B_x", {0x8200, 0x2D78}, false},
+        {"Alt+]", "\x1B]", {0x1BF0}, true},  // kept with F0h
+        {"Alt+] and a key", "\x1B]x", {0x1BF0, 0x2D78}, false},
+        {"Alt+Shift+P", "\x1BP", {0x1900}, true},
+        {"Alt+Shift+P and a key", "\x1BPx", {0x1900, 0x2D78}, false},
         {"a late graphics answer", "\x1B_Gi=31;OK\x1B\\", {}, false},
         {"a late graphics error", "\x1B_Gi=31;ENOTSUPPORTED:no\x1B\\", {}, false},
+        {"a graphics error of 300 bytes", "\x1B_Gi=31;EINVAL:" + std::string(284, 'x') + "\x1B\\", {}, false},
+        {"a background colour answer", "\x1B]11;rgb:0000/0000/0000\x1B\\", {}, false},
+        {"a foreground colour answer ended by BEL", "\x1B]10;rgb:ffff/ffff/ffff\x07", {}, false},
+        {"a palette answer", "\x1B]4;1;rgb:cdcd/0000/0000\x1B\\", {}, false},
+        {"a window title", "\x1B]lvim\x1B\\", {}, false},
+        {"a terminal's version (XTVERSION)", "\x1BP>|xterm(390)\x1B\\", {}, false},
+        {"a setting's answer (DECRQSS)", "\x1BP1$r0m\x1B\\", {}, false},
+        {"a string cancelled by CAN", "\x1BP>|xt\x18", {}, false},
+        {"a string ended by the next sequence", "\x1B]11;rgb:00\x1B[A", {0x48E0}, false},
+        {"a string never ended", "\x1B]11;rgb:00", {}, true},
         {"Alt+.", "\x1B.", {0x34F0}, false},  // kept with F0h, as the enhanced BIOS does
         {"Alt+Enter", "\x1B\r", {0x1CF0}, false},
         {"Alt+Tab", "\x1B\t", {0xA500}, false},
@@ -141,6 +156,13 @@ const std::vector<Case>& Cases() {
         {"£", "\xC2\xA3", {0x009C}, false},
         // dropped
         {"device attributes report", "\x1B[?1;2c", {}, false},
+        {"secondary device attributes", "\x1B[>1;10;0c", {}, false},
+        {"a mode's report (DECRPM)", "\x1B[?2026;2$y", {}, false},
+        {"the keyboard protocol's answer", "\x1B[?1u", {}, false},
+        {"a report cut short", "\x1B[?62;", {}, true},
+        {"a modifier that overflows", "\x1B[1;4294967298A", {}, false},
+        {"a key number that overflows", "\x1B[4294967299~", {}, false},
+        {"a key number past any key's", "\x1B[1003~", {}, false},
         {"key this keyboard lacks", "\x1B[99~", {}, false},
         {"bracketed paste start", "\x1B[200~", {}, false},
         {"unknown SS3", "\x1BOz", {}, false},
@@ -189,6 +211,46 @@ TEST(TermKeys, SequencesInARowDecodeAsEachAlone) {
         expected.push_back(0x2D78);
     }
     EXPECT_EQ(Decode(decoder, stream), expected);
+}
+
+TEST(TermKeys, AReportWaitsLongForItsTailAndTypesNothing) {
+    // What the terminal answered is split at the end of the detection
+    // wait: its tail comes seconds later, and then the keys typed after.
+    const struct {
+        const char* what;
+        std::string head, tail;
+        uint64_t timeoutNs;  // for the head alone
+    } cases[] = {
+        {"device attributes", "\x1B[?62;", "4;22c", term::kReportTimeoutNs},
+        {"a kitty answer", "\x1B_Gi=31;", "OK\x1B\\", term::kReportTimeoutNs},
+        {"a colour answer", "\x1B]11;rgb:", "0000/0000/0000\x07", term::kReportTimeoutNs},
+        {"XTVERSION, before its ST", "\x1BP>|xterm\x1B", "\\", term::kReportTimeoutNs},
+        {"a key's ESC [ alone", "\x1B[", "A", term::kEscapeTimeoutNs},
+        {"a key's ESC", "\x1B", "[A", term::kEscapeTimeoutNs},
+        {"an SS3 modifier", "\x1BO5", "P", term::kEscapeTimeoutNs},
+    };
+    for (const auto& c : cases) {
+        term::KeyDecoder decoder;
+        uint16_t out[term::KeyDecoder::kMaxWords];
+        for (char byte : c.head) EXPECT_EQ(decoder.Feed(static_cast<uint8_t>(byte), out), 0) << c.what;
+        EXPECT_TRUE(decoder.Pending()) << c.what;
+        EXPECT_EQ(decoder.TimeoutNs(), c.timeoutNs) << c.what;
+        std::vector<uint16_t> words = Decode(decoder, c.tail + "q");
+        if (c.timeoutNs == term::kReportTimeoutNs) {
+            EXPECT_EQ(words, (std::vector<uint16_t>{0x1071})) << c.what;
+        } else {
+            EXPECT_EQ(words.size(), 2u) << c.what;  // the key, then q
+        }
+    }
+}
+
+TEST(TermKeys, AStringPastTheBoundIsDroppedAndWhatFollowsIsTyped) {
+    term::KeyDecoder decoder;
+    // kMaxString bytes after ESC ] are one string, however long it took.
+    const std::string longest = "\x1B]" + std::string(term::KeyDecoder::kMaxString, '0');
+    EXPECT_EQ(Decode(decoder, longest + "\x07q"), (std::vector<uint16_t>{0x1071}));
+    // One never ended gives the keys back from the next byte on.
+    EXPECT_EQ(Decode(decoder, longest + "2q"), (std::vector<uint16_t>{0x0332, 0x1071}));
 }
 
 TEST(TermKeys, EscapeWaitsOnlyForWhatCanFollow) {

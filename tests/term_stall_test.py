@@ -5,7 +5,9 @@ output has filled the pty, SIGTERM must still end it, soon, with 255; the
 pty's settings must be what they were, and what reaches the terminal
 after the stall must end with the sequence that gives its screen back.
 The player is started with SIGHUP ignored, as nohup does: a SIGHUP must
-leave it running.
+leave it running. A terminal stalled from the start, with the first frame
+an image too large for the pty (kitty, sixel or iTerm2 with --pixels),
+gives 255 on SIGTERM too.
 
 Usage: term_stall_test.py INTRO_TERM. Prints how long the stop took."""
 import fcntl
@@ -29,8 +31,43 @@ def queued(master):
     return struct.unpack("i", fcntl.ioctl(master, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
+def first_frame(player, args):
+    """SIGTERM while the first frame waits on a terminal that never read."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 120, 0, 0))
+    env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
+    env.pop("TMUX", None)
+    proc = subprocess.Popen([player] + args, stdin=slave, stdout=slave, stderr=subprocess.PIPE, env=env,
+                            start_new_session=True)
+    time.sleep(1)
+    name = " ".join(args)
+    failures = []
+    if proc.poll() is not None:
+        failures.append(f"{name}: ended (code {proc.returncode}) before the signal")
+    else:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            code = proc.wait(timeout=STOP_LIMIT_S)
+            print(f"{name}: SIGTERM during the first frame: exit {code}")
+            if code != 255:
+                failures.append(f"{name}: exit code {code} after SIGTERM during the first frame, not 255")
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            failures.append(f"{name}: SIGTERM did not end intro-term within {STOP_LIMIT_S} s")
+    proc.stderr.close()
+    os.close(master)
+    os.close(slave)
+    return failures
+
+
 def main():
     player = sys.argv[1]
+    first = []
+    for kind in ("kitty", "sixel", "iterm"):
+        first += first_frame(player, ["--graphics=" + kind, "--pixels"])
+    for f in first:
+        print("FAIL: " + f)
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 120, 0, 0))
     before = termios.tcgetattr(slave)
@@ -87,7 +124,7 @@ def main():
         failures.append(f"stderr: {err.strip()}")
     for f in failures:
         print("FAIL: " + f)
-    return 1 if failures else 0
+    return 1 if failures or first else 0
 
 
 if __name__ == "__main__":

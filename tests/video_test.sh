@@ -125,4 +125,26 @@ PY
 check "the title's fade-in has steps" yes "$( ((steps > 10)) && echo yes || echo "no ($steps)")"
 check "mkv: each of the fade-in's $steps steps is a frame of its own" "$steps" "$changes"
 
+# Memory: a frame the encoder cannot hold within the memory limit is
+# refused before the run, on one line that says so; an allocation that
+# fails anyway, in any kind's encoder, is "out of memory"; either way the
+# old file keeps its bytes. (The sanitizers' shadow memory takes more
+# address space than any such limit leaves.)
+if [[ -z ${INTRO_SANITIZED-} ]]; then
+  echo KEEP >"$work/big.mp4"
+  (ulimit -v 2000000; "$capture" --video "$work/big.mp4" --video-size 7680x5760 --keys 10:ctrl-break) 2>"$work/err.txt"
+  check "mp4 7680x5760 under a 2 GB limit is refused" 2 $?
+  check "... on one line that says memory" yes \
+    "$( (($(wc -l <"$work/err.txt") == 1)) && grep -q -- '--video-size: .*7680x5760 mp4 needs about .* memory limit' "$work/err.txt" && echo yes || cat "$work/err.txt")"
+  check "... leaving the file as it was" KEEP "$(cat "$work/big.mp4")"
+  for kind in mkv mp4 webm; do
+    echo KEEP >"$work/short.$kind"
+    (ulimit -d 400000; "$capture" --video "$work/short.$kind" --video-size 3840x2880 --keys 10:ctrl-break) 2>"$work/err.txt"
+    code=$?
+    check "$kind: a failed allocation ends with an error" yes "$( ((code == 1 || code == 2)) && echo yes || echo "no ($code)")"
+    check "$kind: ... said as out of memory" "intro-capture: --video: $work/short.$kind: out of memory" "$(tail -1 "$work/err.txt")"
+    check "$kind: ... leaving the file as it was" KEEP "$(cat "$work/short.$kind")"
+  done
+fi
+
 finish

@@ -182,6 +182,12 @@ int Check(Run& run) {
             return FailFile(file.option, file.path, error);
         }
     }
+    // A video frame that the encoder cannot hold in memory is refused now,
+    // not an hour into encoding.
+    if (!options.videoPath.empty() && recording::VideoAvailable() &&
+        !recording::VideoMemoryFits(options.video, error)) {
+        return Fail("--video-size: " + error);
+    }
     // An .mp4 is rewritten at its end (its index moves to the front), so it
     // needs a regular file, or a new one.
     struct stat videoTarget;
@@ -275,6 +281,14 @@ int Play(Run& run) {
 // ends, the trace's last lines, the SAUCE record.
 int Record(Run& run) {
     Outputs& outputs = run.outputs;
+    if (run.host->Stuck()) {
+        // A run cut off at a wait is a failed run: its results are
+        // abandoned, every path keeping what it held.
+        fprintf(stderr, "intro-capture: %s waits for a key at %llu ms and no more keys are scheduled\n",
+                machine.exited != 0 ? "the DOS prompt" : "the intro",
+                static_cast<unsigned long long>(run.host->StuckAtNs() / pc::kNsPerMs));
+        return 3;
+    }
     run.outputsOk = run.host->Finish(machine);
     if (run.tracer != nullptr) {
         run.tracer->Flush();
@@ -301,12 +315,6 @@ int Commit(Run& run) {
     if (capture::TypeInputError() != 0) {
         results::ReportOutputFailure("--type", run.options.typePath, strerror(capture::TypeInputError()));
         ok = false;
-    }
-    if (run.host->Stuck()) {
-        fprintf(stderr, "intro-capture: %s waits for a key at %llu ms and no more keys are scheduled\n",
-                machine.exited != 0 ? "the DOS prompt" : "the intro",
-                static_cast<unsigned long long>(run.host->StuckAtNs() / pc::kNsPerMs));
-        return 3;
     }
     if (!ok) return 1;
     return run.result.exitCode;

@@ -126,7 +126,13 @@ bool AddLine(uint64_t ms, const std::string& key, std::vector<KeyEvent>& keys, s
         KeyEvent event{ms + i * kLineKeyMs, 0, false};
         const std::string name = i == text.size() ? "enter" : text.substr(i, 1);
         if (!KeyWordFor(name, event.keyWord, event.ctrlBreak)) {
-            error = "--keys: " + Quoted(name) + " in " + Quoted(key) + " is no key";
+            // A character beyond ASCII is named whole, not by its first byte.
+            size_t end = i + 1;
+            if (static_cast<unsigned char>(text[i]) >= 0xC0) {
+                while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+            }
+            error = "--keys: " + Quoted(i == text.size() ? name : text.substr(i, end - i)) + " in " + Quoted(key) +
+                    " is no key";
             return false;
         }
         keys.push_back(event);

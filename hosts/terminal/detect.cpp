@@ -112,11 +112,13 @@ Answers ReadAnswers(const char* bytes, size_t length) {
             while (end < length && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
             if (end == length || bytes[end] != 'c') continue;
             answers.complete = true;
-            unsigned value = 0;
+            // A number past any feature's is refused, not wrapped into one.
+            constexpr uint32_t kMostFeature = 65535;
+            uint32_t value = 0;
             bool first = true;
             for (size_t k = i + 3; k <= end; ++k) {
                 if (bytes[k] >= '0' && bytes[k] <= '9') {
-                    value = value * 10 + static_cast<unsigned>(bytes[k] - '0');
+                    if (value <= kMostFeature) value = value * 10 + static_cast<uint32_t>(bytes[k] - '0');
                     continue;
                 }
                 // The first parameter is the device class; the rest its features.

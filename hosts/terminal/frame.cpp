@@ -31,10 +31,11 @@ void Clear(Frame& out, uint16_t columns, uint16_t rows) {
     out.blinks = false;
 }
 
-void ComposeNotice(Frame& out) {
+// The notice on a terminal of `columns` by `rows`, in the middle of `out`.
+void ComposeNotice(uint16_t columns, uint16_t rows, Frame& out) {
     char text[96];
     const int length = snprintf(text, sizeof text, "Enlarge the terminal to %ux%u characters (it is %ux%u)",
-                                unsigned{kMinColumns}, unsigned{kMinRows}, unsigned{out.columns}, unsigned{out.rows});
+                                unsigned{kMinColumns}, unsigned{kMinRows}, unsigned{columns}, unsigned{rows});
     if (out.rows == 0) return;
     const uint16_t row = out.rows / 2;
     const uint16_t shown = static_cast<uint16_t>(length < out.columns ? length : out.columns);
@@ -166,11 +167,29 @@ Area FitPicture(uint16_t columns, uint16_t rows, CellShape shape) {
                 static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
 }
 
+Area Canvas(uint16_t columns, uint16_t rows) {
+    const uint16_t width = columns < kMaxCanvasColumns ? columns : kMaxCanvasColumns;
+    const uint16_t height = rows < kMaxCanvasRows ? rows : kMaxCanvasRows;
+    return Area{static_cast<uint16_t>((columns - width) / 2), static_cast<uint16_t>((rows - height) / 2), width,
+                height};
+}
+
+Area PictureArea(uint16_t columns, uint16_t rows, CellShape shape) {
+    const Area canvas = Canvas(columns, rows);
+    Area area = FitPicture(canvas.columns, canvas.rows, shape);
+    area.column = static_cast<uint16_t>(area.column + canvas.column);
+    area.row = static_cast<uint16_t>(area.row + canvas.row);
+    return area;
+}
+
 void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, uint16_t rows, CellShape shape,
                   ColourDepth depth, SymbolCanvas& symbols, Frame& out) {
-    Clear(out, columns, rows);
+    const Area canvas = Canvas(columns, rows);
+    Clear(out, canvas.columns, canvas.rows);
+    out.column = canvas.column;
+    out.row = canvas.row;
     if (columns < kMinColumns || rows < kMinRows) {
-        ComposeNotice(out);
+        ComposeNotice(columns, rows, out);
         return;
     }
     Rgb colours[256];
@@ -246,7 +265,10 @@ void EncodeChanges(const Frame* shown, const Frame& next, std::string& out, Colo
             const size_t i = size_t{row} * next.columns + column;
             const Cell& cell = next.cells[i];
             if (shown != nullptr && LooksSame(shown->cells[i], cell, depth)) continue;
-            if (atRow != row || atColumn != column) AppendPosition(body, column, row);
+            if (atRow != row || atColumn != column) {
+                AppendPosition(body, static_cast<uint16_t>(next.column + column),
+                               static_cast<uint16_t>(next.row + row));
+            }
             const uint32_t cellFg = Sent(cell.fg, depth), cellBg = Sent(cell.bg, depth);
             const bool needFg = cell.glyph != ' ' && (!haveFg || fg != cellFg);
             const bool needBg = !haveBg || bg != cellBg;
@@ -284,7 +306,8 @@ void EncodeChanges(const Frame* shown, const Frame& next, std::string& out, Colo
         if (shown == nullptr || shown->cursor != next.cursor) {
             out += next.cursor == CursorStyle::Underline ? "\x1b[3 q" : "\x1b[1 q";  // blinking, as the VGA's
         }
-        AppendPosition(out, next.cursorColumn, next.cursorRow);
+        AppendPosition(out, static_cast<uint16_t>(next.column + next.cursorColumn),
+                       static_cast<uint16_t>(next.row + next.cursorRow));
         out += "\x1b[?25h";
     }
     out += "\x1b[?2026l";

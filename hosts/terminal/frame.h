@@ -31,9 +31,10 @@ struct Cell {
 
 struct Frame {
     uint16_t columns = 0, rows = 0;
+    uint16_t column = 0, row = 0;  // the terminal's cell its first cell is drawn in
     std::vector<Cell> cells;  // row-major
     CursorStyle cursor = CursorStyle::Hidden;
-    uint16_t cursorColumn = 0, cursorRow = 0;
+    uint16_t cursorColumn = 0, cursorRow = 0;  // within the frame
     // Some cell's look depends on the blink phase (attribute bit 7).
     bool blinks = false;
 };
@@ -53,6 +54,22 @@ struct Area {
 // that shows a 4:3 picture, centred.
 Area FitPicture(uint16_t columns, uint16_t rows, CellShape shape);
 
+// The most cells a frame is drawn in: the title picture's 320x200 pixels at
+// a cell each at most (more cells would show nothing more of it), and more
+// than the text screens' 80x50. A larger terminal is drawn in a centred
+// area of this size and left blank around it, so that what a frame costs in
+// memory and time does not grow with the terminal.
+constexpr uint16_t kMaxCanvasColumns = 320;
+constexpr uint16_t kMaxCanvasRows = 200;
+
+// The cells of a terminal of `columns` by `rows` that frames are drawn in:
+// all of them, up to kMaxCanvasColumns x kMaxCanvasRows at its centre.
+Area Canvas(uint16_t columns, uint16_t rows);
+
+// Where the picture goes on such a terminal: FitPicture within Canvas, in
+// the terminal's cells.
+Area PictureArea(uint16_t columns, uint16_t rows, CellShape shape);
+
 // How colours are sent: as 24-bit values (SGR 38;2 and 48;2) where the
 // terminal says it shows them, else as the nearest entry of the 256-colour
 // palette (SGR 38;5 and 48;5), which plain tmux, screen and older
@@ -64,9 +81,9 @@ enum class ColourDepth : uint8_t { Direct, Palette256, Colours16 };
 class SymbolCanvas;
 
 // The machine's screen at `nowNs` on a terminal of this size; `out` is
-// resized. Mode 13h is drawn by `symbols` in `depth`'s colours, at 4:3 in
-// FitPicture's area. A terminal below kMinColumns x kMinRows shows a notice
-// instead.
+// resized to its Canvas and placed there. Mode 13h is drawn by `symbols` in
+// `depth`'s colours, at 4:3 in FitPicture's area of the canvas. A terminal
+// below kMinColumns x kMinRows shows a notice instead.
 void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, uint16_t rows, CellShape shape,
                   ColourDepth depth, SymbolCanvas& symbols, Frame& out);
 
@@ -96,7 +113,8 @@ void AppendDecimal(std::string& out, uint32_t value);
 void AppendPosition(std::string& out, uint16_t column, uint16_t row);
 
 // Appends to `out` the bytes that turn a terminal showing `shown` into one
-// showing `next` (the same size); with `shown` null, every cell is drawn.
+// showing `next` (the same size and place); with `shown` null, every cell is
+// drawn. Cells are placed at the frame's own column and row.
 // At Palette256 and Colours16, cells whose colours map to the same entries
 // count as unchanged.
 // Only changed cells are written, colours only when they change, and the

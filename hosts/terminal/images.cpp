@@ -40,6 +40,27 @@ void AppendBase64(std::string& out, const uint8_t* bytes, size_t length) {
 
 CellShape Known(CellShape shape) { return shape.width != 0 && shape.height != 0 ? shape : CellShape{10, 20}; }
 
+// The most pixels a sixel image has each way: eight times the picture's,
+// more than a 4K screen's height. The terminal's cells may claim any size
+// (TIOCGWINSZ's pixels are the terminal's word), so a larger area is given
+// a smaller image, centred in it.
+constexpr uint32_t kMaxSixelWidth = 2560, kMaxSixelHeight = 1920;
+
+Area WithinSixelBounds(Area area, CellShape shape) {
+    if (uint32_t{area.columns} * shape.width <= kMaxSixelWidth &&
+        uint32_t{area.rows} * shape.height <= kMaxSixelHeight) {
+        return area;
+    }
+    const uint32_t most = std::max<uint32_t>(1, kMaxSixelWidth / shape.width);
+    const uint32_t mostRows = std::max<uint32_t>(1, kMaxSixelHeight / shape.height);
+    const uint16_t columns = static_cast<uint16_t>(std::min<uint32_t>(area.columns, most));
+    const uint16_t rows = static_cast<uint16_t>(std::min<uint32_t>(area.rows, mostRows));
+    Area inner = FitPicture(columns, rows, shape);
+    inner.column = static_cast<uint16_t>(inner.column + area.column + (area.columns - columns) / 2);
+    inner.row = static_cast<uint16_t>(inner.row + area.row + (area.rows - rows) / 2);
+    return inner;
+}
+
 // `rgb` scaled by the nearest pixel to `outWidth` x `outHeight` into `out`.
 void ScaleNearest(const uint8_t* rgb, uint16_t width, uint16_t height, uint32_t outWidth, uint32_t outHeight,
                   std::vector<uint8_t>& out) {
@@ -72,6 +93,7 @@ void AppendSixels(std::string& out, char bits, uint32_t count) {
 void EncodeSixel(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
                  std::vector<uint8_t>& scaled, std::string& out) {
     shape = Known(shape);
+    area = WithinSixelBounds(area, shape);
     const uint32_t w = uint32_t{area.columns} * shape.width, h = uint32_t{area.rows} * shape.height;
     ScaleNearest(rgb, width, height, w, h, scaled);
     // The registers: the colours in the order first met.

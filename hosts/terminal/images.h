@@ -28,7 +28,8 @@ extern const char kKittyDelete[];
 void EncodeKitty(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, std::string& out);
 
 // Appends the sixel image of `rgb` for `area`, whose cells are `shape`
-// (unknown: 10 x 20 pixels), scaled by the nearest pixel; each distinct
+// (unknown: 10 x 20 pixels), scaled by the nearest pixel (to at most
+// 2560x1920, centred in the area where that is smaller); each distinct
 // colour is one colour register, so the terminal needs as many as the
 // frame has colours (256 for mode 13h; xterm: numColorRegisters).
 // `scaled` is scratch space.

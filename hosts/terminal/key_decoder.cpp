@@ -1,5 +1,6 @@
 // The terminal's key sequences (xterm and its followers, the Linux console,
-// rxvt's numbered keys) decoded into PC keyboard words.
+// rxvt's numbered keys) decoded into PC keyboard words, and the reports a
+// terminal sends (control sequences and strings) taken whole and dropped.
 #include "hosts/terminal/key_decoder.h"
 
 #include "platform/emulated/keyboard.h"
@@ -121,13 +122,17 @@ uint8_t Emit(uint16_t word, uint16_t (&out)[KeyDecoder::kMaxWords], uint8_t coun
 
 uint16_t KeyDecoder::FinishCsi(uint8_t final) const {
     // Parameters: decimal numbers between ';'. Private markers (<=>?) and
-    // intermediates belong to reports, not keys.
+    // intermediates belong to reports, not keys; so does a number past any
+    // key's, which is refused rather than cut to one.
+    constexpr uint32_t kMostParameter = 999;
     uint32_t parameters[2] = {0, 0};
     uint8_t index = 0;
     for (uint8_t i = 2; i < length_; ++i) {
         const uint8_t c = sequence_[i];
         if (c >= '0' && c <= '9') {
-            if (index < 2 && parameters[index] < 1000) parameters[index] = parameters[index] * 10 + (c - '0');
+            if (index >= 2) continue;
+            parameters[index] = parameters[index] * 10 + (c - '0');
+            if (parameters[index] > kMostParameter) return 0;
         } else if (c == ';') {
             ++index;
         } else {
@@ -147,6 +152,43 @@ uint16_t KeyDecoder::FinishSs3(uint8_t final) const {
         modifier = modifier * 10 + (sequence_[i] - '0');
     }
     return LetterKey(final, ModifiersOf(modifier));
+}
+
+bool KeyDecoder::BeginsString(uint8_t introducer, uint8_t byte) {
+    switch (introducer) {
+        case ']':  // OSC: a number (10;rgb:..., 11;..., 4;n;...), or xterm's l and L for titles
+            return (byte >= '0' && byte <= '9') || byte == ';' || byte == 'l' || byte == 'L';
+        case 'P':  // DCS: parameters or an intermediate first (>|version, 1$r..., 1+r...)
+            return byte >= 0x20 && byte <= 0x3F;
+        default:  // APC: a protocol's letter (kitty's G)
+            return byte >= 'A' && byte <= 'Z';
+    }
+}
+
+uint8_t KeyDecoder::FeedString(uint8_t byte, uint16_t (&out)[kMaxWords]) {
+    if (stringEsc_) {
+        stringEsc_ = false;
+        string_ = String::None;
+        if (byte == '\\') return 0;  // ST
+        // An ESC that is not ST ended the string and begins what follows.
+        sequence_[0] = kEsc;
+        length_ = 1;
+        return Feed(byte, out);
+    }
+    if (byte == kEsc) {
+        stringEsc_ = true;
+    } else if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+        string_ = String::None;  // BEL ends it as ST does; CAN and SUB cancel it
+    } else if (++stringLength_ > kMaxString) {
+        string_ = String::None;  // never ended: dropped, and what follows is typed
+        return Restart(byte, out, 0);
+    }
+    return 0;
+}
+
+uint64_t KeyDecoder::TimeoutNs() const {
+    const bool report = string_ != String::None || (length_ > 2 && sequence_[1] == '[');
+    return report ? kReportTimeoutNs : kEscapeTimeoutNs;
 }
 
 uint8_t KeyDecoder::Keep(uint8_t byte, uint8_t limit) {
@@ -205,29 +247,27 @@ uint8_t KeyDecoder::Feed(uint8_t byte, uint16_t (&out)[kMaxWords]) {
         }
         return 0;
     }
-    if (inAnswer_) {
-        // A terminal's answer to the graphics query (ESC _ G ... ESC \),
-        // come after the player stopped waiting for it: no keys in it.
-        // (An answer is some 20 bytes; one never ended gives the keys back.)
-        if ((byte == '\\' && answerEsc_) || ++answerLength_ > kMaxAnswer) inAnswer_ = false;
-        answerEsc_ = byte == kEsc;
-        return 0;
+    if (string_ != String::None) {
+        return FeedString(byte, out);
     }
     if (length_ == 0) {
         return Restart(byte, out, 0);
     }
-    if (length_ == 2 && sequence_[1] == '_') {
+    if (length_ == 2 && (sequence_[1] == ']' || sequence_[1] == 'P' || sequence_[1] == '_')) {
+        // A terminal's report (answers to queries, come after the player
+        // stopped waiting for them, or sent unasked), or Alt with the key.
+        const uint8_t introducer = sequence_[1];
         length_ = 0;
-        if (byte == 'G') {
-            inAnswer_ = true;
-            answerEsc_ = false;
-            answerLength_ = 0;
+        if (BeginsString(introducer, byte)) {
+            string_ = introducer == ']' ? String::Osc : introducer == 'P' ? String::Dcs : String::Apc;
+            stringEsc_ = false;
+            stringLength_ = 1;
             return 0;
         }
-        return Restart(byte, out, Emit(AltWord('_'), out, 0));
+        return Restart(byte, out, Emit(AltWord(introducer), out, 0));
     }
     if (length_ == 1) {  // just after ESC
-        if (byte == '[' || byte == 'O' || byte == '_') {
+        if (byte == '[' || byte == 'O' || byte == '_' || byte == ']' || byte == 'P') {
             sequence_[length_++] = byte;
             return 0;
         }
@@ -274,6 +314,11 @@ uint8_t KeyDecoder::Expire(uint16_t (&out)[kMaxWords]) {
         utf8Needed_ = 0;
         return 0;
     }
+    if (string_ != String::None) {
+        string_ = String::None;
+        stringEsc_ = false;
+        return 0;
+    }
     const uint8_t length = length_;
     length_ = 0;
     overlong_ = false;
@@ -281,7 +326,8 @@ uint8_t KeyDecoder::Expire(uint16_t (&out)[kMaxWords]) {
         return Emit(ByteWord(kEsc), out, 0);
     }
     if (length == 2) {
-        // ESC O alone was Alt+Shift+O, ESC [ alone Alt+[, ESC _ Alt+_.
+        // ESC O alone was Alt+Shift+O, ESC [ alone Alt+[, ESC _ Alt+_,
+        // ESC ] Alt+], ESC P Alt+Shift+P.
         return Emit(AltWord(sequence_[1]), out, 0);
     }
     return 0;

@@ -97,6 +97,11 @@ void TermHost::ChooseMode(const Settings& settings) {
             }
         }
         mode_ = ApplyAnswers(mode_, ReadAnswers(answers.data(), answers.size()));
+        // A report still coming when the wait ended is read to its end as
+        // it arrives, by the key decoder, and typed as nothing.
+        uint16_t words[KeyDecoder::kMaxWords];
+        for (const char byte : answers) decoder_.Feed(static_cast<uint8_t>(byte), words);
+        if (decoder_.Pending()) escapeDeadlineNs_ = NowNs() + decoder_.TimeoutNs();
     }
     if (settings.graphicsGiven) mode_.graphics = settings.graphics;
     if (settings.depthGiven) mode_.depth = settings.depth;
@@ -145,7 +150,9 @@ bool TermHost::Open(const pc::Machine& machine, const Settings& settings) {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     open_ = true;
     pacer_.Invalidate();
-    return Draw(machine);
+    // A stop signal that cut the first frame short ends the run the way
+    // it ends any other: the run sees it at once and gives 255.
+    return Draw(machine) || tty::EndRequested();
 }
 
 void TermHost::Close() {
@@ -211,7 +218,7 @@ bool TermHost::Wait(pc::Machine& machine, uint64_t wakeNs) {
         for (ssize_t i = 0; i < n; ++i) {
             Deliver(machine, words, decoder_.Feed(input[i], words));
         }
-        if (n > 0 && decoder_.Pending()) escapeDeadlineNs_ = NowNs() + kEscapeTimeoutNs;
+        if (n > 0 && decoder_.Pending()) escapeDeadlineNs_ = NowNs() + decoder_.TimeoutNs();
     }
     if (decoder_.Pending() && NowNs() >= escapeDeadlineNs_) {
         Deliver(machine, words, decoder_.Expire(words));
@@ -229,7 +236,7 @@ void TermHost::EncodeImage(const pc::Machine& machine, uint64_t nowNs) {
     if (!image_) image_ = std::make_unique<display::Image>();
     display::RenderScreen(machine, nowNs, *image_);
     const size_t size = size_t{image_->width} * image_->height * 3;
-    const Area area = FitPicture(columns_, rows_, shape_);
+    const Area area = PictureArea(columns_, rows_, shape_);
     const bool whole = pacer_.WholeDue() || !imageShown_;
     const bool same = !whole && sentImage_.size() == size && memcmp(sentImage_.data(), image_->rgb, size) == 0 &&
                       sentArea_.column == area.column && sentArea_.row == area.row &&
@@ -260,7 +267,8 @@ bool TermHost::Draw(const pc::Machine& machine) {
         // Back from an image to cells: the image goes, and every cell is drawn anew.
         if (imageShown_ && mode_.graphics == Graphics::Kitty) bytes_ += kKittyDelete;
         ComposeFrame(machine, start, columns_, rows_, shape_, mode_.depth, symbols_, next_);
-        if (whole || shown_.columns != next_.columns || shown_.rows != next_.rows) {
+        if (whole || shown_.columns != next_.columns || shown_.rows != next_.rows || shown_.column != next_.column ||
+            shown_.row != next_.row) {
             bytes_ += "\x1b[0m\x1b[2J";
             EncodeChanges(nullptr, next_, bytes_, mode_.depth);
         } else {

@@ -41,7 +41,9 @@ public:
     // Takes over the terminal on standard input and output, finds out how
     // to draw on it, and draws `machine`. False, with one line on stderr
     // and the terminal untouched, when they are not a terminal or it is
-    // smaller than kMinColumns x kMinRows.
+    // smaller than kMinColumns x kMinRows, or when the first frame could not
+    // be written (true when a stop signal cut it short: the run then ends
+    // as on any other signal).
     bool Open(const pc::Machine& machine, const Settings& settings);
 
     // Gives the terminal back as it was, then writes what the program sent

@@ -261,6 +261,9 @@ bool PushKey(Machine& machine, uint16_t keyWord) {
 }
 
 void PressCtrlBreak(Machine& machine) {
+    // The BIOS's INT 9 empties the type-ahead buffer on Ctrl-Break: what
+    // was typed before it is not read after it.
+    FlushKeys(machine);
     machine.dos.breakPending = 1;
 }
 

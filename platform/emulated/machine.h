@@ -147,7 +147,8 @@ void StoreFrameByte(Machine& machine, uint16_t offset, uint8_t value);
 // Keyboard: false when the buffer is full (the BIOS beeps and drops it).
 // The words come from the keyboard table (emulated/keyboard.h).
 bool PushKey(Machine& machine, uint16_t keyWord);
-// Ctrl-Break: sets the break flag that the next or current key wait acts on.
+// Ctrl-Break: empties the type-ahead buffer, as the BIOS does, and sets the
+// break flag that the next or current key wait acts on.
 void PressCtrlBreak(Machine& machine);
 bool PopKey(Machine& machine, uint16_t& keyWord);
 bool KeyAvailable(const Machine& machine);
