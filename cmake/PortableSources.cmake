@@ -4,6 +4,9 @@
 # absolute. Included by the top-level CMakeLists.txt and by
 # platform/dos/CMakeLists.txt.
 set(INTRO_PROGRAM_SOURCES intro/intro.cpp intro/picture_screen.cpp)
+# A made intro's assets put in place of the stored ones: the hosts and the
+# DOS template that intro-make fills have it, the stored INTRO.EXE not.
+set(INTRO_MADE_SOURCES intro/made_assets.cpp)
 set(INTRO_FADER_SOURCES fader/fader.cpp fader/fade_math.cpp)
 set(INTRO_CREDITS_SOURCES credits/credits.cpp credits/credits_pieces.cpp)
 set(INTRO_RUNTIME_SOURCES platform/runtime/key_wait.cpp platform/runtime/text_streams.cpp)

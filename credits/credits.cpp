@@ -5,9 +5,11 @@
 
 #include "credits/credits_pieces.h"
 #include "platform/text_screen.h"
+#include "platform/video_bios.h"
 #include "platform/forbidden.h"
 
 TextStream consoleFile;
+CreditsScreen creditsScreen = {creditsPieces, kCreditsLineCount, 0};
 
 namespace {
 // The checks name their place in the program as this module's segment and
@@ -17,6 +19,11 @@ constexpr CodeLocation Here(uint16_t line) { return CodeLocation{kCreditsSegment
 }  // namespace
 
 void WriteCreditsScreen() {
+    // A screen drawn for bright backgrounds turns blinking off first, as
+    // the viewers of such screens do; the stored screen leaves it on.
+    if (creditsScreen.iceColours != 0) {
+        BiosSetBlink(0);
+    }
     BindStream(consoleFile, "CON");
     OpenStreamForReading(consoleFile);
     CheckStream(Here(__LINE__));
@@ -24,8 +31,8 @@ void WriteCreditsScreen() {
     OpenStreamForWriting(consoleFile);
     CheckStream(Here(__LINE__));
     PlaceCursor(1, 1);
-    for (uint8_t line = 0; line < kCreditsLineCount; ++line) {
-        const CreditsPiece& piece = *creditsPieces[line];
+    for (uint16_t line = 0; line < creditsScreen.lineCount; ++line) {
+        const CreditsPiece& piece = *creditsScreen.lines[line];
         WriteString(consoleFile, piece.bytes, piece.length);
         // On a device the line end pushes the buffer: the line is drawn now.
         WriteLineEnd(consoleFile);

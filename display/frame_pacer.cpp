@@ -21,7 +21,7 @@ Look LookAt(const pc::Machine& machine, uint64_t ns, Cursor cursor) {
     if (cursor == Cursor::Drawn && pc::CursorScanLines(machine.text, first, last)) {
         look.cursorPhase = PhaseAt(ns, kCursorBlinkFrames);
     }
-    if (AnyCellBlinks(machine.text)) {
+    if (AnyCellBlinks(machine)) {
         look.blinkPhase = PhaseAt(ns, kAttributeBlinkFrames);
     }
     return look;

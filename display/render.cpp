@@ -104,13 +104,18 @@ uint64_t NextBlinkFlipNs(uint64_t nowNs, uint32_t phaseFrames) {
 
 CellColours AttributeColours(const pc::Machine& machine, const Rgb (&dac)[256], uint8_t attribute, bool blinkOn) {
     CellColours look;
-    look.background = dac[machine.attributePalette[(attribute >> 4) & 0x07]];
-    const bool hidden = (attribute & 0x80) != 0 && !blinkOn;
+    // With blinking off (INT 10h AX=1003h BL=0) bit 7 is the background's
+    // bright bit and nothing blinks.
+    const uint8_t backgroundMask = machine.brightBackgrounds ? 0x0F : 0x07;
+    look.background = dac[machine.attributePalette[(attribute >> 4) & backgroundMask]];
+    const bool hidden = !machine.brightBackgrounds && (attribute & 0x80) != 0 && !blinkOn;
     look.foreground = hidden ? look.background : dac[machine.attributePalette[attribute & 0x0F]];
     return look;
 }
 
-bool AnyCellBlinks(const pc::TextScreen& text) {
+bool AnyCellBlinks(const pc::Machine& machine) {
+    if (machine.brightBackgrounds) return false;
+    const pc::TextScreen& text = machine.text;
     const uint32_t cells = uint32_t{text.columns} * text.rows;
     for (uint32_t i = 0; i < cells && i < uint32_t{pc::kTextColumns} * pc::kMaxTextRows; ++i) {
         if ((text.cells[2 * i + 1] & 0x80) != 0) return true;
@@ -121,7 +126,7 @@ bool AnyCellBlinks(const pc::TextScreen& text) {
 bool ScreenBlinks(const pc::Machine& machine) {
     uint8_t first, last;
     return machine.mode == pc::VideoMode::Text80 &&
-           (pc::CursorScanLines(machine.text, first, last) || AnyCellBlinks(machine.text));
+           (pc::CursorScanLines(machine.text, first, last) || AnyCellBlinks(machine));
 }
 
 void AspectFactors(uint16_t width, uint16_t height, uint8_t& scaleX, uint8_t& scaleY) {

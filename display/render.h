@@ -57,8 +57,9 @@ struct CellColours {
 CellColours AttributeColours(const pc::Machine& machine, const Rgb (&dac)[256], uint8_t attribute, bool blinkOn);
 
 // Whether any cell of the screen blinks, so that its look depends on the
-// blink phase.
-bool AnyCellBlinks(const pc::TextScreen& text);
+// blink phase: none does while blinking is off (bit 7 brightens the
+// background instead).
+bool AnyCellBlinks(const pc::Machine& machine);
 
 // Whether the screen's look changes with the blink phases: a text screen
 // with the cursor shown or a blinking cell. A display that draws the PC's

@@ -16,7 +16,7 @@ const uint8_t* picturePtr;
 void RunIntro() {
     CapturePalette(paletteBuffer);         //  1 the DOS screen's colours
     FadeOut(paletteBuffer);                //  2
-    picturePtr = PictureImage;             //  3
+    picturePtr = pictureAssets.image;      //  3
     SetVideoMode(0x13);                    //  4 320x200, 256 colours
     BlackenPalette();                      //  5
     LoadPictureColors();                   //  6 entries 22-255

@@ -16,3 +16,11 @@ constexpr uint16_t kColorSettingCount = 234;   // entries 22-255 ascending
 
 extern const uint8_t PictureImage[kPictureBytes];
 extern const ColorSetting PictureColorTable[kColorSettingCount];
+
+// The picture and colour table the run shows: the stored ones unless a
+// made intro has put its own in their place before the run.
+struct PictureAssets {
+    const uint8_t* image;          // kPictureBytes
+    const ColorSetting* colours;   // kColorSettingCount records
+};
+extern PictureAssets pictureAssets;

@@ -10,6 +10,8 @@
 #include "platform/video_bios.h"
 #include "platform/forbidden.h"
 
+PictureAssets pictureAssets = {PictureImage, PictureColorTable};
+
 void SetVideoMode(uint8_t mode) { BiosSetVideoMode(mode); }
 
 void BlackenPalette() {
@@ -25,7 +27,7 @@ void LoadPictureColors() {
     // The index goes out again for every record although they are
     // consecutive; entries 0-21 are left as they are.
     for (uint16_t k = 0; k < kColorSettingCount; ++k) {
-        const ColorSetting& setting = PictureColorTable[k];
+        const ColorSetting& setting = pictureAssets.colours[k];
         PortOut(kDacWriteIndexPort, setting.index);
         PortOut(kDacDataPort, setting.red);
         PortOut(kDacDataPort, setting.green);

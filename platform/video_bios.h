@@ -13,11 +13,16 @@
 //    until the colours written before have been scanned out for a whole
 //    refresh (on a real VGA: the next vertical retrace), then is visible at
 //    once.
+//  - BiosSetBlink (AX=1003h, BL=0 or 1): bit 7 of a text attribute makes
+//    the character blink (1, as every mode set leaves it) or selects the
+//    bright half of the 16 background colours (0). It holds until the next
+//    mode set.
 #pragma once
 
 #include <stdint.h>
 
 void BiosSetVideoMode(uint8_t mode);
 void BiosSetCursorShape(uint8_t startLine, uint8_t endLine);
+void BiosSetBlink(uint8_t enabled);
 void BiosReadDacBlock(uint16_t first, uint16_t count, uint8_t* destination);
 void BiosWriteDacBlock(uint16_t first, uint16_t count, const uint8_t* source);

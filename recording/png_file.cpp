@@ -26,10 +26,11 @@ void KeepLibpngError(png_structp png, png_const_charp message) {
 }
 
 // Everything libpng touches between setjmp and a longjmp lives here, so no
-// destructor is skipped by the jump. `columns` maps each output column to
-// its source column.
-bool Encode(FILE* file, const display::Image& image, uint32_t outWidth, uint32_t outHeight, const uint32_t* columns,
-            uint8_t* row, std::string& reason) {
+// destructor is skipped by the jump. `fill(y, row)` writes output row `y`'s
+// RGB bytes into `row`, or leaves it as the row before when it returns
+// false.
+template <typename Fill>
+bool Encode(FILE* file, uint32_t outWidth, uint32_t outHeight, uint8_t* row, Fill fill, std::string& reason) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, KeepLibpngError, nullptr);
     if (png == nullptr) {
         reason = "libpng: out of memory";
@@ -45,14 +46,8 @@ bool Encode(FILE* file, const display::Image& image, uint32_t outWidth, uint32_t
     png_set_IHDR(png, info, outWidth, outHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    uint32_t built = UINT32_MAX;  // the source row `row` holds
     for (uint32_t y = 0; y < outHeight; ++y) {
-        const uint32_t sourceY = static_cast<uint32_t>((2 * uint64_t{y} + 1) * image.height / (2 * uint64_t{outHeight}));
-        if (sourceY != built) {
-            const uint8_t* source = image.rgb + 3 * size_t{sourceY} * image.width;
-            for (uint32_t x = 0; x < outWidth; ++x) memcpy(row + 3 * size_t{x}, source + 3 * size_t{columns[x]}, 3);
-            built = sourceY;
-        }
+        fill(y, row);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);
@@ -74,7 +69,32 @@ bool EncodePng(FILE* file, const display::Image& image, uint32_t outWidth, uint3
         columns[x] = static_cast<uint32_t>((2 * uint64_t{x} + 1) * image.width / (2 * uint64_t{outWidth}));
     }
     std::vector<uint8_t> row(3 * size_t{outWidth});
-    return Encode(file, image, outWidth, outHeight, columns.data(), row.data(), reason);
+    uint32_t built = UINT32_MAX;  // the source row `row` holds
+    const auto fill = [&](uint32_t y, uint8_t* out) {
+        const uint32_t sourceY = static_cast<uint32_t>((2 * uint64_t{y} + 1) * image.height / (2 * uint64_t{outHeight}));
+        if (sourceY == built) return;
+        const uint8_t* source = image.rgb + 3 * size_t{sourceY} * image.width;
+        for (uint32_t x = 0; x < outWidth; ++x) memcpy(out + 3 * size_t{x}, source + 3 * size_t{columns[x]}, 3);
+        built = sourceY;
+    };
+    return Encode(file, outWidth, outHeight, row.data(), fill, reason);
+}
+
+bool EncodePngWords(FILE* file, const uint32_t* words, uint32_t width, uint32_t height, std::string& reason) {
+    if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide) {
+        reason = "cannot write a picture of " + std::to_string(width) + "x" + std::to_string(height);
+        return false;
+    }
+    std::vector<uint8_t> row(3 * size_t{width});
+    const auto fill = [&](uint32_t y, uint8_t* out) {
+        const uint32_t* source = words + size_t{y} * width;
+        for (uint32_t x = 0; x < width; ++x) {
+            out[3 * x] = static_cast<uint8_t>(source[x] >> 16);
+            out[3 * x + 1] = static_cast<uint8_t>(source[x] >> 8);
+            out[3 * x + 2] = static_cast<uint8_t>(source[x]);
+        }
+    };
+    return Encode(file, width, height, row.data(), fill, reason);
 }
 
 bool WritePng(const char* path, const display::Image& image, uint8_t scaleX, uint8_t scaleY, const char* label) {

@@ -26,4 +26,9 @@ bool WritePng(const char* path, const display::Image& image, uint8_t scaleX = 1,
 constexpr uint32_t kMaxPngSide = 8192;
 bool EncodePng(FILE* file, const display::Image& image, uint32_t outWidth, uint32_t outHeight, std::string& reason);
 
+// Writes `width` x `height` pixels given as 0x00RRGGBB words, rows `width`
+// apart (as the sharp scaler writes them), into the open `file` as an 8-bit
+// RGB PNG. False with the reason, as EncodePng.
+bool EncodePngWords(FILE* file, const uint32_t* words, uint32_t width, uint32_t height, std::string& reason);
+
 }  // namespace recording

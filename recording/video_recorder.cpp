@@ -367,6 +367,12 @@ bool VideoRecorder::State::OpenMuxer() {
     stream->r_frame_rate = codec->framerate;
     stream->sample_aspect_ratio = codec->sample_aspect_ratio;
     int error = avcodec_parameters_from_context(stream->codecpar, codec);
+    // Each muxer writes the common keys as its own kind of tag: the .mp4's
+    // iTunes-style atoms, Matroska's and WebM's simple tags.
+    for (const auto& [key, value] : {std::pair{"title", &settings.title}, std::pair{"artist", &settings.artist},
+                                     std::pair{"date", &settings.date}, std::pair{"comment", &settings.comment}}) {
+        if (!value->empty()) av_dict_set(&format->metadata, key, value->c_str(), 0);
+    }
     AVDictionary* options = nullptr;
     if (settings.kind == VideoKind::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
     if (error >= 0) error = avformat_write_header(format, &options);

@@ -51,6 +51,13 @@ struct VideoSettings {
     VideoKind kind = VideoKind::Matroska;
     uint16_t width = kVideoWidth;
     uint16_t height = kVideoHeight;
+    // The container's tags, where not empty: the production the run shows
+    // (its title, the group as the artist, its year as the date) and a line
+    // on what the video is.
+    std::string title;
+    std::string artist;
+    std::string date;
+    std::string comment;
 };
 
 // The encoders' threads: the cores, 16 at most.

@@ -23,9 +23,10 @@ esac
 # video recordings, python3 for the asset tools' configure step, libchafa
 # and zlib for the terminal player's pictures, libimagequant and libjpeg
 # for the maker's picture importer (a group's own title picture: JPEG
-# decoding, and quantising to the DAC's 234 colours at 6 bits).
+# decoding, and quantising to the DAC's 234 colours at 6 bits), nasm for
+# the DOS template intro-make fills (built with the programs, g++ -m16).
 packages=(
-  build-essential cmake ninja-build pkg-config python3
+  build-essential cmake ninja-build pkg-config python3 nasm
   libsdl2-dev libx11-dev libpng-dev libgif-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libchafa-dev zlib1g-dev
@@ -34,17 +35,19 @@ packages=(
 # Testing: GoogleTest and Google Benchmark, the X server and tools that
 # drive the real window, tmux and xterm for the terminal player, giflib's,
 # FFmpeg's and ImageMagick's tools, hyperfine for the video benchmark,
-# DOSBox and nasm for the DOS build, ansilove for the SAUCE file, help2man
-# and desktop-file-utils for the installed files, emscripten (with
-# node-acorn, which its tools need) and chromium for the web page and its
-# browser test, unzip for that test's look into the page's DOS download, with node and npm (only where none is on the PATH: they may
+# DOSBox for the DOS build, ansilove for the SAUCE file, help2man
+# and desktop-file-utils for the installed files, file and dpkg-dev for
+# cpack's scan of the .deb's dependencies and lintian to check the .deb,
+# emscripten (with node-acorn, which its tools need) and chromium for the
+# web page and its browser test, unzip for that test's look into the page's
+# DOS download, with node and npm (only where none is on the PATH: they may
 # come from elsewhere than Debian); clang and its runtime libraries
 # (libFuzzer, the sanitizers) for the fuzz targets.
 if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     giflib-tools ffmpeg hyperfine xvfb xdotool x11-utils imagemagick tmux xterm
-    ansilove nasm dosbox help2man desktop-file-utils
+    ansilove dosbox help2man desktop-file-utils file dpkg-dev lintian
     emscripten node-acorn chromium unzip
     clang libclang-rt-dev
   )

@@ -103,7 +103,10 @@ for args in "--rows 30" "--type /nonexistent" "--keys 10:nokey" "--dump-at later
   "--video $work/x.avi" "--video $work/x" "--video -" "--video - --video-format mp4" "--video-format avi --video $work/x.mkv" \
   "--video-size 320x200 --video $work/x.mkv" "--video-size 321x240 --video $work/x.mkv" "--video-size 320x240" \
   "--video-format webm" "--type $work/odd.ans --video $work/x.mkv" "--trace - --video - --video-format mkv" \
-  "--video $work/fifo.mp4" "--video $work/missing/x.mkv" "--video $work/partial.ans --video-format mkv"; do
+  "--video $work/fifo.mp4" "--video $work/missing/x.mkv" "--video $work/partial.ans --video-format mkv" \
+  "--hold x" "--hold-start 3600001" "--hold-end -5" "--keys 10:a --hold 100" "--type $work/odd.ans --hold-end 10" \
+  "--type $work/odd.ans --thumbnail $work/t.png" "--thumbnail - --trace -" "--thumbnail $work/missing/t.png" \
+  "--thumbnail $work/partial.ans"; do
   # shellcheck disable=SC2086
   "$capture" $args --ans "$work/partial.ans" 2>"$work/err.txt"
   check "bad input ($args) exits 2" 2 $?
@@ -112,7 +115,7 @@ for args in "--rows 30" "--type /nonexistent" "--keys 10:nokey" "--dump-at later
 done
 
 # An empty file name reads as a mistake, not as the option left out.
-for option in --type --ans --trace --gif --video --initial-dac; do
+for option in --type --ans --trace --gif --video --thumbnail --initial-dac; do
   "$capture" "$option" "" --trace "$work/partial.txt" 2>"$work/err.txt"
   check "an empty $option exits 2" 2 $?
   check "an empty $option says one line" 1 "$(wc -l <"$work/err.txt")"
@@ -120,7 +123,7 @@ for option in --type --ans --trace --gif --video --initial-dac; do
 done
 
 # A rejected run leaves every existing output its bytes.
-for option in --ans --trace --gif --video; do
+for option in --ans --trace --gif --video --thumbnail; do
   echo KEEP >"$work/kept.mkv"
   "$capture" "$option" "$work/kept.mkv" --dump-at end:"$work/odd.ans/d" 2>/dev/null
   check "a rejected run leaves $option's file its bytes" KEEP "$(cat "$work/kept.mkv")"
@@ -167,6 +170,7 @@ args_for() {
   case $1 in
     --dump-at) echo "--dump-at end:$(dirname "$2")" ;;
     --video) echo "--video $2 --video-format mkv --video-size 64x48" ;;
+    --thumbnail) echo "--thumbnail $2 --video-size 64x48" ;;
     *) echo "$1 $2" ;;
   esac
 }
@@ -177,14 +181,14 @@ result_ok() {
     --trace) [[ $(tail -1 "$2" | cut -d' ' -f2-) == "exit 0" ]] ;;
     --gif) [[ $(head -c 6 "$2") == GIF89a ]] ;;
     --video) [[ $(head -c 4 "$2" | od -An -tx1 | tr -d ' \n') == 1a45dfa3 ]] ;;  # Matroska's EBML header
-    --dump-at) [[ $(head -c 4 "$2" | tail -c 3) == PNG ]] ;;
+    --dump-at|--thumbnail) [[ $(head -c 4 "$2" | tail -c 3) == PNG ]] ;;
   esac
 }
 as_root=0; [[ $(id -u) -eq 0 ]] && as_root=1
 video=--video
 "$capture" --video /dev/null --video-format mkv --video-size 64x48 --keys 0:space,0:space 2>/dev/null
 [[ $? == 2 ]] && { video=; echo "skip: --video rows (this build has no video recording)"; }
-for option in --ans --trace --gif $video --dump-at; do
+for option in --ans --trace --gif $video --thumbnail --dump-at; do
   for kind in new existing symlink fifo stdout full missing device link-on-full link-stopped longest; do
     case_dir="$work/table/${option#--}-$kind"
     mkdir -p "$case_dir"

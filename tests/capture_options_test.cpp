@@ -114,26 +114,60 @@ TEST(CaptureOptions, ValuesMayBeAttachedWithAnEqualsSign) {
     EXPECT_TRUE(options.version);
 }
 
-TEST(CaptureOptions, AGifWithoutKeysHoldsEachKeyWait) {
+// A recording where intro-capture types the keys is framed for a viewer:
+// a lead-in on the DOS screen, each key wait held, a tail on the last
+// screen. The options change each; --keys lays out the time itself, and
+// a run that records nothing keeps the run's own timeline.
+TEST(CaptureOptions, ARecordingWithoutKeysIsFramedForAViewer) {
+    using capture::kRecordingHoldMs, capture::kRecordingLeadInMs, capture::kRecordingTailMs;
     struct Case {
         std::vector<const char*> args;
-        uint32_t holdMs;
+        uint32_t startMs, holdMs, endMs;
     };
     const Case cases[] = {
-        {{}, 0},
-        {{"--gif", "a.gif"}, capture::kGifKeyHoldMs},
-        {{"--keys", "10:a", "--gif", "a.gif"}, 0},
-        {{"--gif", "a.gif", "--keys", "10:a"}, 0},
-        {{"--trace", "t.txt"}, 0},
+        {{}, 0, 0, 0},
+        {{"--trace", "t.txt", "--dump-at", "end:d"}, 0, 0, 0},
+        {{"--gif", "a.gif"}, kRecordingLeadInMs, kRecordingHoldMs, kRecordingTailMs},
+        {{"--gif", "a.gif", "--hold", "0"}, kRecordingLeadInMs, 0, kRecordingTailMs},
+        {{"--gif", "a.gif", "--hold-start=500", "--hold-end", "0"}, 500, kRecordingHoldMs, 0},
+        {{"--hold-start", "0", "--hold", "3000", "--hold-end", "3600000", "--gif", "a.gif"}, 0, 3000, 3600000},
+        {{"--keys", "10:a", "--gif", "a.gif"}, 0, 0, 0},
+        {{"--gif", "a.gif", "--keys", "10:a", "--hold-end", "700"}, 0, 0, 700},
+        {{"--keys", "2500:a", "--hold-start", "2000"}, 2000, 0, 0},
+        {{"--hold", "100", "--trace", "t.txt"}, 0, 100, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no options" : c.args[0]);
         capture::Options options;
         std::string error;
         ASSERT_TRUE(Parse(c.args, options, error)) << error;
-        EXPECT_EQ(options.defaultKeyHoldMs, c.holdMs) << c.args.size() << " arguments";
+        EXPECT_EQ(options.holdStartMs, c.startMs);
+        EXPECT_EQ(options.defaultKeyHoldMs, c.holdMs);
+        EXPECT_EQ(options.holdEndMs, c.endMs);
     }
-    EXPECT_GE(capture::kGifKeyHoldMs, 2500u);
-    EXPECT_LE(capture::kGifKeyHoldMs, 3500u);
+}
+
+// The thumbnail is the size the video is, or would be: --video-size sets
+// it without a video too.
+TEST(CaptureOptions, AThumbnailTakesTheVideosSize) {
+    struct Case {
+        std::vector<const char*> args;
+        uint16_t width, height;
+    };
+    const Case cases[] = {
+        {{"--thumbnail", "t.png"}, 1440, 1080},
+        {{"--thumbnail", "t.png", "--video-size", "320x240"}, 320, 240},
+        {{"--video-size=64x48", "--thumb=t.png"}, 64, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        capture::Options options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, options, error)) << error;
+        EXPECT_EQ(options.thumbnailPath, "t.png");
+        EXPECT_EQ(options.video.width, c.width);
+        EXPECT_EQ(options.video.height, c.height);
+    }
 }
 
 TEST(CaptureOptions, RejectsBadOptionsWithOneLine) {
@@ -167,6 +201,20 @@ TEST(CaptureOptions, RejectsBadOptionsWithOneLine) {
         {"--type", "f", "--initial-dac", "d.bin"},
         {"--fail-console", "187"},
         {"--trace", "-", "--ans", "-"},
+        // The holds and the thumbnail.
+        {"--hold", "x"},
+        {"--hold", "-1"},
+        {"--hold", ""},
+        {"--hold-start", "3600001"},
+        {"--hold-end", "1.5"},
+        {"--hold", "1", "--hold", "2"},
+        {"--keys", "10:a", "--hold", "100"},
+        {"--type", "f", "--hold-end", "10"},
+        {"--type", "f", "--hold-start", "0"},
+        {"--type", "f", "--thumbnail", "t.png"},
+        {"--thumbnail", ""},
+        {"--thumbnail", "-", "--ans", "-"},
+        {"--thumbnail", "t.png", "--video-format", "mkv"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0]);

@@ -264,7 +264,7 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
     const std::string P = kPrompt;
     const std::string notReadyA = "\nNot ready reading drive A\nAbort, Retry, Fail?";
     const std::string invalidDrive = "Invalid drive specification\n";
-    const std::string exe = "INTRO    EXE        78,672 12-22-93  10:32p\n";
+    const std::string exe = "INTRO    EXE        78,752 12-22-93  10:32p\n";
     const std::string readme = "README   TXT         1,164 12-22-93  10:32p\n";
     const std::string x121(121, 'x');
     struct Case {
@@ -309,7 +309,7 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
         {"dir /w", Line("dir /w"),
          "\n" + P + "dir /w\n" + Header("C:\\INTRO") +
              "[.]             [..]            INTRO.EXE       README.TXT\n"
-             "        4 file(s)         79,836 bytes\n" +
+             "        4 file(s)         79,916 bytes\n" +
              kTotals + "\n" + P},
         {"dir/w in the root, five to a row", Join({Line("cd \\"), Line("DIR/W")}),
          "\n" + P + "cd \\\n\n" + kRoot + "DIR/W\n" + Header("C:\\") +
@@ -322,17 +322,17 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
         {"dir /p of a listing that fits takes no key", Join({Line("dir /p"), Line("ver")}),
          "\n" + P + "dir /p\n" + Header("C:\\INTRO") + Entries() + "\n" + P + "ver\n\nMS-DOS Version 6.20\n\n" + P},
         {"dir *.exe", Line("dir *.exe"),
-         "\n" + P + "dir *.exe\n" + Header("C:\\INTRO") + exe + "        1 file(s)         78,672 bytes\n" + kTotals +
+         "\n" + P + "dir *.exe\n" + Header("C:\\INTRO") + exe + "        1 file(s)         78,752 bytes\n" + kTotals +
              "\n" + P},
         {"a name alone is NAME.*", Line("dir intro"),
-         "\n" + P + "dir intro\n" + Header("C:\\INTRO") + exe + "        1 file(s)         78,672 bytes\n" +
+         "\n" + P + "dir intro\n" + Header("C:\\INTRO") + exe + "        1 file(s)         78,752 bytes\n" +
              kTotals + "\n" + P},
         {"an extension alone is *.EXT", Line("dir .TXT"),
          "\n" + P + "dir .TXT\n" + Header("C:\\INTRO") + readme + "        1 file(s)          1,164 bytes\n" +
              kTotals + "\n" + P},
         {"? matches one character or none", Line("dir ?????.*"),
          "\n" + P + "dir ?????.*\n" + Header("C:\\INTRO") + ".            <DIR>         12-22-93  10:32p\n" +
-             "..           <DIR>         12-22-93  10:32p\n" + exe + "        3 file(s)         78,672 bytes\n" +
+             "..           <DIR>         12-22-93  10:32p\n" + exe + "        3 file(s)         78,752 bytes\n" +
              kTotals + "\n" + P},
         {"dir re*.t?t", Line("dir re*.t?t"),
          "\n" + P + "dir re*.t?t\n" + Header("C:\\INTRO") + readme + "        1 file(s)          1,164 bytes\n" +

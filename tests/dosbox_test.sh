@@ -22,6 +22,11 @@
 # misses is timed once more (the machine may be busy), and fails only if it
 # misses again.
 #
+# With INTRO_MAKE set (intro-make), the worked example in examples/own-intro/
+# is made into an INTRO.EXE from the DOS build's MADE.EXE, and its screens
+# and DAC at both waits are held against intro-capture --intro's of the same
+# folder, with EMS off and on, as the stored intro's are.
+#
 #   dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR [PACE_BENCH]]
 #
 # DOS_BUILD_DIR is the build folder of platform/dos/ that makes INTRO.EXE
@@ -102,7 +107,7 @@ run_in_dosbox() {
     shift 2
     local drive=$work/$name-$ems
     mkdir -p "$drive"
-    cp "$build/INTRO.EXE" "$build/KEYWRAP.COM" "$drive/"
+    cp "${program:-$build/INTRO.EXE}" "$build/KEYWRAP.COM" "$drive/"
     if ! HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
         timeout 300 dosbox -conf "$work/ems-$ems.conf" \
         -c "mount c \"$drive\"" -c "c:" -c "KEYWRAP $* > OUT.TXT" -c "exit" \
@@ -198,10 +203,11 @@ compare_screen() {
 # as they were (here the picture's colours), where the emulated BIOS clears
 # them; only the 64 entries a text screen can show are compared there.
 compare_dac() {
-    local wait=$1 ref=$work/ref$1/dac.bin dos=$drive/W$1.DAC
+    local wait=$1 refs=${2:-$work/ref$1}
+    local ref=$refs/dac.bin dos=$drive/W$1.DAC
     check_same_size "$ref" "$dos" "wait $wait DAC" || return 0
     local mode entries=256
-    mode=$(awk '$1 == "mode" { print $2 }' "$work/ref$wait/state.txt")
+    mode=$(awk '$1 == "mode" { print $2 }' "$refs/state.txt")
     [[ $mode != 13 ]] && entries=64
     local difference offset ours theirs
     difference=$(first_difference "$ref" "$dos" $((3 * entries)))
@@ -265,6 +271,29 @@ for ems in off on; do
     exit_is "000 000" "F12 on a plain keyboard, EMS $ems"
     read_keys 2 "F12 on a plain keyboard, EMS $ems"
 done
+
+# A made intro: the worked example through intro-make, run as the stored
+# one is, against intro-capture --intro of the same folder.
+if [[ -n ${INTRO_MAKE:-} ]]; then
+    if ! "$INTRO_MAKE" --picture "$root/examples/own-intro/harbour.png" \
+        --credits "$root/examples/own-intro/credits.ans" --details "$root/examples/own-intro/details.txt" \
+        --template "$build/MADE.EXE" --output "$work/made" >"$work/made.log" 2>&1; then
+        cat "$work/made.log"
+        fail "intro-make did not make the worked example"
+    else
+        "$capture" --intro "$work/made" --dump-at "wait1:$work/made-ref1" --dump-at "wait2:$work/made-ref2" >/dev/null
+        for ems in off on; do
+            program=$work/made/INTRO.EXE run_in_dosbox made $ems INTRO.EXE
+            drive=$work/made-$ems
+            exit_is "000 000" "made intro, EMS $ems"
+            output_is "" "made intro, EMS $ems"
+            for wait in 1 2; do
+                compare_screen "$wait" "$work/made-ref$wait"
+                compare_dac "$wait" "$work/made-ref$wait"
+            done
+        done
+    fi
+fi
 
 # The timeline at three speeds. KEYWRAP /H holds the DOS screen and each
 # key wait still for a second, so the bench can tell the phases apart.

@@ -2,7 +2,7 @@
 # intro-capture --gif read back by Debian's giflib tools: the screen size, the
 # looping, and frame delays that add up to the run's length on the simulated
 # clock, none shorter than the two hundredths a browser honours; without
-# --keys, each key wait's screen held about 3 s.
+# --keys, each key wait's screen held about 4 s.
 # shellcheck source=support/test_lib.sh
 . "$(dirname "$0")/support/test_lib.sh"
 need giflib-tools giftext gifbuild
@@ -29,11 +29,19 @@ check "it loops forever" 1 "$(grep -c "^netscape loop 0" "$work/dump.txt")"
 check "gifbuild sees as many images" "$frames" "$(grep -c "^image # " "$work/dump.txt")"
 
 # Without --keys the recording holds the picture and the credits for about
-# 3 s each at their key waits: two frames of 2.9-3.1 s.
-"$capture" --gif "$work/default.gif"
+# 4 s each at their key waits: two frames of 3.9-4.1 s. The DOS screen
+# before and after stands about 2 s, but its cursor blinks, so no one frame
+# shows that: without any hold the run is 2 + 4 + 4 + 2 s shorter.
+"$capture" --gif "$work/default.gif" --dump-at end:"$work/default-end"
 check "a default recording exits 0" 0 $?
 giftext "$work/default.gif" >"$work/default.txt"
-check "a default recording holds two screens about 3 s" 2 \
-  "$(awk '/DelayTime:/ && $2 >= 290 && $2 <= 310' "$work/default.txt" | wc -l)"
+check "a default recording holds two screens about 4 s" 2 \
+  "$(awk '/DelayTime:/ && $2 >= 390 && $2 <= 410' "$work/default.txt" | wc -l)"
+default_ms=$(awk '/^time/ { split($2, t, "."); print t[1] }' "$work/default-end/state.txt")
+# --hold 0 --hold-start 0 --hold-end 0: the run as fast as it goes.
+"$capture" --gif "$work/quick.gif" --hold-start 0 --hold 0 --hold-end 0 --dump-at end:"$work/quick-end"
+quick_ms=$(awk '/^time/ { split($2, t, "."); print t[1] }' "$work/quick-end/state.txt")
+check "no holds: 12 s shorter than the default" yes \
+  "$(awk -v d="$default_ms" -v q="$quick_ms" 'BEGIN { x = d - q; print (x >= 11990 && x <= 12010) ? "yes" : "no (" x " ms)" }')"
 
 finish

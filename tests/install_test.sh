@@ -1,5 +1,5 @@
 #!/bin/bash
-# `cmake --install` into a temporary prefix: the three programs in bin/
+# `cmake --install` into a temporary prefix: the four programs in bin/
 # (they answer --version there), their man pages in share/man/man1/, the
 # desktop entry (valid, when desktop-file-validate is installed) naming a
 # program and an icon that were installed with it. The committed man pages
@@ -16,7 +16,7 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     exit 1
 fi
 
-for program in intro intro-term intro-capture; do
+for program in intro intro-term intro-capture intro-make; do
     if [ -f "$build/apps/$program" ]; then
         [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
         version=$("$prefix/bin/$program" --version 2>&1)
@@ -26,6 +26,9 @@ for program in intro intro-term intro-capture; do
     [ -s "$page" ] || fail "share/man/man1/$program.1 is not installed"
     grep -q '^\.SH NAME' "$page" 2>/dev/null || fail "$program.1 is no man page"
 done
+
+# intro-make's template, where the installed intro-make looks for it.
+[ -s "$prefix/share/intro/MADE.EXE" ] || fail "share/intro/MADE.EXE is not installed"
 
 desktop="$prefix/share/applications/intro.desktop"
 if [ -s "$desktop" ]; then
@@ -44,7 +47,7 @@ fi
 # The pages in the tree against pages made now; the dated header aside.
 if [ -f "$build/apps/intro" ] && have help2man help2man -- "the man pages against --help"; then
     "$root/tools/make_man_pages.sh" "$build" "$work/man" >/dev/null 2>&1 || fail "tools/make_man_pages.sh failed"
-    for program in intro intro-term intro-capture; do
+    for program in intro intro-term intro-capture intro-make; do
         if ! diff <(grep -v '^\.TH' "$root/packaging/man/$program.1") <(grep -v '^\.TH' "$work/man/$program.1") \
             >"$work/diff"; then
             cat "$work/diff"

@@ -1,5 +1,6 @@
 // The players' command line: --help and --version answer and end before
-// anything is opened, --exit (or an unambiguous abbreviation) is taken,
+// anything is opened, --exit (or an unambiguous abbreviation) and --intro
+// DIR are taken,
 // and anything else is refused with code 2 and a pointer to --help on
 // standard error, with nothing on standard output.
 #include <getopt.h>
@@ -23,6 +24,7 @@ TEST(PlayerOptions, EachCommandLineGivesItsRequest) {
         // output, an accepted one nothing on standard error.
         const char* stdoutHas;
         const char* stderrHas;
+        const char* introDir = "";  // --intro's folder, with Request::Play
     };
     const Case cases[] = {
         {{}, player::Request::Play, 0, false, "", ""},
@@ -37,6 +39,9 @@ TEST(PlayerOptions, EachCommandLineGivesItsRequest) {
         {{"-x"}, player::Request::Exit, 2, false, "", "--help"},
         {{"file"}, player::Request::Exit, 2, false, "", "unexpected argument 'file'"},
         {{"--", "file"}, player::Request::Exit, 2, false, "", "unexpected argument 'file'"},
+        {{"--intro", "release"}, player::Request::Play, 0, false, "", "", "release"},
+        {{"--intro=a b", "--exit"}, player::Request::Play, 0, true, "", "", "a b"},
+        {{"--intro"}, player::Request::Exit, 2, false, "", "--intro: missing value"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv;
@@ -59,6 +64,7 @@ TEST(PlayerOptions, EachCommandLineGivesItsRequest) {
             EXPECT_EQ(exitCode, c.exitCode);
         } else {
             EXPECT_EQ(options.exitAtEnd, c.exitAtEnd);
+            EXPECT_STREQ(options.introDir != nullptr ? options.introDir : "", c.introDir);
         }
         for (const auto& [text, has] : {std::pair{out, c.stdoutHas}, std::pair{err, c.stderrHas}}) {
             if (*has == '\0') {

@@ -38,13 +38,13 @@ TEST(VideoOptions, TheNameOrTheFormatPicksTheKindAndTheSizeIsFourToThree) {
         uint32_t holdMs;
     };
     const Case cases[] = {
-        {{"--video", "a.mkv"}, VideoKind::Matroska, 1440, 1080, capture::kGifKeyHoldMs},
-        {{"--video", "dir.x/a.MP4"}, VideoKind::Mp4, 1440, 1080, capture::kGifKeyHoldMs},
-        {{"--video", "a.webm", "--video-size", "320x240"}, VideoKind::WebM, 320, 240, capture::kGifKeyHoldMs},
-        {{"--video", "a.mkv", "--video-format", "webm"}, VideoKind::WebM, 1440, 1080, capture::kGifKeyHoldMs},
-        {{"--video", "-", "--video-format", "mkv"}, VideoKind::Matroska, 1440, 1080, capture::kGifKeyHoldMs},
+        {{"--video", "a.mkv"}, VideoKind::Matroska, 1440, 1080, capture::kRecordingHoldMs},
+        {{"--video", "dir.x/a.MP4"}, VideoKind::Mp4, 1440, 1080, capture::kRecordingHoldMs},
+        {{"--video", "a.webm", "--video-size", "320x240"}, VideoKind::WebM, 320, 240, capture::kRecordingHoldMs},
+        {{"--video", "a.mkv", "--video-format", "webm"}, VideoKind::WebM, 1440, 1080, capture::kRecordingHoldMs},
+        {{"--video", "-", "--video-format", "mkv"}, VideoKind::Matroska, 1440, 1080, capture::kRecordingHoldMs},
         {{"--video", "/dev/stdout", "--video-format=mp4", "--video-size=2880x2160"}, VideoKind::Mp4, 2880, 2160,
-         capture::kGifKeyHoldMs},
+         capture::kRecordingHoldMs},
         {{"--keys", "10:a", "--video", "a.mkv"}, VideoKind::Matroska, 1440, 1080, 0},
     };
     for (const Case& c : cases) {

@@ -6,7 +6,11 @@
 # scan-out scaled by the window's sharp scaler; the .mp4's and .webm's
 # frames at the same moments at 40 dB PSNR or more against the .mkv's,
 # measured in their own 4:2:0; every visible step of the title's fade-in a
-# frame of the .mkv. Small frames keep it quick: the checks hold at any size.
+# frame of the .mkv; the default framing measured from the .mkv's frames
+# (the DOS screen still for 2 s from frame 0, each key wait held 4 s, 2 s
+# on the screen the run ends on); the tags ffprobe reads from each kind;
+# the thumbnail against the .mkv's frame of the title picture. Small frames
+# keep it quick: the checks hold at any size.
 # shellcheck source=support/test_lib.sh
 . "$(dirname "$0")/support/test_lib.sh"
 need ffmpeg ffprobe ffmpeg
@@ -20,7 +24,8 @@ pids=()
 # The same default run as each kind, dumped at both key waits and its end,
 # the three at once.
 for kind in mkv mp4 webm; do
-  "$capture" --video "$work/run.$kind" --video-size ${W}x$H --trace "$work/trace-$kind.txt" \
+  thumbnail=(); [[ $kind == mkv ]] && thumbnail=(--thumbnail "$work/thumbnail.png")
+  "$capture" --video "$work/run.$kind" --video-size ${W}x$H --trace "$work/trace-$kind.txt" "${thumbnail[@]}" \
     --dump-at wait1:"$work/$kind-w1" --dump-at wait2:"$work/$kind-w2" --dump-at end:"$work/$kind-end" &
   pids+=("$kind:$!")
 done
@@ -124,6 +129,67 @@ PY
 )
 check "the title's fade-in has steps" yes "$( ((steps > 10)) && echo yes || echo "no ($steps)")"
 check "mkv: each of the fade-in's $steps steps is a frame of its own" "$steps" "$changes"
+
+# The framing, from the frames alone: how long each still screen stands.
+# A screen is still while every frame is one of those its first 64
+# refreshes showed (the blink phases); a change shows from the refresh
+# after it, so each hold measures up to a refresh or two more than it lasts.
+read -r lead hold1 hold2 tail < <(python3 - "$work/frames.md5" "$w1_ms" "$w2_ms" <<'PY'
+import sys
+hashes = [l.split(",")[-1].strip() for l in open(sys.argv[1]) if not l.startswith("#")]
+rate, n = 70, len(hashes)
+def still_until(first):
+    phases, k = set(hashes[first:first + 64]), first
+    while k < n and hashes[k] in phases: k += 1
+    return k
+holds = [still_until(0) * 1000 / rate]
+for wait in map(float, sys.argv[2:4]):
+    first = -(-int(wait * rate) // 1000)  # the first refresh of the wait
+    holds.append(still_until(first) * 1000 / rate - wait)
+phases, k = set(hashes[-64:]), n
+while k > 0 and hashes[k - 1] in phases: k -= 1
+holds.append((n - k) * 1000 / rate)
+print(" ".join("%.1f" % h for h in holds))
+PY
+)
+within() {  # MS FROM TO
+  awk -v m="$1" -v a="$2" -v b="$3" 'BEGIN { print (m >= a && m <= b) ? "yes" : "no (" m " ms)" }'
+}
+check "mkv: the DOS screen stands still 2 s from frame 0 before the fade" yes "$(within "$lead" 2000 2043)"
+check "mkv: the title picture is held 4 s at its key wait" yes "$(within "$hold1" 4000 4029)"
+check "mkv: the credits are held 4 s at their key wait" yes "$(within "$hold2" 4000 4029)"
+check "mkv: the screen the run ends on stays 2 s" yes "$(within "$tail" 1971 2000)"
+# The lead-in is there for the viewer of the upload too: the .mp4's frame
+# just before the 2 s is its frame 0.
+for at in 0 117; do
+  ffmpeg -v error -i "$work/run.mp4" -vf "select=eq(n\,$at)" -frames:v 1 -f rawvideo -pix_fmt yuv420p -y "$work/mp4-$at.yuv"
+done
+psnr=$(ffmpeg -hide_banner -f rawvideo -pix_fmt yuv420p -s ${W}x$H -i "$work/mp4-117.yuv" \
+  -f rawvideo -pix_fmt yuv420p -s ${W}x$H -i "$work/mp4-0.yuv" -lavfi psnr -f null - 2>&1 |
+  sed -n 's/.*average:\([0-9.inf]*\).*/\1/p')
+check "mp4: frame 117 (1.95 s) is still frame 0's DOS screen ($psnr dB)" yes \
+  "$(awk -v p="$psnr" 'BEGIN { print (p == "inf" || p + 0 >= 40) ? "yes" : "no (" p " dB)" }')"
+
+# The production's details (assets/production.txt) as each container's tags.
+detail() { sed -n "s/^$1=//p" "$(dirname "$0")/../assets/production.txt"; }
+title=$(detail title) group=$(detail group) year=$(detail year)
+for kind in mkv mp4 webm; do
+  tags=$(ffprobe -v error -show_entries format_tags -of default=nw=1 "$work/run.$kind" | python3 -c 'import sys
+tags = dict(line.strip()[4:].split("=", 1) for line in sys.stdin if line.startswith("TAG:"))
+tags = {k.lower(): v for k, v in tags.items()}
+print("|".join(tags.get(k, "") for k in ("title", "artist", "date")))
+print(tags.get("comment", ""))')
+  check "$kind: tagged with the title, the group and the year" "$title|$group|$year" "$(head -1 <<<"$tags")"
+  check "$kind: its comment says what it is" yes \
+    "$(tail -1 <<<"$tags" | grep -qF "$title by $group ($year): the DOS intro" && echo yes)"
+done
+
+# The thumbnail is the title picture as the .mkv shows it at its key wait,
+# pixel for pixel, at the video's size.
+check "thumbnail: a ${W}x$H PNG" "$W $H" "$(probe "$work/thumbnail.png" stream=width,height | paste -sd' ')"
+ffmpeg -v error -i "$work/thumbnail.png" -f rawvideo -pix_fmt rgb24 -y "$work/thumbnail.rgb"
+check "thumbnail: the .mkv's frame in the title picture's hold" same \
+  "$(cmp -s "$work/thumbnail.rgb" "$work/w1.rgb" && echo same || echo differs)"
 
 # Memory: a frame the encoder cannot hold within the memory limit is
 # refused before the run, on one line that says so; an allocation that

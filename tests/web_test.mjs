@@ -14,7 +14,7 @@
 // poster, play button, control bar and end; the preview tags; the DOS zip,
 // played in DOSBox; a phone's layout upright and its own keyboard at the
 // prompt.
-// Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR
+// Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR [PICTURE_WORDS CREDITS_LINE]
 // (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at).
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -30,7 +30,10 @@ import {
   readPngRgb, screenshotPixels, servePage, waitForState,
 } from './web/page_driver.mjs';
 
-const [pageDir, referenceDir, shotsDir] = process.argv.slice(2);
+// A made intro's page is given the words its picture's description holds
+// and a line of its credits (the stored intro's by default).
+const [pageDir, referenceDir, shotsDir, pictureWords = 'ON THE TIDE', creditsLine = 'Coding: BraxoN'] =
+  process.argv.slice(2);
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const wait1 = readPngRgb(join(referenceDir, 'wait1', 'screen.png'));
 const wait2 = readPngRgb(join(referenceDir, 'wait2', 'screen.png'));
@@ -290,7 +293,7 @@ test('the live region says each screen, from the emulated cells; axe-core finds 
   await waitForState(page, 'wait1');
   const picture = await spokenLines(page);
   assert.equal(picture.length, 1);
-  assert.match(picture[0], /^Title picture: .*ON THE TIDE/);
+  assert.ok(picture[0].startsWith('Title picture: ') && picture[0].includes(pictureWords), picture[0]);
   assert.equal(await page.$eval('#spoken', (e) => e.getAttribute('aria-live')), 'polite');
   assert.ok(await page.$eval('#spoken', (e) => e.getBoundingClientRect().width <= 1), 'the live region is seen');
   await expectNoAxeViolations(page, 'the picture');
@@ -298,7 +301,7 @@ test('the live region says each screen, from the emulated cells; axe-core finds 
   await page.keyboard.press('Space');
   await waitForState(page, 'wait2');
   const credits = cellLines(readFileSync(join(referenceDir, 'wait2', 'vram.bin')), 50);
-  assert.ok(credits.includes('Coding: BraxoN'), `the reference's cells: ${credits}`);
+  assert.ok(credits.includes(creditsLine), `the reference's cells: ${credits}`);
   assert.deepEqual(await emulatedLines(page), credits);
   assert.deepEqual(await spokenLines(page), ['Credits:', ...credits]);
   await expectNoAxeViolations(page, 'the credits');

@@ -4,7 +4,8 @@
 # and runs web_test.mjs in Debian's chromium with the npm packages of
 # tests/web/. It installs nothing: scripts/setup.sh --test installs all of
 # it, and without it the test is skipped, saying what to install.
-# Usage: web_test.sh INTRO_CAPTURE BUILD_DIR
+# Usage: web_test.sh INTRO_CAPTURE BUILD_DIR (INTRO_MAKE in the environment:
+# the worked example's page too)
 # shellcheck source=support/test_lib.sh
 . "$(dirname "$0")/support/test_lib.sh"
 need chromium chromium
@@ -37,4 +38,28 @@ if ! "$capture" --dump-at "wait1:$results/reference/wait1" --dump-at "wait2:$res
 fi
 
 mkdir -p "$results/shots"
-PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$results/page" "$results/reference" "$results/shots"
+PUPPETEER_SKIP_DOWNLOAD=1 node "$here/web_test.mjs" "$results/page" "$results/reference" "$results/shots" || exit 1
+
+# With INTRO_MAKE set (intro-make): the worked example's page, made from
+# this page, plays that intro (its screens against intro-capture --intro's
+# of the same folder) and passes the same checks of the run, the keys, the
+# live region and the embed; the checks of the stored production's own
+# files (its preview tags, its DOS download, the page's size) stay the
+# stored page's (tests/make_cli_test.sh checks the made ones).
+[ -n "${INTRO_MAKE:-}" ] || exit 0
+example="$root/examples/own-intro"
+if ! "$INTRO_MAKE" --picture "$example/harbour.png" --credits "$example/credits.ans" \
+    --details "$example/details.txt" --page "$results/page" --output "$results/made" >"$results/made.log" 2>&1; then
+    cat "$results/made.log"
+    echo "FAIL: intro-make did not make the worked example's page"
+    exit 1
+fi
+if ! "$capture" --intro "$results/made" --dump-at "wait1:$results/made-reference/wait1" \
+    --dump-at "wait2:$results/made-reference/wait2" >/dev/null; then
+    echo "FAIL: intro-capture could not record the made intro's reference screens"
+    exit 1
+fi
+mkdir -p "$results/made-shots"
+PUPPETEER_SKIP_DOWNLOAD=1 node \
+    --test-name-pattern="two keys play|key flood|at the DOS prompt a key|live region|keyboard alone|opened from disk|the embed" \
+    "$here/web_test.mjs" "$results/made/web" "$results/made-reference" "$results/made-shots" "Harbour Lights" "code ............ Marlin"

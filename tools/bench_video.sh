@@ -1,6 +1,7 @@
 #!/bin/bash
-# intro-capture --video's speed goal: each kind encodes a default run (the
-# picture and the credits held 3 s each, about 9.1 s of simulated time) in
+# intro-capture --video's speed goal: each kind encodes a default run (a 2 s
+# lead-in, the picture and the credits held 4 s each, a 2 s tail: about
+# 15.1 s of simulated time) in
 # less wall time than the run lasts, using the machine's cores, in bounded
 # memory. For each kind at 1440x1080 (the default) and 2880x2160: the wall
 # time (hyperfine, mean of RUNS), the peak resident memory and the file's
@@ -18,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 "$capture" --video /dev/null --video-format mkv --video-size 64x48 --dump-at end:"$work/end"
 run_ms=$(awk '/^time/ { printf "%d", $2 }' "$work/end/state.txt")
 echo "Machine: $(nproc) cores, $(awk '/model name/ { $1 = $2 = $3 = ""; print; exit }' /proc/cpuinfo | sed 's/^ *//')"
-echo "Run: ${run_ms} ms of simulated time (the default run, each key wait held 3 s)"
+echo "Run: ${run_ms} ms of simulated time (the default run: lead-in, each key wait held 4 s, tail)"
 echo
 echo "| kind | size | wall time (mean ± σ) | × run length | peak memory | file size |"
 echo "| --- | --- | --- | --- | --- | --- |"

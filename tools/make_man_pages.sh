@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the three programs' man pages from their --help and --version with
+# Writes the four programs' man pages from their --help and --version with
 # help2man, into packaging/man/ (or OUT_DIR), from a built tree. Run it after
 # changing a usage text; the install test fails while a page is stale.
 #
@@ -22,3 +22,4 @@ page() {
 page intro "play the VGA title-and-credits presentation in a window"
 page intro-term "play the VGA title-and-credits presentation in a terminal"
 page intro-capture "run the VGA title-and-credits presentation headless and record it"
+page intro-make "make an intro of this kind from a picture and an ANSI credits screen"

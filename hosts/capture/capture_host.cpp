@@ -9,7 +9,13 @@
 
 #include <algorithm>
 
+#include "display/render.h"
+#include "display/sharp_scale.h"
 #include "hosts/capture/dumps.h"
+#include "recording/png_file.h"
+#include "results/messages.h"
+#include "results/output_file.h"
+#include "results/stop_flag.h"
 
 namespace capture {
 namespace {
@@ -129,6 +135,14 @@ void CaptureHost::KeyWaitBegins(pc::Machine& machine, uint32_t) {
     // Each run counts its own key waits; wait1 and wait2 are the first run's.
     ++keyWaits_;
     if (keyWaits_ == 1) DumpAll(machine, DumpWhen::Wait1);
+    // The first wait shows the title picture, faded in all the way.
+    if (keyWaits_ == 1 && !options_.thumbnailPath.empty()) {
+        static display::Image image;  // 860 KB: not on the stack
+        display::RenderScreen(machine, NowNs(), image);
+        thumbnail_.resize(size_t{options_.video.width} * options_.video.height);
+        display::SharpScaler scaler;
+        scaler.Scale(image, thumbnail_.data(), options_.video.width, options_.video.width, options_.video.height);
+    }
     if (keyWaits_ == 2) DumpAll(machine, DumpWhen::Wait2);
     // Without --keys a space is typed whenever a wait would have to wait,
     // after the screen has been held for defaultKeyHoldMs.
@@ -155,8 +169,37 @@ void CaptureHost::StandardOutput(const uint8_t* bytes, uint16_t length) {
     fflush(standardOutput_);
 }
 
+bool CaptureHost::HoldStart(pc::Machine& machine) {
+    return options_.holdStartMs == 0 || Advance(machine, NowNs() + uint64_t{options_.holdStartMs} * pc::kNsPerMs);
+}
+
+bool CaptureHost::HoldEnd(pc::Machine& machine) {
+    return options_.holdEndMs == 0 || Advance(machine, NowNs() + uint64_t{options_.holdEndMs} * pc::kNsPerMs);
+}
+
+bool CaptureHost::WriteThumbnail() {
+    const char* const label = "--thumbnail";
+    const std::string& path = options_.thumbnailPath;
+    if (thumbnail_.empty()) {
+        results::ReportOutputFailure(label, path, "the run ended before its first key wait showed the title picture");
+        return false;
+    }
+    results::OutputFile file;
+    if (!file.Open(label, path)) return false;
+    FILE* stream = file.Stream();
+    std::string reason = "cannot make a stream of the file";
+    if (stream == nullptr ||
+        !recording::EncodePngWords(stream, thumbnail_.data(), options_.video.width, options_.video.height, reason)) {
+        if (!results::OutputsStopped()) file.ReportFailure(reason.c_str());
+        file.Discard();
+        return false;
+    }
+    return file.Commit();
+}
+
 bool CaptureHost::Finish(const pc::Machine& machine) {
     DumpAll(machine, DumpWhen::End);
+    if (!options_.thumbnailPath.empty()) ok_ &= WriteThumbnail();
     if (gif_ != nullptr) ok_ &= gif_->Finish(machine, NowNs());
     if (video_ != nullptr) ok_ &= video_->Finish(machine, NowNs());
     for (; nextDump_ < timed_.size(); ++nextDump_) {

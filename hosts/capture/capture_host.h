@@ -1,6 +1,6 @@
 // The headless host of intro-capture: a simulated clock (or the real one)
-// that types the scheduled keys and writes the requested dumps and the
-// console byte record.
+// that types the scheduled keys and writes the requested dumps, the
+// recordings, the thumbnail and the console byte record.
 #pragma once
 
 #include <signal.h>
@@ -39,8 +39,16 @@ public:
     void ConsoleBytes(const uint8_t* bytes, uint16_t length) override;
     void StandardOutput(const uint8_t* bytes, uint16_t length) override;
 
-    // After the run: the end dumps, the GIF and the video completed; timed
-    // dumps the run never reached are reported. False if any output failed.
+    // --hold-start: the DOS screen stands at the prompt before the program
+    // starts; --hold-end: the screen the run ended on stays. Simulated time
+    // like any other, typing the keys and writing the timed dumps that fall
+    // in it. False when a signal ended the run meanwhile.
+    bool HoldStart(pc::Machine& machine);
+    bool HoldEnd(pc::Machine& machine);
+
+    // After the run: the end dumps, the GIF, the video and the thumbnail
+    // completed; timed dumps the run never reached are reported. False if
+    // any output failed.
     bool Finish(const pc::Machine& machine);
 
     // The run ends unfinished: the GIF and the video are dropped, their
@@ -63,6 +71,7 @@ private:
     bool SleepUntil(uint64_t ns);
     bool Stopped() const { return stop_ != nullptr && *stop_ != 0; }
     void DumpAll(const pc::Machine& machine, DumpWhen when);
+    bool WriteThumbnail();
 
     const Options& options_;
     results::OutputFile* ans_;
@@ -80,6 +89,9 @@ private:
     uint64_t stuckAtNs_ = 0;
     std::unique_ptr<recording::GifRecorder> gif_;      // --gif, null without it
     std::unique_ptr<recording::VideoRecorder> video_;  // --video, null without it
+    // --thumbnail: the screen at the first key wait, scaled to the video's
+    // size; empty until then.
+    std::vector<uint32_t> thumbnail_;
 };
 
 }  // namespace capture

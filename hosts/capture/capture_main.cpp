@@ -33,8 +33,11 @@
 #include "hosts/capture/capture_host.h"
 #include "hosts/capture/capture_options.h"
 #include "hosts/capture/dumps.h"
+#include "hosts/capture/production.h"
 #include "hosts/capture/sauce.h"
 #include "hosts/capture/type_program.h"
+#include "hosts/make/made_intro.h"
+#include "credits/credits.h"
 #include "intro/intro.h"
 #include "intro_version.h"
 
@@ -142,6 +145,9 @@ struct Run {
     bool outputsOk = true;  // the run's own outputs (dumps, GIF, video) all written
     int argc = 0;
     char** argv = nullptr;
+    // --intro's folder, which the run shows and the SAUCE record names.
+    std::unique_ptr<made::MadeIntro> made;
+    made::Production production = made::StoredProduction();
 };
 
 constexpr int kGoOn = -1;
@@ -166,6 +172,25 @@ int Check(Run& run) {
     if (!options.initialDacPath.empty() && !ReadInitialDac(options.initialDacPath, run.initialDac, error)) {
         return Fail("--initial-dac: " + error);
     }
+    if (!options.introPath.empty()) {
+        run.made = std::make_unique<made::MadeIntro>();
+        if (!made::ReadMadeIntro(options.introPath, *run.made, error)) return Fail("--intro: " + error);
+        made::UseMadeIntro(*run.made);
+        run.production = run.made->production;
+        // The bind, the two opens, a write and a line end per line, the close.
+        const uint32_t consoleOps = 3 + 2u * creditsScreen.lineCount + 1;
+        if (options.failConsoleOp > consoleOps) {
+            return Fail("--fail-console: this intro makes " + std::to_string(consoleOps) +
+                        " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
+                        " never comes");
+        }
+    }
+    // The video's tags name the production the run shows.
+    const capture::ProductionDetails details =
+        run.made != nullptr ? capture::ProductionDetails{run.production.title, run.production.group,
+                                                         run.production.year}
+                            : capture::StoredProductionDetails();
+    capture::TagVideo(details, INTRO_VERSION, options.video);
     if (!options.typePath.empty() &&
         !capture::OpenTypeInput(options.typePath, options.typeRows, options.typeRowsGiven, error)) {
         return Fail("--type: " + options.typePath + ": " + error);
@@ -176,7 +201,8 @@ int Check(Run& run) {
     } files[] = {{"--ans", options.ansPath},
                  {"--trace", options.tracePath},
                  {"--gif", options.gifPath},
-                 {"--video", options.videoPath}};
+                 {"--video", options.videoPath},
+                 {"--thumbnail", options.thumbnailPath}};
     for (const auto& file : files) {
         if (!file.path.empty() && !results::CheckOutput(file.path, error)) {
             return FailFile(file.option, file.path, error);
@@ -236,8 +262,8 @@ int Open(Run& run) {
     Outputs& outputs = run.outputs;
     // The program's standard output (the run-time error report) keeps out
     // of a result that goes to standard output.
-    const bool resultOnStandardOutput =
-        options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-" || options.videoPath == "-";
+    const bool resultOnStandardOutput = options.ansPath == "-" || options.tracePath == "-" || options.gifPath == "-" ||
+                                        options.videoPath == "-" || options.thumbnailPath == "-";
     run.host = std::make_unique<capture::CaptureHost>(options, options.ansPath.empty() ? nullptr : &outputs.ans,
                                                       stop::Flag(), resultOnStandardOutput ? stderr : stdout);
     std::string error;
@@ -263,11 +289,12 @@ int Open(Run& run) {
 
 // The intro (or the --type program) from the DOS prompt to its end.
 int Play(Run& run) {
-    pc::BootToDosPrompt(machine);
+    pc::BootToDosPrompt(machine, run.made != nullptr ? &run.made->folder : nullptr);
     if (!run.options.initialDacPath.empty()) {
         memcpy(machine.dac.entries, run.initialDac, sizeof run.initialDac);
     }
     pc::FailStreamOperation(machine, run.options.failConsoleOp);
+    if (!run.host->HoldStart(machine)) return kExitStopped;
     void (*program)() = run.options.typePath.empty() ? +[] { RunIntro(); } : capture::TypeProgram;
     run.result = pc::RunProgram(machine, *run.host, run.tracer.get(), program);
     if (run.options.session && run.result.end == pc::RunEnd::Program) {
@@ -277,8 +304,9 @@ int Play(Run& run) {
     return kGoOn;
 }
 
-// What the run left to write: the end dumps, the GIF's and the video's
-// ends, the trace's last lines, the SAUCE record.
+// What the run left to write: the screen it ended on held, the end dumps,
+// the GIF's and the video's ends, the thumbnail, the trace's last lines,
+// the SAUCE record.
 int Record(Run& run) {
     Outputs& outputs = run.outputs;
     if (run.host->Stuck()) {
@@ -289,6 +317,7 @@ int Record(Run& run) {
                 static_cast<unsigned long long>(run.host->StuckAtNs() / pc::kNsPerMs));
         return 3;
     }
+    if (run.result.end == pc::RunEnd::Program && !run.host->HoldEnd(machine)) return kExitStopped;
     run.outputsOk = run.host->Finish(machine);
     if (run.tracer != nullptr) {
         run.tracer->Flush();
@@ -298,7 +327,7 @@ int Record(Run& run) {
         // The record counts the console bytes written, whatever the file's
         // position says (a pipe has none).
         const auto record =
-            capture::MakeSauceRecord(capture::CreditsSauce(static_cast<uint32_t>(outputs.ans.Written())));
+            capture::MakeSauceRecord(capture::CreditsSauce(run.production, static_cast<uint32_t>(outputs.ans.Written())));
         const uint8_t endOfFile = 0x1A;
         outputs.ans.Write(&endOfFile, 1);
         outputs.ans.Write(record.data(), record.size());

@@ -19,12 +19,13 @@ const char kUsage[] =
     "and record what it did.\n"
     "\n"
     "  --realtime               run on the real clock instead\n"
-    "  --keys MS:KEY,...        type KEY at MS ms (KEY: one character, space, enter,\n"
-    "                           esc, backspace, f1-f12, up, down, left, right,\n"
-    "                           ctrl-break, or line=TEXT: TEXT and Enter, a key\n"
-    "                           every 50 ms); without it a space is typed at every\n"
-    "                           key wait (with --gif or --video 3 s after the wait\n"
-    "                           begins, so the recording holds each screen)\n"
+    "  --keys MS:KEY,...        type KEY at MS ms from power-on (KEY: one character,\n"
+    "                           space, enter, esc, backspace, f1-f12, up, down,\n"
+    "                           left, right, ctrl-break, or line=TEXT: TEXT and\n"
+    "                           Enter, a key every 50 ms); without it a space is\n"
+    "                           typed at every key wait (with --gif or --video 4 s\n"
+    "                           after the wait begins, so the recording holds each\n"
+    "                           screen)\n"
     "  --session                after the run stay at the DOS prompt, which takes\n"
     "                           the keys that follow (INTRO runs the intro again,\n"
     "                           DIR, TYPE, CLS and VER answer) until EXIT\n"
@@ -36,6 +37,8 @@ const char kUsage[] =
     "  --initial-dac FILE       the 768-byte DAC of the DOS screen at start\n"
     "  --fail-console N         the Nth console stream operation fails (DOS error 5)\n"
     "  --sauce                  end the --ans file with a SAUCE record (80x50, 8x8 font)\n"
+    "  --intro DIR              play the intro intro-make wrote into DIR (its\n"
+    "                           picture, credits and folder) instead of this one\n"
     "  --type FILE              instead of the intro, write FILE through the console\n"
     "                           onto a blank text screen (stops at a Ctrl-Z)\n"
     "  --rows N                 the --type screen's rows: 25 or 50 (default: as the\n"
@@ -44,8 +47,18 @@ const char kUsage[] =
     "  --video FILE             the run as a video, every frame a refresh, of the\n"
     "                           kind the name says: .mkv (lossless FFV1, 70 fps),\n"
     "                           .mp4 (H.264, 60 fps, to upload), .webm (VP9, 60 fps)\n"
-    "  --video-size WxH         the video's 4:3 frame size (default 1440x1080)\n"
+    "  --video-size WxH         the video's (and the thumbnail's) 4:3 frame size\n"
+    "                           (default 1440x1080)\n"
     "  --video-format KIND      mkv, mp4 or webm, whatever the name (for a pipe)\n"
+    "  --thumbnail FILE         the title picture as a PNG at the video's size\n"
+    "  --hold-start MS          the DOS screen stands MS ms at the prompt before the\n"
+    "                           intro starts (default: 2000 with --gif or --video\n"
+    "                           and no --keys, else 0)\n"
+    "  --hold MS                without --keys, each key wait shows its screen MS ms\n"
+    "                           before the space (default: 4000 with --gif or\n"
+    "                           --video, else 0)\n"
+    "  --hold-end MS            the screen the run ends on stays MS ms (default:\n"
+    "                           2000 with --gif or --video and no --keys, else 0)\n"
     "  --help                   display this help and exit\n"
     "  --version                output version information and exit\n"
     "Options that take a value also accept it as --option=VALUE; an option may\n"
@@ -289,6 +302,23 @@ bool TakeVideoSize(const std::string&, const char* value, Options& options, std:
     return true;
 }
 
+// --hold-start, --hold and --hold-end: milliseconds of simulated time.
+template <uint32_t Options::*kMs, bool Options::*kGiven>
+bool TakeHold(const std::string& name, const char* value, Options& options, std::string& error) {
+    uint64_t ms;
+    if (options.*kGiven) {
+        error = name + ": given twice";
+        return false;
+    }
+    if (!ParseUnsigned(value, kMaxHoldMs, ms)) {
+        error = name + ": must be milliseconds from 0 to " + std::to_string(kMaxHoldMs) + ", got " + Quoted(value);
+        return false;
+    }
+    options.*kGiven = true;
+    options.*kMs = static_cast<uint32_t>(ms);
+    return true;
+}
+
 bool TakeRows(const std::string&, const char* value, Options& options, std::string& error) {
     const std::string v = value;
     if (v != "25" && v != "50") {
@@ -330,12 +360,17 @@ const CaptureOption kOptions[] = {
     {"initial-dac", true, TakePath<&Options::initialDacPath>},
     {"fail-console", true, TakeFailConsole},
     {"sauce", false, Set<&Options::sauce>},
+    {"intro", true, TakePath<&Options::introPath>},
     {"type", true, TakePath<&Options::typePath>},
     {"rows", true, TakeRows},
     {"gif", true, TakePath<&Options::gifPath>},
     {"video", true, TakePath<&Options::videoPath>},
     {"video-size", true, TakeVideoSize},
     {"video-format", true, TakeVideoFormat},
+    {"thumbnail", true, TakePath<&Options::thumbnailPath>},
+    {"hold-start", true, TakeHold<&Options::holdStartMs, &Options::holdStartGiven>},
+    {"hold", true, TakeHold<&Options::defaultKeyHoldMs, &Options::holdGiven>},
+    {"hold-end", true, TakeHold<&Options::holdEndMs, &Options::holdEndGiven>},
 };
 constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 constexpr int kFirstVal = 256;  // past every character, so no short form is taken by mistake
@@ -359,10 +394,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         error = scanner.Error();
         return false;
     }
-    // A recording at a person's pace: each screen held for a while at its
-    // key wait before the space comes.
+    // A recording for a viewer, where intro-capture types the keys: time to
+    // read the DOS screen before it fades, each screen held for a while at
+    // its key wait before the space comes, and a moment on the last one.
+    // --keys lays out the run's time itself.
     if (!options.keysGiven && (!options.gifPath.empty() || !options.videoPath.empty())) {
-        options.defaultKeyHoldMs = kGifKeyHoldMs;
+        if (!options.holdStartGiven) options.holdStartMs = kRecordingLeadInMs;
+        if (!options.holdGiven) options.defaultKeyHoldMs = kRecordingHoldMs;
+        if (!options.holdEndGiven) options.holdEndMs = kRecordingTailMs;
     }
     return CheckCombination(options, error);
 }
@@ -396,14 +435,23 @@ bool CheckRows(Options& options, std::string& error) {
 // part, makes a known number of console stream operations.
 bool CheckTypeRun(Options& options, std::string& error) {
     if (options.typePath.empty()) {
-        if (options.failConsoleOp <= kIntroConsoleOps) return true;
+        // A made intro's count is known once its folder is read.
+        if (!options.introPath.empty() || options.failConsoleOp <= kIntroConsoleOps) return true;
         error = "--fail-console: the intro makes " + std::to_string(kIntroConsoleOps) +
                 " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
                 " never comes";
         return false;
     }
+    const char* const hold = options.holdStartGiven ? "--hold-start"
+                             : options.holdGiven    ? "--hold"
+                             : options.holdEndGiven ? "--hold-end"
+                                                    : nullptr;
     if (options.keysGiven) {
         error = "--keys: --type waits for no key";
+    } else if (hold != nullptr) {
+        error = std::string(hold) + ": --type shows one screen, not a run";
+    } else if (!options.thumbnailPath.empty()) {
+        error = "--thumbnail: --type shows no title picture";
     } else if (!options.gifPath.empty()) {
         error = "--gif: --type shows one screen, not a run; use --dump-at end:DIR";
     } else if (!options.videoPath.empty()) {
@@ -425,8 +473,11 @@ bool CheckTypeRun(Options& options, std::string& error) {
 // build and that output can make it.
 bool CheckVideo(Options& options, std::string& error) {
     if (options.videoPath.empty()) {
-        if (!options.videoSizeGiven && options.videoFormat.empty()) return true;
-        error = std::string(options.videoSizeGiven ? "--video-size" : "--video-format") + ": needs --video FILE";
+        // The thumbnail takes the size the video would have.
+        const bool sized = !options.videoSizeGiven || !options.thumbnailPath.empty();
+        if (sized && options.videoFormat.empty()) return true;
+        error = std::string(sized ? "--video-format" : "--video-size") +
+                (sized ? ": needs --video FILE" : ": needs --video FILE or --thumbnail FILE");
         return false;
     }
     const std::string& path = options.videoPath;
@@ -452,19 +503,26 @@ bool CheckVideo(Options& options, std::string& error) {
     return true;
 }
 
+bool CheckHold(Options& options, std::string& error) {
+    if (!options.holdGiven || !options.keysGiven) return true;
+    error = "--hold: --keys times every key itself; --hold is for the waits intro-capture types at";
+    return false;
+}
+
 bool CheckStandardOutput(Options& options, std::string& error) {
     int toStandardOutput = 0;
-    for (const std::string* path : {&options.ansPath, &options.tracePath, &options.gifPath, &options.videoPath}) {
+    for (const std::string* path :
+         {&options.ansPath, &options.tracePath, &options.gifPath, &options.videoPath, &options.thumbnailPath}) {
         toStandardOutput += *path == "-";
     }
     if (toStandardOutput <= 1) return true;
-    error = "-: only one of --ans, --trace, --gif and --video can go to standard output";
+    error = "-: only one of --ans, --trace, --gif, --video and --thumbnail can go to standard output";
     return false;
 }
 
 // In the order their messages take precedence.
 bool (*const kChecks[])(Options&, std::string&) = {
-    CheckSauce, CheckSession, CheckRows, CheckTypeRun, CheckVideo, CheckStandardOutput,
+    CheckSauce, CheckSession, CheckRows, CheckTypeRun, CheckHold, CheckVideo, CheckStandardOutput,
 };
 
 }  // namespace

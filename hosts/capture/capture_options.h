@@ -39,6 +39,7 @@ struct Options {
     uint32_t failConsoleOp = 0;  // 0: none
     bool sauce = false;          // append a SAUCE record to the --ans file
     std::string typePath;        // --type: this file instead of the intro
+    std::string introPath;       // --intro: a made intro's folder instead of the stored one
     uint8_t typeRows = 25;       // 25 or 50
     bool typeRowsGiven = false;  // --rows given; otherwise a SAUCE record may say
     std::string gifPath;         // --gif: the run as an animated GIF
@@ -47,13 +48,29 @@ struct Options {
     bool videoSizeGiven = false;
     // The kind (from --video-format or the name) and the size, once checked.
     recording::VideoSettings video;
-    // Without --keys: how long a key wait shows its screen before the
-    // space is typed (0: at once; kGifKeyHoldMs when recording a GIF or a
-    // video).
+    std::string thumbnailPath;   // --thumbnail: the title picture at the video's size
+    // The run's framing, in simulated time: how long the DOS screen stands
+    // at the prompt before the intro starts (--hold-start), how long a key
+    // wait shows its screen before the space is typed when --keys leaves
+    // the keys to intro-capture (--hold), and how long the screen the run
+    // ends on stays after it (--hold-end). A GIF or a video without --keys
+    // gets kRecordingLeadInMs, kRecordingHoldMs and kRecordingTailMs unless
+    // told otherwise; anything else 0, the run as it happens.
+    uint32_t holdStartMs = 0;
     uint32_t defaultKeyHoldMs = 0;
+    uint32_t holdEndMs = 0;
+    bool holdStartGiven = false;
+    bool holdGiven = false;
+    bool holdEndGiven = false;
 };
 
-constexpr uint32_t kGifKeyHoldMs = 3000;
+// A recording for a viewer: time to read the DOS screen before it fades,
+// each screen held at its key wait, and a moment on the last one.
+constexpr uint32_t kRecordingLeadInMs = 2000;
+constexpr uint32_t kRecordingHoldMs = 4000;
+constexpr uint32_t kRecordingTailMs = 2000;
+// The longest hold an option takes: an hour.
+constexpr uint32_t kMaxHoldMs = 3600000;
 constexpr uint32_t kLineKeyMs = 50;
 
 // Parses argv. On a bad option or value returns false with one line in
@@ -62,10 +79,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 
 // The options taken together: false, with one line in `error`, for a
 // request that could never take effect (a --type run with keys, a GIF, a
-// video, an initial DAC or a dump before its end; --rows without --type; a
-// console operation the intro never makes; a video of no known kind, or in
-// a build without video) or two outputs on standard output. Sets the
-// video's kind.
+// video, a thumbnail, holds, an initial DAC or a dump before its end;
+// --hold with --keys; --rows without --type; a console operation the intro
+// never makes; a video of no known kind, or in a build without video) or
+// two outputs on standard output. Sets the video's kind.
 bool CheckCombination(Options& options, std::string& error);
 
 // "MS:KEY,MS:KEY,...": KEY is one printable character or a key name, or

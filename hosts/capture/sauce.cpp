@@ -60,9 +60,11 @@ bool SauceRows(const uint8_t* record, uint16_t& rows) {
     }
 }
 
-SauceInfo CreditsSauce(uint32_t fileSize) {
-    return SauceInfo{"On the Tide", "DuskWhirl", "VeLKoRiN Productions", "19931222",
-                     fileSize, 80, 50, "IBM VGA50"};
+SauceInfo CreditsSauce(const made::Production& production, uint32_t fileSize) {
+    return SauceInfo{production.title.c_str(), production.author.c_str(), production.group.c_str(),
+                     production.date.c_str(), fileSize, 80, 50, "IBM VGA50"};
 }
+
+SauceInfo CreditsSauce(uint32_t fileSize) { return CreditsSauce(made::StoredProduction(), fileSize); }
 
 }  // namespace capture

@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "hosts/make/made_intro.h"
+
 namespace capture {
 
 constexpr size_t kSauceRecordBytes = 128;
@@ -30,7 +32,10 @@ std::array<uint8_t, kSauceRecordBytes> MakeSauceRecord(const SauceInfo& info);
 // line count (pictures, HTML, source code).
 bool SauceRows(const uint8_t* record, uint16_t& rows);
 
-// What the credits screen's record says.
+// What the credits screen's record says: `production`'s title, artist,
+// group and date (the record points into `production`).
+SauceInfo CreditsSauce(const made::Production& production, uint32_t fileSize);
+// The stored intro's.
 SauceInfo CreditsSauce(uint32_t fileSize);
 
 }  // namespace capture

@@ -29,13 +29,15 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const Usage&
 
 Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options,
                         int& exitCode, const OwnOptions& own) {
-    enum { kHelp = 1, kVersion, kExit };
-    option kLong[4 + kMaxOwnOptions] = {
+    enum { kHelp = 1, kVersion, kExit, kIntro };
+    constexpr int kCommon = 4;
+    option kLong[kCommon + 1 + kMaxOwnOptions] = {
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {"exit", no_argument, nullptr, kExit},
+        {"intro", required_argument, nullptr, kIntro},
     };
-    for (int i = 0; i < kMaxOwnOptions && own.options[i].name != nullptr; ++i) kLong[3 + i] = own.options[i];
+    for (int i = 0; i < kMaxOwnOptions && own.options[i].name != nullptr; ++i) kLong[kCommon + i] = own.options[i];
     cli::OptionScanner scanner(argc, argv, "", kLong);
     std::string error;
     int got = 0;
@@ -54,6 +56,9 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const Usage&
                 return Request::Exit;
             case kExit:
                 options.exitAtEnd = true;
+                break;
+            case kIntro:
+                options.introDir = value;
                 break;
             default:
                 own.take(got, value, own.context, error);

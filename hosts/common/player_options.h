@@ -2,7 +2,8 @@
 // style: --help and --version print and exit 0 before anything is opened
 // (1 when they cannot be written); --exit ends the session when the
 // presentation ends instead of returning to the DOS prompt (as DOS
-// emulators' option of that name does).
+// emulators' option of that name does); --intro DIR plays the intro that
+// intro-make wrote into DIR.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@ namespace player {
 
 struct Options {
     bool exitAtEnd = false;
+    const char* introDir = nullptr;  // --intro DIR: a made intro's folder
 };
 
 // What the command line asks for.

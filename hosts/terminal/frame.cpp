@@ -65,7 +65,7 @@ void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t
     const uint16_t left = static_cast<uint16_t>((out.columns - columns) / 2);
     const uint16_t top = static_cast<uint16_t>((out.rows - rows) / 2);
     const bool blinkOn = display::BlinkOn(nowNs, display::kAttributeBlinkFrames);
-    out.blinks = display::AnyCellBlinks(text);
+    out.blinks = display::AnyCellBlinks(machine);
     for (uint16_t row = 0; row < rows; ++row) {
         Cell* cell = &out.cells[(size_t{top} + row) * out.columns + left];
         for (uint16_t column = 0; column < columns; ++column, ++cell) {

@@ -9,6 +9,7 @@
 #include <getopt.h>
 #include <stdio.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/emulated/dos_prompt.h"
@@ -17,6 +18,7 @@
 #include "hosts/common/player_options.h"
 #include "hosts/common/wall_clock.h"
 #include "hosts/terminal/term_host.h"
+#include "hosts/make/made_intro.h"
 #include "intro/intro.h"
 
 namespace {
@@ -42,6 +44,7 @@ const player::Usage kUsage = {
     "      --colors=DEPTH   colours of the cells: full (24-bit), 256 or 16\n"
     "      --pixels         show the text screens as images too, in the VGA's\n"
     "                       font, where the picture is an image\n"
+    "      --intro DIR      play the intro that intro-make wrote into DIR\n"
     "      --exit           end as soon as the presentation ends, instead of\n"
     "                       staying at the DOS prompt\n"
     "      --help           display this help and exit\n"
@@ -93,7 +96,11 @@ int main(int argc, char** argv) {
                                 player::OwnOptions{kOwnOptions, TakeOption, &settings}) == player::Request::Exit) {
         return exitCode;
     }
-    pc::BootToCommandLine(machine);
+    std::unique_ptr<made::MadeIntro> made;
+    if (options.introDir != nullptr && !(made = made::OpenForPlayer("intro-term", options.introDir))) {
+        return 1;
+    }
+    pc::BootToCommandLine(machine, made != nullptr ? &made->folder : nullptr);
     // The PC's battery-backed clock: this computer's local time.
     if (player::LocalTime t; player::ReadLocalTime(t)) {
         const pc::DosDateTime moment{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};

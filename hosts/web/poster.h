@@ -4,6 +4,7 @@
 #pragma once
 
 #include "display/render.h"
+#include "intro/picture_assets.h"
 
 namespace web {
 
@@ -11,5 +12,8 @@ namespace web {
 // scans it out; the entries the table leaves out are black, as the fade
 // leaves them.
 void PosterImage(display::Image& out);
+
+// The same for any picture and colour table (a made intro's).
+void PosterImage(const uint8_t* picture, const ColorSetting* colours, display::Image& out);
 
 }  // namespace web

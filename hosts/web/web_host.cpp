@@ -38,7 +38,9 @@ void ToRgba() {
 }  // namespace
 
 const uint8_t* PosterRgba() {
-    PosterImage(image);
+    // The picture the run will show: a made intro's once the page has
+    // handed it over.
+    PosterImage(pictureAssets.image, pictureAssets.colours, image);
     ToRgba();
     return rgba;
 }

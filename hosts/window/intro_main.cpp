@@ -6,6 +6,8 @@
 // bad option.
 #include <signal.h>
 
+#include <memory>
+
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/dos_shell.h"
 #include "platform/emulated/machine.h"
@@ -13,6 +15,7 @@
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/wall_clock.h"
 #include "hosts/window/window_host.h"
+#include "hosts/make/made_intro.h"
 #include "intro/intro.h"
 
 namespace {
@@ -31,6 +34,8 @@ const player::Usage kUsage = {
     "emulated PC: from the DOS prompt it is started at, through the title\n"
     "picture and the credits screen, back to the prompt.\n"
     "\n"
+    "      --intro DIR\n"
+    "                 play the intro that intro-make wrote into DIR\n"
     "      --exit     end as soon as the presentation ends, instead of staying\n"
     "                 at the DOS prompt\n"
     "      --help     display this help and exit\n"
@@ -54,7 +59,11 @@ int main(int argc, char** argv) {
     if (player::ReadCommandLine(argc, argv, "intro", kUsage, options, exitCode) == player::Request::Exit) {
         return exitCode;
     }
-    pc::BootToCommandLine(machine);
+    std::unique_ptr<made::MadeIntro> made;
+    if (options.introDir != nullptr && !(made = made::OpenForPlayer("intro", options.introDir))) {
+        return 1;
+    }
+    pc::BootToCommandLine(machine, made != nullptr ? &made->folder : nullptr);
     // The PC's battery-backed clock: this computer's local time.
     if (player::LocalTime t; player::ReadLocalTime(t)) {
         const pc::DosDateTime moment{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};

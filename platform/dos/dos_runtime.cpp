@@ -168,7 +168,7 @@ void EndProgram(uint8_t exitCode) {
 
 extern "C" void DosCtrlCExit() { EndProgram(255); }
 
-extern "C" void DosMain() {
+void dos::StartIntro() {
     dos::TakeOverBreakKeys();
     dos::LeaveGraphicsMode();
     ChooseKeyRead();

@@ -12,7 +12,8 @@ extern volatile uint8_t dosBreakFlag;
 // The handlers in startup.asm; their offsets go into the vectors.
 void dosBreakHandler();
 void dosCtrlCHandler();
-// Entered from the start-up code and from the INT 23h handler.
+// Entered from the start-up code (dos_main.cpp, or made_intro_main.cpp in
+// the template that intro-make fills) and from the INT 23h handler.
 [[noreturn]] void DosMain();
 [[noreturn]] void DosCtrlCExit();
 }
@@ -83,6 +84,9 @@ uint64_t TimerClocks();
 // The next pause starts a schedule of its own (after a key wait).
 void EndPauseSchedule();
 void LeaveGraphicsMode();
+// The program once the start-up code has set up memory: takes over the
+// break keys, leaves any graphics mode DOS was in, runs the presentation.
+[[noreturn]] void StartIntro();
 // Writes one character at the cursor and moves it on, as the console does:
 // CR to the row's start, LF a row down.
 void BiosTeletype(uint8_t character);

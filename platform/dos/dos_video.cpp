@@ -59,6 +59,8 @@ bool IsGraphicsMode(uint8_t mode) {
 
 void BiosSetVideoMode(uint8_t mode) { Int10(mode, 0, 0, 0); }
 
+void BiosSetBlink(uint8_t enabled) { Int10(0x1003, enabled, 0, 0); }
+
 void BiosSetCursorShape(uint8_t startLine, uint8_t endLine) {
     Int10(0x0100, 0, static_cast<uint16_t>(startLine << 8 | endLine), 0);
 }

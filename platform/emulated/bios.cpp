@@ -31,6 +31,15 @@ void BiosSetCursorShape(uint8_t startLine, uint8_t endLine) {
     pc::SetCursorShape(*s.machine, startLine, endLine);
 }
 
+void BiosSetBlink(uint8_t enabled) {
+    auto& s = Current();
+    if (TraceBegin(s, "blink")) {
+        s.tracer->Hex(enabled, 2);
+        s.tracer->End();
+    }
+    pc::SetAttributeBlink(*s.machine, enabled != 0);
+}
+
 void BiosReadDacBlock(uint16_t first, uint16_t count, uint8_t* destination) {
     auto& s = Current();
     if (TraceBegin(s, "dac-read")) {

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/machine.h"
 
 namespace pc {
 
@@ -45,7 +46,7 @@ const DiskEntry kRootEntries[] = {
 const DiskEntry kIntroEntries[] = {
     {".", "", 0, "12-22-93", "10:32p", kIntroDirectory, nullptr},
     {"..", "", 0, "12-22-93", "10:32p", kRootDirectory, nullptr},
-    {"INTRO", "EXE", 78672, "12-22-93", "10:32p", kNotADirectory, nullptr},
+    {"INTRO", "EXE", 78752, "12-22-93", "10:32p", kNotADirectory, nullptr},
     {"README", "TXT", 1164, "12-22-93", "10:32p", kNotADirectory, kReadmeTxt},
 };
 
@@ -170,6 +171,11 @@ uint8_t FindDirectory(const CanonicalPath& path) {
         if (strcmp(kDirectories[i].path, path.text) == 0) return i;
     }
     return kNotADirectory;
+}
+
+const DiskDirectory& DirectoryOn(const Machine& machine, uint8_t index) {
+    if (index == kIntroDirectory && machine.introFolder != nullptr) return *machine.introFolder;
+    return kDirectories[index];
 }
 
 }  // namespace pc

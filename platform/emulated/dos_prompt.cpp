@@ -194,7 +194,7 @@ void WriteCurrentDirectory(Machine& machine) {
         Write(machine, "Current drive is no longer valid");
         return;
     }
-    WriteText(machine, kDirectories[machine.shell.directory].path);
+    WriteText(machine, DirectoryOn(machine, machine.shell.directory).path);
 }
 
 // The prompt as PROMPT's $ codes make it; without PROMPT, DOS's own, $n$g.
@@ -310,8 +310,8 @@ bool ReachDrive(Machine& machine, Host& host, uint8_t drive, bool& gone) {
 
 // ---- Names on the disk ------------------------------------------------
 
-const DiskEntry* FindEntry(uint8_t directory, const FcbName& name) {
-    const DiskDirectory& listed = kDirectories[directory];
+const DiskEntry* FindEntry(const Machine& machine, uint8_t directory, const FcbName& name) {
+    const DiskDirectory& listed = DirectoryOn(machine, directory);
     for (uint8_t i = 0; i < listed.count; ++i) {
         if (Matches(name, listed.entries[i])) return &listed.entries[i];
     }
@@ -390,7 +390,7 @@ bool VolumeLines(Pager& pager) {
 // The listing of `directory`'s entries that match `pattern`, after the
 // header (but for /B); "File not found" when none does.
 bool ListDirectory(Pager& pager, uint8_t directory, const FcbName& pattern, const DirOptions& options) {
-    const DiskDirectory& listed = kDirectories[directory];
+    const DiskDirectory& listed = DirectoryOn(pager.machine, directory);
     if (!options.bare) {
         char header[kMaxPath + 16] = " Directory of ";
         strcat(header, listed.path);
@@ -533,7 +533,7 @@ bool Dir(Machine& machine, Host& host, Span arguments) {
         named = MakeFcbName(typed, length, pattern);
         directory = FindDirectory(parent);
     }
-    Pager pager{machine, &host, options.pause, directory != kNotADirectory ? kDirectories[directory].path : parent.text,
+    Pager pager{machine, &host, options.pause, directory != kNotADirectory ? DirectoryOn(machine, directory).path : parent.text,
                 0, Key::Typed};
     if (directory == kNotADirectory || !named) {
         // The header names the directory as asked for; it has nothing.
@@ -573,7 +573,7 @@ bool Type(Machine& machine, Host& host, Span arguments) {
     const DiskEntry* entry = nullptr;
     if (SplitPath(machine.shell.directory, path, directory, name) && FindDirectory(directory) != kNotADirectory &&
         MakeFcbName(name.text, name.length, fcb) && !HasWildcard(fcb)) {
-        entry = FindEntry(FindDirectory(directory), fcb);
+        entry = FindEntry(machine, FindDirectory(directory), fcb);
     }
     // The programs' bytes are not on this PC to be shown.
     if (entry == nullptr || entry->directory != kNotADirectory || entry->contents == nullptr) {
@@ -590,7 +590,7 @@ bool Cd(Machine& machine, Host& host, Span arguments) {
     const uint8_t drive = TakeDrive(machine, path);
     if (!ReachDrive(machine, host, drive, gone)) return !gone;
     if (path.length == 0) {
-        WriteText(machine, kDirectories[machine.shell.directory].path);
+        WriteText(machine, DirectoryOn(machine, machine.shell.directory).path);
         Write(machine, "\r\n");
         return true;
     }
@@ -835,7 +835,7 @@ bool DateOrTime(Machine& machine, Host& host, Span arguments, bool isDate) {
 
 // Where a program named `name` (no path) is in `directory`: COM, EXE and
 // BAT, in that order, when no extension is typed.
-const DiskEntry* FindProgram(uint8_t directory, Span name) {
+const DiskEntry* FindProgram(const Machine& machine, uint8_t directory, Span name) {
     bool dotted = false;
     for (uint8_t i = 0; i < name.length; ++i) dotted |= name.text[i] == '.';
     FcbName fcb;
@@ -844,7 +844,7 @@ const DiskEntry* FindProgram(uint8_t directory, Span name) {
     for (const char* extension : kExtensions) {
         if (dotted && memcmp(fcb.characters + 8, extension, 3) != 0) continue;
         memcpy(fcb.characters + 8, extension, 3);
-        const DiskEntry* entry = FindEntry(directory, fcb);
+        const DiskEntry* entry = FindEntry(machine, directory, fcb);
         if (entry != nullptr && entry->directory == kNotADirectory) return entry;
     }
     return nullptr;
@@ -866,13 +866,13 @@ const DiskEntry* SearchPath(Machine& machine, Span name) {
         if (!Canonicalize(machine.shell.directory, directory.text, directory.length, canonical)) continue;
         const uint8_t found = FindDirectory(canonical);
         if (found == kNotADirectory) continue;
-        if (const DiskEntry* entry = FindProgram(found, name)) return entry;
+        if (const DiskEntry* entry = FindProgram(machine, found, name)) return entry;
     }
     return nullptr;
 }
 
-bool IsTheIntro(const DiskEntry* entry) {
-    const DiskDirectory& intro = kDirectories[kIntroDirectory];
+bool IsTheIntro(const Machine& machine, const DiskEntry* entry) {
+    const DiskDirectory& intro = DirectoryOn(machine, kIntroDirectory);
     return entry != nullptr && entry >= intro.entries && entry < intro.entries + intro.count &&
            strcmp(entry->name, "INTRO") == 0 && strcmp(entry->extension, "EXE") == 0;
 }
@@ -900,11 +900,11 @@ Found FindAndRun(Machine& machine, Host& host, Span word) {
         CanonicalPath directory;
         Span name;
         if (SplitPath(machine.shell.directory, path, directory, name) && FindDirectory(directory) != kNotADirectory) {
-            entry = FindProgram(FindDirectory(directory), name);
+            entry = FindProgram(machine, FindDirectory(directory), name);
         }
     }
     if (entry == nullptr && !hasPath) entry = SearchPath(machine, path);
-    return IsTheIntro(entry) ? Found::Intro : Found::NotFound;
+    return IsTheIntro(machine, entry) ? Found::Intro : Found::NotFound;
 }
 
 // Every 7 refreshes of the 70 Hz display (100 ms) its timeline is where it
@@ -932,16 +932,17 @@ bool RunAgain(Machine& machine, Host& host, void (*program)(), Tracer* tracer, u
 
 const uint16_t kPromptKeystrokeMs[kPromptKeystrokes] = {450, 570, 670, 800, 890, 1090};
 
-void BootToCommandLine(Machine& machine) {
+void BootToCommandLine(Machine& machine, const DiskDirectory* folder) {
     PowerOn(machine);
+    machine.introFolder = folder;
     Write(machine, kSessionToPrompt);
     Pager pager{machine, nullptr, false, "", 0, Key::Typed};
     ListDirectory(pager, kIntroDirectory, Everything(), DirOptions{});
     PromptAgain(machine, 0);
 }
 
-void BootToDosPrompt(Machine& machine) {
-    BootToCommandLine(machine);
+void BootToDosPrompt(Machine& machine, const DiskDirectory* folder) {
+    BootToCommandLine(machine, folder);
     Write(machine, kPromptCommand);
     ConsoleWrite(machine, kEnterEcho, sizeof kEnterEcho);
 }

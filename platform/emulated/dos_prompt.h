@@ -21,14 +21,15 @@ constexpr char kPromptCommand[] = "intro";
 constexpr uint8_t kPromptKeystrokes = sizeof kPromptCommand;  // the characters and Enter
 extern const uint16_t kPromptKeystrokeMs[kPromptKeystrokes];
 
-// C:\INTRO\README.TXT, byte for byte (README.TXT beside this file, built
-// in by the build).
+// The stored intro's C:\INTRO\README.TXT, byte for byte (README.TXT beside
+// this file, built in by the build).
 extern const uint8_t kReadmeTxt[];
 extern const uint16_t kReadmeTxtBytes;
 
 // Power-on and the session up to the prompt, the cursor after "C:\INTRO>"
-// with nothing typed yet.
-void BootToCommandLine(Machine& machine);
+// with nothing typed yet; `folder` is C:\INTRO's contents (null: the stored
+// intro's), which its DIR lists.
+void BootToCommandLine(Machine& machine, const DiskDirectory* folder = nullptr);
 
 // Types kPromptCommand at that prompt on the host's clock, echoes Enter and
 // empties the keyboard buffer (COMMAND.COM has read the line): the screen is

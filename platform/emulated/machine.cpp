@@ -177,6 +177,7 @@ void LoadDefaultPalette(Machine& machine) {
 
 void SetMode(Machine& machine, VideoMode mode) {
     machine.mode = mode;
+    machine.brightBackgrounds = 0;
     memset(machine.video, 0, sizeof machine.video);
     ClearText(machine.text);
     TextScreen& text = machine.text;
@@ -324,6 +325,11 @@ void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length) {
 void SetCursorShape(Machine& machine, uint8_t startLine, uint8_t endLine) {
     machine.text.cursorStart = startLine;
     machine.text.cursorEnd = endLine;
+    Changed(machine);
+}
+
+void SetAttributeBlink(Machine& machine, bool enabled) {
+    machine.brightBackgrounds = enabled ? 0 : 1;
     Changed(machine);
 }
 

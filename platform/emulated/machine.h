@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "platform/emulated/ansi_console.h"
+#include "platform/emulated/dos_disk.h"
 #include "platform/emulated/shell_state.h"
 #include "platform/emulated/text_cells.h"
 #include "platform/runtime/runtime_state.h"
@@ -59,6 +60,10 @@ struct Machine {
     uint8_t video[kVideoWindowBytes];  // mode-13h frame window
     Dac dac;
     uint8_t attributePalette[16];      // attribute controller: colour -> DAC entry
+    // The attribute controller's blink bit cleared (INT 10h AX=1003h BL=0):
+    // 1, attribute bit 7 is the background's bright bit (16 backgrounds);
+    // 0, as at power-on and after every mode set, it blinks the character.
+    uint8_t brightBackgrounds;
     TextScreen text;
     AnsiConsole console;
     KeyBuffer keys;
@@ -80,6 +85,10 @@ struct Machine {
     // Set once the program has ended.
     uint8_t exited;
     uint8_t exitCode;
+
+    // C:\INTRO as this PC's disk holds it: the stored intro's when null
+    // (set by the boot, see dos_prompt.h), else a made intro's folder.
+    const DiskDirectory* introFolder;
 };
 
 // The scan lines the CRTC draws the cursor on, from the shape the BIOS
@@ -125,6 +134,9 @@ uint64_t RefreshAfterNs(uint64_t ns);
 // through them.
 // INT 10h AH=01h: the cursor's start and end scan lines as the BIOS keeps them.
 void SetCursorShape(Machine& machine, uint8_t startLine, uint8_t endLine);
+// INT 10h AX=1003h: attribute bit 7 blinks (true) or brightens the
+// background (false); every mode set turns blinking back on.
+void SetAttributeBlink(Machine& machine, bool enabled);
 // The text cursor to 0-based `column`, `row`; false, and nothing changes,
 // outside the screen.
 bool MoveCursor(Machine& machine, uint8_t column, uint8_t row);
@@ -168,7 +180,12 @@ void ConsoleWrite(Machine& machine, const uint8_t* bytes, uint16_t length);
 
 // Power-on followed by a DOS session: some commands and their output on the
 // 80x25 screen, the cursor after the prompt from which the intro was started.
-void BootToDosPrompt(Machine& machine);
+// `folder` is C:\INTRO's contents (null: the stored intro's).
+void BootToDosPrompt(Machine& machine, const DiskDirectory* folder = nullptr);
+
+// Directory `index` of kDirectories as `machine`'s disk holds it: C:\INTRO
+// is its made intro's folder where it has one.
+const DiskDirectory& DirectoryOn(const Machine& machine, uint8_t index);
 
 // The space bar's keyboard word (kKeyTable's normal word for scan code 39h),
 // typed by the headless host at a key wait.

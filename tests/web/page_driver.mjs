@@ -4,7 +4,7 @@
 // canvas shrunk back to the adapter's pixels, axe-core's findings and
 // Lighthouse's scores.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -32,6 +32,10 @@ export const PAGE_EXTRAS = {
   '/intro-dos.zip': 'application/zip',
 };
 
+// A made intro's page (intro-make's web/ folder) has one file more: the
+// intro it plays.
+const MADE_INTRO_FILE = '/made-intro.js';
+
 // Serves `dir`'s page files (and `extra`: name to [type, bytes]) on an
 // ephemeral port of 127.0.0.1, gzipped for a client that takes it, as a
 // static web host would.
@@ -46,6 +50,9 @@ export async function servePage(dir, extra = {}) {
       [type, body] = extra[name];
     } else if (Object.hasOwn(PAGE_FILES, name) || Object.hasOwn(PAGE_EXTRAS, name)) {
       type = PAGE_FILES[name] ?? PAGE_EXTRAS[name];
+      body = readFileSync(join(dir, name));
+    } else if (name === MADE_INTRO_FILE && existsSync(join(dir, name))) {
+      type = 'text/javascript';
       body = readFileSync(join(dir, name));
     }
     if (request.method !== 'GET' || type === null) {

@@ -89,6 +89,7 @@
   Module.noInitialRun = true;
   Module.onRuntimeInitialized = function () {
     runtimeReady = true;
+    useMadeIntro();
     if (started || startWanted) start();
     else if (withPoster) showPoster();
   };
@@ -122,6 +123,25 @@
     callMain([]);
   }
 
+  // A made intro's page: made-intro.js gives its INTRO.EXE, README.TXT and
+  // DETAILS.TXT (base64), which the PC takes as soon as it is there, before
+  // the poster and the run, and the words that describe its picture.
+  function useMadeIntro() {
+    var made = window.madeIntro;
+    if (!made) return;
+    var files = [made.exe, made.readme, made.details].map(function (text) {
+      return Uint8Array.from(atob(text), function (c) { return c.charCodeAt(0); });
+    });
+    var total = files.reduce(function (sum, file) { return sum + file.length; }, 0);
+    var at = Module._web_made_files(total);
+    if (at === 0) return;
+    files.forEach(function (file) {
+      HEAPU8.set(file, at);
+      at += file.length;
+    });
+    Module._web_use_made_intro(files[0].length, files[1].length, files[2].length);
+  }
+
   // --- Input for the host. It goes on in the next animation frame, so that
   // what it draws is what that frame shows.
   function wake() {
@@ -153,9 +173,11 @@
   var CP437_HIGH = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»' +
     '░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀' +
     'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
-  var PICTURE = 'Title picture: the words ON THE TIDE in big capitals, ON THE in shining ' +
+  // A made intro's page says what its maker wrote about its picture.
+  var PICTURE = 'Title picture: ' + (window.madeIntro ? window.madeIntro.picture :
+    'the words ON THE TIDE in big capitals, ON THE in shining ' +
     'silver-blue and TIDE in red, running down a corridor of purple brick walls that meet ' +
-    'far away; signed Tavik in the lower right corner.';
+    'far away; signed Tavik in the lower right corner.');
 
   function textLines() {
     var rows = Module._web_text_rows();
