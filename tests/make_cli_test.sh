@@ -45,7 +45,7 @@ check "DIR lists DETAILS.TXT" yes "$(grep -q 'DETAILS  TXT' <<<"$listed" && echo
 check "the SAUCE record names the production" "Harbour Lights" \
   "$(tail -c 121 credits.ans | head -c 35 | sed 's/ *$//')"
 check "the SAUCE record's group" "Quiet Bay" "$(tail -c 66 credits.ans | head -c 20 | sed 's/ *$//')"
-if command -v ffprobe >/dev/null && "$capture" --intro made --video tags.mkv --video-size 320x240 2>/dev/null; then
+if have ffmpeg ffprobe -- "the made intro's video tags" && "$capture" --intro made --video tags.mkv --video-size 320x240 2>/dev/null; then
   tags=$(ffprobe -v error -show_entries format_tags -of default=nw=1 tags.mkv | python3 -c 'import sys
 tags = dict(line.strip()[4:].split("=", 1) for line in sys.stdin if line.startswith("TAG:"))
 tags = {k.lower(): v for k, v in tags.items()}
