@@ -17,8 +17,9 @@ function(intro_png_to_asset_tool root)
   add_executable(png-to-asset
     ${root}/tools/png_to_asset/png_to_asset.cpp
     ${root}/tools/png_to_asset/picture_asset.cpp
-    ${root}/tools/picture/indexed_png.cpp)
+    ${root}/tools/picture/indexed_png.cpp
+    ${root}/results/input_file.cpp)
   target_include_directories(png-to-asset PRIVATE
-    ${root}/tools/png_to_asset ${root}/tools/picture)
+    ${root} ${root}/tools/png_to_asset ${root}/tools/picture)
   target_link_libraries(png-to-asset PRIVATE PNG::PNG)
 endfunction()

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "maker/credits_import.h"
+#include "maker/credits_source.h"
 #include "platform/emulated/ansi_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,12 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (made.rows < 1 || made.rows > 50 || made.lines.empty()) abort();
     static pc::TextScreen screen;
-    screen.columns = 80;
-    screen.rows = 50;
-    screen.fontHeight = 8;
-    pc::ClearText(screen);
-    screen.cursorColumn = 0;
-    screen.cursorRow = 0;
+    maker::BlankCreditsScreen(screen);
     pc::AnsiConsole console;
     pc::AnsiReset(console);
     for (const auto& line : made.lines) {

@@ -146,12 +146,7 @@ struct Encoder {
 bool Proof(const std::vector<std::vector<uint8_t>>& lines, const pc::TextScreen& wanted, bool ice,
            CreditsFault& fault) {
     pc::TextScreen drawn;
-    drawn.columns = pc::kTextColumns;
-    drawn.rows = kCreditsRows;
-    drawn.fontHeight = 8;
-    pc::ClearText(drawn);
-    drawn.cursorColumn = 0;
-    drawn.cursorRow = 0;
+    BlankCreditsScreen(drawn);
     pc::AnsiConsole console;
     pc::AnsiReset(console);
     static const uint8_t kLineEnd[2] = {0x0D, 0x0A};

@@ -326,13 +326,17 @@ bool ReadCreditsSource(const std::vector<uint8_t>& file, const std::string& name
     return true;
 }
 
-bool DrawCreditsSource(const CreditsSource& source, pc::TextScreen& screen, CreditsFault& fault) {
+void BlankCreditsScreen(pc::TextScreen& screen) {
     screen.columns = pc::kTextColumns;
     screen.rows = kCreditsRows;
     screen.fontHeight = 8;
     pc::ClearText(screen);
     screen.cursorColumn = 0;
     screen.cursorRow = 0;
+}
+
+bool DrawCreditsSource(const CreditsSource& source, pc::TextScreen& screen, CreditsFault& fault) {
+    BlankCreditsScreen(screen);
     return source.ansi ? DrawAnsi(source.text, screen, fault) : DrawPlain(source.text, screen, fault);
 }
 

@@ -34,6 +34,10 @@ struct CreditsSource {
 bool ReadCreditsSource(const std::vector<uint8_t>& file, const std::string& name, CreditsSource& source,
                        CreditsFault& fault);
 
+// Makes `screen` the blank 80x50 one the credits are drawn on, in the
+// 8-line font, the cursor at the top left corner.
+void BlankCreditsScreen(pc::TextScreen& screen);
+
 // Draws the text on a blank 80x50 screen from the top left corner. ANSI
 // text goes through the emulated console driver, which must neither scroll
 // nor be given a sequence DOS's driver lacks; plain text (UTF-8 or code

@@ -13,6 +13,7 @@
 #include "expected_run.h"
 #include "recorded_run.h"
 
+using testing_support::ExpectCleanRunTracing;
 using testing_support::ExpectedRun;
 using testing_support::Hex;
 using testing_support::HexBytes;
@@ -38,13 +39,7 @@ TEST(IntroRun, TraceIsExactlyTheTwentyThreeSteps) {
     pc::BootToDosPrompt(dos);
     const std::vector<std::string> expected = ExpectedRun(dos.dac.entries);
     const RecordedRun run = Record(RunIntro);
-    ASSERT_EQ(run.result.end, pc::RunEnd::Program);
-    EXPECT_EQ(run.result.exitCode, 0);
-    const size_t common = std::min(expected.size(), run.trace.size());
-    for (size_t i = 0; i < common; ++i) {
-        ASSERT_EQ(Line(run.trace[i]), expected[i]) << "first difference at trace line " << i + 1;
-    }
-    EXPECT_EQ(run.trace.size(), expected.size());
+    ExpectCleanRunTracing(run, expected);
 }
 
 TEST(IntroRun, EndsInTextModeWithTheDefaultColoursAndAVisibleCursor) {

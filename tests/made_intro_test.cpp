@@ -24,8 +24,8 @@
 #include "recorded_run.h"
 #include "text_rows.h"
 
+using testing_support::ExpectCleanRunTracing;
 using testing_support::ExpectedRun;
-using testing_support::Line;
 using testing_support::Record;
 using testing_support::RecordedRun;
 using testing_support::Row;
@@ -78,13 +78,7 @@ TEST_F(MadeRun, TraceIsTheTwentyThreeStepsWithItsOwnAssetsAndBlinkingOffFirst) {
                            static_cast<uint16_t>(lines.size()), true};
     const std::vector<std::string> expected = ExpectedRun(dos.dac.entries, assets);
     const RecordedRun run = Record(RunIntro);
-    ASSERT_EQ(run.result.end, pc::RunEnd::Program);
-    EXPECT_EQ(run.result.exitCode, 0);
-    const size_t common = std::min(expected.size(), run.trace.size());
-    for (size_t i = 0; i < common; ++i) {
-        ASSERT_EQ(Line(run.trace[i]), expected[i]) << "first difference at trace line " << i + 1;
-    }
-    EXPECT_EQ(run.trace.size(), expected.size());
+    ExpectCleanRunTracing(run, expected);
 }
 
 TEST_F(MadeRun, EntriesZeroToTwentyOneStayBlackAndThePictureAvoidsThem) {

@@ -10,16 +10,14 @@ late, at length and unasked: nothing it sends is typed as keys.
   ("ESC[?1;4294967300c") does not make it draw sixel.
 
 Usage: term_reports_test.py INTRO_TERM"""
-import fcntl
 import os
-import pty
 import select
-import signal
-import struct
 import subprocess
 import sys
-import termios
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from pty_player import open_pty, stop  # noqa: E402
 
 QUERY_END = b"\x1b[c"  # the device attributes query, sent last
 SIXEL = b"\x1bP0;1;0q"
@@ -31,8 +29,7 @@ def play(player, answers, seconds):
     """Runs the player on a 120x50 pty; `answers` is a list of (delay after
     the query, bytes) to send. The output read, whether it ended by itself
     (and its code), and its code after SIGTERM."""
-    master, slave = pty.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 120, 0, 0))
+    master, slave = open_pty(120, 50)
     env = dict(os.environ, TERM="xterm-256color")
     for name in ("COLORTERM", "TMUX", "STY", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "KONSOLE_VERSION"):
         env.pop(name, None)
@@ -55,12 +52,7 @@ def play(player, answers, seconds):
     ended = proc.poll()
     code = None
     if ended is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            code = proc.wait(timeout=3)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        _, code = stop(proc, timeout=3)
     err = proc.stderr.read().decode(errors="replace")
     os.close(master)
     os.close(slave)

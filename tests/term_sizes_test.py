@@ -14,18 +14,17 @@ by resizes, the terminal read as fast as it writes:
 Usage: term_sizes_test.py INTRO_TERM. Prints each case's peak memory and
 the time the stop took."""
 import concurrent.futures
-import fcntl
 import os
-import pty
 import re
 import select
 import signal
-import struct
 import subprocess
 import sys
-import termios
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from pty_player import open_pty, set_size, stop, wait_or_kill  # noqa: E402
 
 # A sanitizer build's shadow memory is no measure of the player's own.
 MEMORY_LIMIT_KB = None if os.environ.get("INTRO_SANITIZED") else 100 * 1024
@@ -40,8 +39,7 @@ class Pty:
     """A pty of a size, its output read (and kept in part) by a thread."""
 
     def __init__(self, columns, rows, xpixel=0, ypixel=0):
-        self.master, self.slave = pty.openpty()
-        self.resize(columns, rows, xpixel, ypixel)
+        self.master, self.slave = open_pty(columns, rows, xpixel, ypixel)
         self.lock = threading.Lock()
         self.bytes = 0
         self.recent = bytearray()  # what came since the last take()
@@ -51,7 +49,7 @@ class Pty:
         self.thread.start()
 
     def resize(self, columns, rows, xpixel=0, ypixel=0):
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, xpixel, ypixel))
+        set_size(self.slave, columns, rows, xpixel, ypixel)
 
     def _read(self):
         tail = b""
@@ -105,17 +103,16 @@ def peak_kb(proc):
     return 0
 
 
-def stop(proc):
-    """SIGTERM: the seconds it took to end it, and its code (None: killed)."""
-    begin = time.monotonic()
-    proc.send_signal(signal.SIGTERM)
-    try:
-        code = proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-        code = None
-    return time.monotonic() - begin, code
+def stop_failures(name, peak, took, code, stopped="SIGTERM"):
+    """Failures for a run's peak memory and for how SIGTERM ended it."""
+    failures = []
+    if MEMORY_LIMIT_KB is not None and peak > MEMORY_LIMIT_KB:
+        failures.append(f"{name}: peak memory {peak // 1024} MB, over {MEMORY_LIMIT_KB // 1024} MB")
+    if took > STOP_LIMIT_S:
+        failures.append(f"{name}: {stopped} took {took:.2f} s to end it")
+    if code != 255:
+        failures.append(f"{name}: exit code {code} after SIGTERM, not 255")
+    return failures
 
 
 def in_terminal(positions, columns, rows, name):
@@ -135,12 +132,7 @@ def in_terminal(positions, columns, rows, name):
 def refused(player, columns, rows):
     tty = Pty(columns, rows)
     proc = start(player, tty, [])
-    try:
-        code = proc.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-        code = None
+    code = wait_or_kill(proc, 5)
     err = proc.stderr.read().decode(errors="replace")
     tty.close()
     name = f"{columns}x{rows}"
@@ -168,12 +160,7 @@ def played(player, columns, rows, args=(), pixels=(0, 0)):
     took, code = stop(proc)
     err = proc.stderr.read().decode(errors="replace")
     tty.close()
-    if MEMORY_LIMIT_KB is not None and peak > MEMORY_LIMIT_KB:
-        failures.append(f"{name}: peak memory {peak // 1024} MB, over {MEMORY_LIMIT_KB // 1024} MB")
-    if took > STOP_LIMIT_S:
-        failures.append(f"{name}: SIGTERM took {took:.2f} s to end it")
-    if code != 255:
-        failures.append(f"{name}: exit code {code} after SIGTERM, not 255")
+    failures += stop_failures(name, peak, took, code)
     if err:
         failures.append(f"{name}: stderr: {err.strip()[:200]}")
     moved, bounds = in_terminal(positions, columns, rows, name)
@@ -215,12 +202,7 @@ def resized(player):
     peak = peak_kb(proc) if proc.poll() is None else 0
     took, code = stop(proc)
     tty.close()
-    if MEMORY_LIMIT_KB is not None and peak > MEMORY_LIMIT_KB:
-        failures.append(f"resizes: peak memory {peak // 1024} MB, over {MEMORY_LIMIT_KB // 1024} MB")
-    if took > STOP_LIMIT_S:
-        failures.append(f"resizes: SIGTERM at 65535x65535 took {took:.2f} s to end it")
-    if code != 255:
-        failures.append(f"resizes: exit code {code} after SIGTERM, not 255")
+    failures += stop_failures("resizes", peak, took, code, "SIGTERM at 65535x65535")
     return f"resized through {', '.join(shown)}: peak {peak // 1024} MB, stopped in {took * 1000:.0f} ms", failures
 
 

@@ -229,32 +229,6 @@ bool CheckProduction(const Production& production, std::string& error) {
     return true;
 }
 
-bool ReadFile(const std::string& path, uint32_t limit, std::vector<uint8_t>& bytes, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    uint8_t buffer[65536];
-    size_t got;
-    bool tooLarge = false;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (bytes.size() + got > limit) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed || tooLarge) {
-        error = path + (tooLarge ? ": larger than " + std::to_string(limit) + " bytes" : ": read failed");
-        return false;
-    }
-    return true;
-}
-
 bool ReadMadeIntro(const std::string& dir, MadeIntro& intro, std::string& error) {
     std::vector<uint8_t> exe;
     const std::string exePath = dir + "/INTRO.EXE";

@@ -15,6 +15,7 @@
 
 #include "intro/made_assets.h"
 #include "platform/emulated/dos_disk.h"
+#include "results/input_file.h"
 
 namespace made {
 
@@ -88,6 +89,6 @@ void UseMadeIntro(const MadeIntro& intro);
 std::unique_ptr<MadeIntro> OpenForPlayer(const char* program, const std::string& dir);
 
 // Reads a whole file of at most `limit` bytes; errors are "PATH: REASON".
-bool ReadFile(const std::string& path, uint32_t limit, std::vector<uint8_t>& bytes, std::string& error);
+using results::ReadFile;
 
 }  // namespace made

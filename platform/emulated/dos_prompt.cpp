@@ -146,20 +146,21 @@ Key Pause(Machine& machine, Host& host) {
 
 constexpr const char* kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
+// One zero-padded field of a date or a time, after its separator.
+void AppendField(char* text, const char* separator, uint32_t value, uint8_t width) {
+    char part[16];
+    Number(part, value, width, '0');
+    strcat(text, separator);
+    strcat(text, part);
+}
+
 // "Mon 01-04-2027", as DATE and $d give it.
 void WriteDate(Machine& machine, const DosDateTime& now) {
     char text[24];
     strcpy(text, kDayNames[DayOfWeek(now)]);
-    char part[16];
-    Number(part, now.month, 2, '0');
-    strcat(text, " ");
-    strcat(text, part);
-    Number(part, now.day, 2, '0');
-    strcat(text, "-");
-    strcat(text, part);
-    Number(part, now.year, 4, '0');
-    strcat(text, "-");
-    strcat(text, part);
+    AppendField(text, " ", now.month, 2);
+    AppendField(text, "-", now.day, 2);
+    AppendField(text, "-", now.year, 4);
     WriteText(machine, text);
 }
 
@@ -170,17 +171,10 @@ void WriteTime(Machine& machine, const DosDateTime& now, bool twelveHour) {
         hour = static_cast<uint8_t>(hour % 12 == 0 ? 12 : hour % 12);
     }
     char text[24];
-    char part[16];
     Number(text, hour, 2, ' ');
-    Number(part, now.minute, 2, '0');
-    strcat(text, ":");
-    strcat(text, part);
-    Number(part, now.second, 2, '0');
-    strcat(text, ":");
-    strcat(text, part);
-    Number(part, now.hundredths, 2, '0');
-    strcat(text, ".");
-    strcat(text, part);
+    AppendField(text, ":", now.minute, 2);
+    AppendField(text, ":", now.second, 2);
+    AppendField(text, ".", now.hundredths, 2);
     if (twelveHour) strcat(text, now.hour < 12 ? "a" : "p");
     WriteText(machine, text);
 }

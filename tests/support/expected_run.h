@@ -4,8 +4,10 @@
 // they begin.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,18 @@ inline std::string Line(const TraceLine& line) {
     std::string out = line.event;
     for (const std::string& arg : line.args) out += " " + arg;
     return out;
+}
+
+// A run that ended as a program does, with exit code 0, and traced
+// exactly `expected`; a mismatch names the first line that differs.
+inline void ExpectCleanRunTracing(const RecordedRun& run, const std::vector<std::string>& expected) {
+    ASSERT_EQ(run.result.end, pc::RunEnd::Program);
+    EXPECT_EQ(run.result.exitCode, 0);
+    const size_t common = std::min(expected.size(), run.trace.size());
+    for (size_t i = 0; i < common; ++i) {
+        ASSERT_EQ(Line(run.trace[i]), expected[i]) << "first difference at trace line " << i + 1;
+    }
+    EXPECT_EQ(run.trace.size(), expected.size());
 }
 
 class ExpectedTrace {

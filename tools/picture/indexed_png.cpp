@@ -2,6 +2,8 @@
 // byte-for-byte reproducible encode.
 #include "indexed_png.h"
 
+#include "results/input_file.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -172,22 +174,7 @@ bool EncodeIndexedPng(const IndexedImage& image, std::vector<uint8_t>& file, std
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = path + ": read failed";
-        return false;
-    }
-    return true;
+    return results::ReadFile(path, SIZE_MAX, bytes, error);
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
