@@ -11,15 +11,15 @@ function(intro_picture_assets output root)
     VERBATIM)
 endfunction()
 
-# png-to-asset for the build machine, from its sources in tools/.
+# png-to-asset for the build machine, from its sources in tools/build_steps/.
 function(intro_png_to_asset_tool root)
   find_package(PNG REQUIRED)
   add_executable(png-to-asset
-    ${root}/tools/png_to_asset/png_to_asset.cpp
-    ${root}/tools/png_to_asset/picture_asset.cpp
+    ${root}/tools/build_steps/png_to_asset/png_to_asset.cpp
+    ${root}/tools/build_steps/png_to_asset/picture_asset.cpp
     ${root}/tools/picture/indexed_png.cpp
     ${root}/results/input_file.cpp)
   target_include_directories(png-to-asset PRIVATE
-    ${root} ${root}/tools/png_to_asset ${root}/tools/picture)
+    ${root} ${root}/tools/build_steps/png_to_asset ${root}/tools/picture)
   target_link_libraries(png-to-asset PRIVATE PNG::PNG)
 endfunction()

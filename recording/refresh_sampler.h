@@ -26,6 +26,10 @@ public:
         return true;
     }
 
+    // Time has passed up to `ns` before the first call: refreshes from
+    // there on are sampled.
+    void StartAt(uint64_t ns) { passedNs_ = ns; }
+
     // Time passes up to `toNs` with the machine as it is: `onRefresh(ns)`
     // for every refresh starting after the time passed so far and by
     // `toNs`, in order, until it returns false.

@@ -1,6 +1,6 @@
 // The video recorder on FFmpeg's libraries: the refreshes sampled as the GIF
-// recorder samples them, each new picture rendered, scaled sharp to the
-// frame size and (for 4:2:0) converted once, and every output frame handed
+// recorder samples them, each new picture rendered, scaled to the frame
+// size in the look asked for and (for 4:2:0) converted once, and every output frame handed
 // to the encoder as the run goes, so memory stays bounded whatever its
 // length. The muxer writes through the result file; the .mp4's second pass,
 // which moves its index to the front, reads the file back through it.
@@ -14,27 +14,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <new>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include <system_error>
+#include <thread>
 
 #include "display/render.h"
-#include "display/sharp_scale.h"
+#include "display/crt_scale.h"
+#include "recording/ffmpeg_library.h"
 #include "recording/recording_file.h"
 #include "recording/refresh_sampler.h"
+#include "recording/yuv420.h"
+#include "results/messages.h"
 
 namespace recording {
 
 bool VideoAvailable() { return true; }
 
 namespace {
+
+// FFmpeg's functions, loaded by the first Open.
+const FfmpegLibrary* av = nullptr;
+
+// The threads that convert a picture to 4:2:0 at once, each a band of rows:
+// at 2880x2160 one thread alone takes longer than the encoder's own share
+// of a frame.
+constexpr int kMaxConversionThreads = 16;
 
 constexpr int kIoBufferBytes = 1 << 16;
 
@@ -102,7 +110,6 @@ struct VideoRecorder::State : RecordingFile {
     AVIOContext* io = nullptr;
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
-    SwsContext* convert = nullptr;
     AVFrame* rgb = nullptr;    // the scaled picture, 0x00RRGGBB words
     AVFrame* coded = nullptr;  // what the encoder takes: rgb itself, or 4:2:0
     AVPacket* packet = nullptr;
@@ -112,7 +119,7 @@ struct VideoRecorder::State : RecordingFile {
     bool repeatReady = false;
 
     RefreshSampler sampler;
-    display::SharpScaler scaler;
+    display::ScreenScaler scaler;
     std::unique_ptr<display::Image> image = std::make_unique<display::Image>();
     // The latest refresh sampled, whose picture `coded` holds, not yet
     // handed out: its frames follow once the next refresh or the end is
@@ -122,19 +129,19 @@ struct VideoRecorder::State : RecordingFile {
     uint64_t nextFrame = 0;
 
     ~State() {
-        sws_freeContext(convert);
-        if (coded != rgb) av_frame_free(&coded);
-        av_frame_free(&rgb);
-        av_packet_free(&packet);
-        av_packet_free(&repeat);
-        avcodec_free_context(&codec);
+        if (av == nullptr) return;
+        if (coded != rgb) av->av_frame_free(&coded);
+        av->av_frame_free(&rgb);
+        av->av_packet_free(&packet);
+        av->av_packet_free(&repeat);
+        av->avcodec_free_context(&codec);
         if (format != nullptr) {
             format->pb = nullptr;
-            avformat_free_context(format);
+            av->avformat_free_context(format);
         }
         if (io != nullptr) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            av->av_freep(&io->buffer);
+            av->avio_context_free(&io);
         }
     }
 
@@ -150,7 +157,7 @@ struct VideoRecorder::State : RecordingFile {
             return;
         }
         char text[AV_ERROR_MAX_STRING_SIZE];
-        av_strerror(error, text, sizeof text);
+        av->av_strerror(error, text, sizeof text);
         Fail(text);
     }
     static std::atomic<bool> allocationFailed;
@@ -170,6 +177,7 @@ struct VideoRecorder::State : RecordingFile {
     bool OpenEncoder();
     bool OpenMuxer();
     void Picture(const pc::Machine& machine, uint64_t refreshNs);
+    void ToYuv420();
     void HandOut(uint64_t untilNs, uint64_t frameLimit);
     bool Encode(AVFrame* frame);
     bool Drain();
@@ -209,11 +217,11 @@ int VideoRecorder::State::OpenReadBack(AVFormatContext* format, AVIOContext** pb
         if (source->fd < 0) return AVERROR(errno);
         source->ownFd = true;
     }
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+    auto* buffer = static_cast<uint8_t*>(av->av_malloc(kIoBufferBytes));
     if (buffer == nullptr) return AVERROR(ENOMEM);
-    *pb = avio_alloc_context(buffer, kIoBufferBytes, 0, source.get(), ReadBackPacket, nullptr, ReadBackSeek);
+    *pb = av->avio_alloc_context(buffer, kIoBufferBytes, 0, source.get(), ReadBackPacket, nullptr, ReadBackSeek);
     if (*pb == nullptr) {
-        av_free(buffer);
+        av->av_free(buffer);
         return AVERROR(ENOMEM);
     }
     source.release();
@@ -224,18 +232,18 @@ int VideoRecorder::State::CloseReadBack(AVFormatContext*, AVIOContext* pb) {
     auto* source = static_cast<ReadBack*>(pb->opaque);
     if (source->ownFd) close(source->fd);
     delete source;
-    av_freep(&pb->buffer);
-    avio_context_free(&pb);
+    av->av_freep(&pb->buffer);
+    av->avio_context_free(&pb);
     return 0;
 }
 
 bool VideoRecorder::State::OpenEncoder() {
-    const AVCodec* encoder = avcodec_find_encoder_by_name(EncoderName(settings.kind));
+    const AVCodec* encoder = av->avcodec_find_encoder_by_name(EncoderName(settings.kind));
     if (encoder == nullptr) {
         Fail((std::string("this FFmpeg has no ") + EncoderName(settings.kind) + " encoder").c_str());
         return false;
     }
-    codec = avcodec_alloc_context3(encoder);
+    codec = av->avcodec_alloc_context3(encoder);
     if (codec == nullptr) {
         FailAv(AVERROR(ENOMEM));
         return false;
@@ -255,10 +263,10 @@ bool VideoRecorder::State::OpenEncoder() {
         codec->pix_fmt = AV_PIX_FMT_0RGB32;
         codec->gop_size = 1;
         codec->thread_type = FF_THREAD_SLICE;
-        av_dict_set(&options, "level", "3", 0);
-        av_dict_set(&options, "slices", "24", 0);
-        av_dict_set(&options, "slicecrc", "1", 0);
-        av_dict_set(&options, "coder", "range_def", 0);
+        av->av_dict_set(&options, "level", "3", 0);
+        av->av_dict_set(&options, "slices", "24", 0);
+        av->av_dict_set(&options, "slicecrc", "1", 0);
+        av->av_dict_set(&options, "coder", "range_def", 0);
     } else {
         // BT.709 at the studio range, as HD video is, and said so in the
         // file.
@@ -271,29 +279,29 @@ bool VideoRecorder::State::OpenEncoder() {
         if (settings.kind == VideoKind::Mp4) {
             // A constant quality high enough that a video site's own
             // re-encoding starts from a clean picture.
-            av_dict_set(&options, "preset", "faster", 0);
-            av_dict_set(&options, "crf", "17", 0);
-            av_dict_set(&options, "profile", "high", 0);
+            av->av_dict_set(&options, "preset", "faster", 0);
+            av->av_dict_set(&options, "crf", "17", 0);
+            av->av_dict_set(&options, "profile", "high", 0);
         } else {
             codec->bit_rate = 0;  // constant quality
-            av_dict_set(&options, "crf", "18", 0);
-            av_dict_set(&options, "deadline", "realtime", 0);
-            av_dict_set(&options, "cpu-used", "8", 0);
-            av_dict_set(&options, "row-mt", "1", 0);
-            av_dict_set(&options, "tile-columns", "2", 0);
+            av->av_dict_set(&options, "crf", "18", 0);
+            av->av_dict_set(&options, "deadline", "realtime", 0);
+            av->av_dict_set(&options, "cpu-used", "8", 0);
+            av->av_dict_set(&options, "row-mt", "1", 0);
+            av->av_dict_set(&options, "tile-columns", "2", 0);
         }
     }
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     errno = 0;
-    const int error = avcodec_open2(codec, encoder, &options);
-    av_dict_free(&options);
+    const int error = av->avcodec_open2(codec, encoder, &options);
+    av->av_dict_free(&options);
     if (error < 0) {
         FailAv(error);
         return false;
     }
-    rgb = av_frame_alloc();
-    packet = av_packet_alloc();
-    repeat = av_packet_alloc();
+    rgb = av->av_frame_alloc();
+    packet = av->av_packet_alloc();
+    repeat = av->av_packet_alloc();
     if (rgb == nullptr || packet == nullptr || repeat == nullptr) {
         FailAv(AVERROR(ENOMEM));
         return false;
@@ -301,7 +309,7 @@ bool VideoRecorder::State::OpenEncoder() {
     rgb->format = AV_PIX_FMT_0RGB32;
     rgb->width = settings.width;
     rgb->height = settings.height;
-    int got = av_frame_get_buffer(rgb, 0);
+    int got = av->av_frame_get_buffer(rgb, 0);
     if (got < 0) {
         FailAv(got);
         return false;
@@ -310,7 +318,7 @@ bool VideoRecorder::State::OpenEncoder() {
         coded = rgb;
         return true;
     }
-    coded = av_frame_alloc();
+    coded = av->av_frame_alloc();
     if (coded == nullptr) {
         FailAv(AVERROR(ENOMEM));
         return false;
@@ -320,34 +328,26 @@ bool VideoRecorder::State::OpenEncoder() {
     coded->height = settings.height;
     coded->colorspace = AVCOL_SPC_BT709;
     coded->color_range = AVCOL_RANGE_MPEG;
-    got = av_frame_get_buffer(coded, 0);
+    got = av->av_frame_get_buffer(coded, 0);
     if (got < 0) {
         FailAv(got);
         return false;
     }
-    convert = sws_getContext(settings.width, settings.height, AV_PIX_FMT_0RGB32, settings.width, settings.height,
-                             AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (convert == nullptr) {
-        Fail("no conversion to 4:2:0");
-        return false;
-    }
-    sws_setColorspaceDetails(convert, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709),
-                             0, 0, 1 << 16, 1 << 16);
     return true;
 }
 
 bool VideoRecorder::State::OpenMuxer() {
-    const int made = avformat_alloc_output_context2(&format, nullptr, MuxerName(settings.kind), out.Path().c_str());
+    const int made = av->avformat_alloc_output_context2(&format, nullptr, MuxerName(settings.kind), out.Path().c_str());
     if (made < 0 || format == nullptr) {
         FailAv(made < 0 ? made : AVERROR(ENOMEM));
         return false;
     }
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+    auto* buffer = static_cast<uint8_t*>(av->av_malloc(kIoBufferBytes));
     io = buffer == nullptr ? nullptr
-                           : avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, WriteBytes,
+                           : av->avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, WriteBytes,
                                                 seekable ? SeekOutput : nullptr);
     if (io == nullptr) {
-        av_free(buffer);
+        av->av_free(buffer);
         FailAv(AVERROR(ENOMEM));
         return false;
     }
@@ -357,7 +357,7 @@ bool VideoRecorder::State::OpenMuxer() {
     format->io_open = OpenReadBack;
     format->io_close2 = CloseReadBack;
     if (!OpenEncoder()) return false;
-    stream = avformat_new_stream(format, nullptr);
+    stream = av->avformat_new_stream(format, nullptr);
     if (stream == nullptr) {
         FailAv(AVERROR(ENOMEM));
         return false;
@@ -366,17 +366,17 @@ bool VideoRecorder::State::OpenMuxer() {
     stream->avg_frame_rate = codec->framerate;
     stream->r_frame_rate = codec->framerate;
     stream->sample_aspect_ratio = codec->sample_aspect_ratio;
-    int error = avcodec_parameters_from_context(stream->codecpar, codec);
+    int error = av->avcodec_parameters_from_context(stream->codecpar, codec);
     // Each muxer writes the common keys as its own kind of tag: the .mp4's
     // iTunes-style atoms, Matroska's and WebM's simple tags.
     for (const auto& [key, value] : {std::pair{"title", &settings.title}, std::pair{"artist", &settings.artist},
                                      std::pair{"date", &settings.date}, std::pair{"comment", &settings.comment}}) {
-        if (!value->empty()) av_dict_set(&format->metadata, key, value->c_str(), 0);
+        if (!value->empty()) av->av_dict_set(&format->metadata, key, value->c_str(), 0);
     }
     AVDictionary* options = nullptr;
-    if (settings.kind == VideoKind::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
-    if (error >= 0) error = avformat_write_header(format, &options);
-    av_dict_free(&options);
+    if (settings.kind == VideoKind::Mp4) av->av_dict_set(&options, "movflags", "+faststart", 0);
+    if (error >= 0) error = av->avformat_write_header(format, &options);
+    av->av_dict_free(&options);
     if (error < 0) {
         FailAv(error);
         return false;
@@ -386,15 +386,15 @@ bool VideoRecorder::State::OpenMuxer() {
 
 bool VideoRecorder::State::Drain() {
     for (;;) {
-        const int got = avcodec_receive_packet(codec, packet);
+        const int got = av->avcodec_receive_packet(codec, packet);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
         if (got < 0) {
             FailAv(got);
             return false;
         }
         if (settings.kind == VideoKind::Matroska) {
-            av_packet_unref(repeat);
-            repeatReady = av_packet_ref(repeat, packet) >= 0;
+            av->av_packet_unref(repeat);
+            repeatReady = av->av_packet_ref(repeat, packet) >= 0;
         }
         if (!WritePacket(packet)) return false;
     }
@@ -403,10 +403,10 @@ bool VideoRecorder::State::Drain() {
 // `p`, timed in frames, to the file.
 bool VideoRecorder::State::WritePacket(AVPacket* p) {
     if (p->duration == 0) p->duration = 1;  // one frame each
-    av_packet_rescale_ts(p, codec->time_base, stream->time_base);
+    av->av_packet_rescale_ts(p, codec->time_base, stream->time_base);
     p->stream_index = stream->index;
-    const int written = av_write_frame(format, p);
-    av_packet_unref(p);
+    const int written = av->av_write_frame(format, p);
+    av->av_packet_unref(p);
     if (written < 0) {
         FailAv(written);
         return false;
@@ -417,7 +417,7 @@ bool VideoRecorder::State::WritePacket(AVPacket* p) {
 // `frame` (null: the end) to the encoder, and what it has ready to the file.
 bool VideoRecorder::State::Encode(AVFrame* frame) {
     errno = 0;
-    const int sent = avcodec_send_frame(codec, frame);
+    const int sent = av->avcodec_send_frame(codec, frame);
     if (sent < 0) {
         FailAv(sent);
         return false;
@@ -428,13 +428,13 @@ bool VideoRecorder::State::Encode(AVFrame* frame) {
 // The picture held stands for every output frame whose moment falls before
 // `untilNs`, up to frame `frameLimit`.
 void VideoRecorder::State::HandOut(uint64_t untilNs, uint64_t frameLimit) {
-    for (; ok && nextFrame < frameLimit && VideoFrameNs(nextFrame, rate) < untilNs; ++nextFrame) {
+    for (; ok && nextFrame < frameLimit && settings.startNs + VideoFrameNs(nextFrame, rate) < untilNs; ++nextFrame) {
         if (results::OutputsStopped()) {
             ok = false;
             return;
         }
         if (repeatReady && !fresh) {
-            if (av_packet_ref(packet, repeat) < 0) {
+            if (av->av_packet_ref(packet, repeat) < 0) {
                 FailAv(AVERROR(ENOMEM));
                 return;
             }
@@ -456,20 +456,45 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
     if (havePicture) HandOut(pc::RefreshStartNs(refresh), UINT64_MAX);
     if (!ok) return;
     // The encoder may still hold the last picture: a buffer of its own then.
-    int error = av_frame_make_writable(rgb);
-    if (error >= 0 && coded != rgb) error = av_frame_make_writable(coded);
+    int error = av->av_frame_make_writable(rgb);
+    if (error >= 0 && coded != rgb) error = av->av_frame_make_writable(coded);
     if (error < 0) {
         FailAv(error);
         return;
     }
     display::RenderScreen(machine, refreshNs, *image);
-    scaler.Scale(*image, reinterpret_cast<uint32_t*>(rgb->data[0]), static_cast<size_t>(rgb->linesize[0]) / 4,
+    scaler.Scale(settings.appearance, *image, reinterpret_cast<uint32_t*>(rgb->data[0]),
+                 static_cast<size_t>(rgb->linesize[0]) / 4,
                  settings.width, settings.height);
-    if (coded != rgb) {
-        sws_scale(convert, rgb->data, rgb->linesize, 0, settings.height, coded->data, coded->linesize);
-    }
+    if (coded != rgb) ToYuv420();
     havePicture = true;
     fresh = true;
+}
+
+// `rgb` into `coded`'s planes, in bands of even rows, one a thread.
+void VideoRecorder::State::ToYuv420() {
+    const Yuv420Planes planes{coded->data[0], coded->data[1], coded->data[2],
+                              static_cast<size_t>(coded->linesize[0]), static_cast<size_t>(coded->linesize[1])};
+    const auto* pixels = reinterpret_cast<const uint32_t*>(rgb->data[0]);
+    const size_t pitch = static_cast<size_t>(rgb->linesize[0]) / 4;
+    const int pairs = settings.height / 2;
+    const int bands = std::min({VideoEncoderThreads(), kMaxConversionThreads, pairs});
+    std::thread helpers[kMaxConversionThreads];
+    for (int band = 1; band < bands; ++band) {
+        const int first = 2 * (pairs * band / bands), end = 2 * (pairs * (band + 1) / bands);
+        try {
+            helpers[band] = std::thread(ConvertToYuv420, pixels, pitch, static_cast<int>(settings.width), first, end,
+                                        planes);
+        } catch (const std::system_error&) {
+            // No thread to be had (a limit on threads or on memory): the
+            // band is converted here, only more slowly.
+            ConvertToYuv420(pixels, pitch, settings.width, first, end, planes);
+        }
+    }
+    ConvertToYuv420(pixels, pitch, settings.width, 0, 2 * (pairs / bands), planes);
+    for (int band = 1; band < bands; ++band) {
+        if (helpers[band].joinable()) helpers[band].join();
+    }
 }
 
 std::atomic<bool> VideoRecorder::State::allocationFailed{false};
@@ -503,7 +528,19 @@ bool VideoRecorder::Open(const std::string& path, const VideoSettings& settings,
 bool VideoRecorder::State::Open(const std::string& name, const VideoSettings& wanted, const char* option) {
     settings = wanted;
     rate = VideoFrameRate(wanted.kind);
-    av_log_set_callback(OnLibraryLog);
+    sampler.StartAt(wanted.startNs);
+    std::string why;
+    if (av == nullptr) av = LoadFfmpeg(why);
+    if (av == nullptr) {
+        results::ReportOutputFailure(option, name, why.c_str());
+        return false;
+    }
+    av->av_log_set_callback(OnLibraryLog);
+    // A 4K frame is tens of megabytes: glibc would hand such blocks back to
+    // the system as soon as the encoder frees them and fault them in again
+    // for the next, a quarter of the run's time. The heap keeps what it has.
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // glibc's largest
     allocationFailed = false;
     if (!OpenFile(name, option)) return false;
     // Matroska goes back to write the length and the index where it can;
@@ -533,12 +570,13 @@ bool VideoRecorder::Finish(const pc::Machine& machine, uint64_t endNs) {
     if (!s.opened) return false;
     TellingOutOfMemory(s, [&] {
         if (s.ok && !s.havePicture) s.Picture(machine, endNs);
-        if (s.ok) s.HandOut(UINT64_MAX, VideoFrameCount(endNs, s.rate));
+        const uint64_t lengthNs = endNs > s.settings.startNs ? endNs - s.settings.startNs : 0;
+        if (s.ok) s.HandOut(UINT64_MAX, VideoFrameCount(lengthNs, s.rate));
         if (s.ok && s.Encode(nullptr)) {
-            const int error = av_write_trailer(s.format);
+            const int error = av->av_write_trailer(s.format);
             if (error < 0) s.FailAv(error);
         }
-        if (s.ok) avio_flush(s.io);
+        if (s.ok) av->avio_flush(s.io);
         return s.ok;
     });
     return s.Commit();

@@ -1,7 +1,7 @@
 // A video of what the 70 Hz display showed during a run, every frame one
 // refresh of it (or, at 60 frames a second, what a 60 Hz display would have
-// shown at that frame's moment), all at one 4:3 frame size scaled with the
-// window's sharp scaler. The kinds:
+// shown at that frame's moment), all at one 4:3 frame size scaled as the
+// window scales it, sharp or with the monitor's look. The kinds:
 //   mkv   FFV1 in Matroska, RGB, 70 frames a second: lossless, the
 //         scan-out's own colours, for keeping;
 //   mp4   H.264, 4:2:0, 60 frames a second, the index at the front so it
@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/crt_scale.h"
 #include "platform/emulated/machine.h"
 
 namespace recording {
@@ -51,6 +52,10 @@ struct VideoSettings {
     VideoKind kind = VideoKind::Matroska;
     uint16_t width = kVideoWidth;
     uint16_t height = kVideoHeight;
+    display::Appearance appearance = display::Appearance::Sharp;
+    // Where the video's time starts on the machine's clock: a recording
+    // begun during a run (from the window) has its first frame there.
+    uint64_t startNs = 0;
     // The container's tags, where not empty: the production the run shows
     // (its title, the group as the artist, its year as the date) and a line
     // on what the video is.

@@ -7,8 +7,9 @@
 # intro-dos.zip (INTRO.EXE, from the DOS build, and README.TXT), ready for
 # any static web host or to be opened from disk.
 # Usage: scripts/build-web.sh [--no-install] [--production FILE]
-#   [--site-url URL] [OUT [TREE]]  (defaults: build-web, build/web; TREE is
-# the emscripten build tree). --no-install only checks that the tools are
+#   [--site-url URL] [OUT [TREE]]  (defaults: build-web, build/web-alone;
+# TREE is the emscripten build tree, apart from the main build's build/web,
+# and makes its own INTRO.EXE). --no-install only checks that the tools are
 # there (the test suite's way: tests never install). --production names the
 # production's details (default assets/production.txt); --site-url, the
 # page's address where it will be published (http:// or https://, its
@@ -35,7 +36,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 out=${1:-build-web}
-tree=${2:-build/web}
+tree=${2:-build/web-alone}
 if [[ ! -f $production ]]; then
   echo "build-web: production: $production: no such file" >&2
   exit 1
@@ -72,7 +73,7 @@ fi
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 emcmake cmake -S hosts/web/page -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-  "-DINTRO_PRODUCTION=$production" "-DINTRO_SITE_URL=$site_url" ${INTRO_WEB_CMAKE_ARGS:-} >/dev/null
+  "-DINTRO_PRODUCTION=$production" "-DINTRO_SITE_URL=$site_url" -DINTRO_DOS_BUILD_DIR= ${INTRO_WEB_CMAKE_ARGS:-} >/dev/null
 cmake --build "$tree"
 
 files=(index.html intro.js intro.wasm intro-wasm.js intro.svg intro-card.png intro-dos.zip)

@@ -13,7 +13,8 @@ build=build-fuzz
 pairs=(ansi_console_fuzz:ansi key_decoder_fuzz:keys capture_options_fuzz:options png_asset_fuzz:png
   command_line_fuzz:prompt picture_import_fuzz:picture credits_import_fuzz:credits made_exe_fuzz:made)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_BUILD_FUZZ=ON \
-  -DINTRO_BUILD_TESTS=OFF -DINTRO_BUILD_BENCH=OFF -DINTRO_BUILD_WINDOW=OFF >/dev/null
+  -DINTRO_BUILD_TESTS=OFF -DINTRO_BUILD_BENCH=OFF -DINTRO_BUILD_WINDOW=OFF \
+  -DINTRO_BUILD_DOS=OFF -DINTRO_BUILD_WEB=OFF >/dev/null
 cmake --build "$build" ${INTRO_BUILD_JOBS:+-j "$INTRO_BUILD_JOBS"} --target "${pairs[@]%%:*}"
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"

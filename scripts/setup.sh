@@ -5,7 +5,8 @@
 #   scripts/setup.sh          what building and running the programs need;
 #                             builds the three programs
 #   scripts/setup.sh --test   that, the test tools too; builds everything,
-#                             the test suite and the benchmarks included
+#                             the test suite, the benchmarks, INTRO.EXE
+#                             and the web page included
 #
 # INTRO_CMAKE_ARGS adds configure options (CI turns warnings into errors).
 set -euo pipefail
@@ -28,7 +29,7 @@ esac
 packages=(
   build-essential cmake ninja-build pkg-config python3 nasm
   libsdl2-dev libx11-dev libpng-dev libgif-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   libchafa-dev zlib1g-dev
   libimagequant-dev libjpeg-dev
 )
@@ -72,8 +73,11 @@ if [[ $mode == test ]]; then
 fi
 
 if [[ $mode == test ]]; then
+  # INTRO.EXE and the page on, whatever a tree configured before their
+  # tools were installed decided: the tests play both.
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DINTRO_BUILD_TESTS=ON -DINTRO_BUILD_BENCH=ON ${INTRO_CMAKE_ARGS:-} >/dev/null
+    -DINTRO_BUILD_TESTS=ON -DINTRO_BUILD_BENCH=ON -DINTRO_BUILD_DOS=ON -DINTRO_BUILD_WEB=ON \
+    ${INTRO_CMAKE_ARGS:-} >/dev/null
   cmake --build build
 else
   # A tree the test command has configured keeps its tests; a new one

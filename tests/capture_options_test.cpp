@@ -170,6 +170,35 @@ TEST(CaptureOptions, AThumbnailTakesTheVideosSize) {
     }
 }
 
+// --look goes with what is scaled to a frame: the video and its thumbnail.
+TEST(CaptureOptions, LookGoesWithTheVideoOrItsThumbnail) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;  // null: taken
+        display::Appearance look;
+    };
+    const Case cases[] = {
+        {{"--video", "v.mkv"}, nullptr, display::Appearance::Sharp},
+        {{"--video", "v.mkv", "--look", "crt"}, nullptr, display::Appearance::Crt},
+        {{"--look=sharp", "--video", "v.webm"}, nullptr, display::Appearance::Sharp},
+        {{"--thumbnail", "t.png", "--look", "crt"}, nullptr, display::Appearance::Crt},
+        {{"--look", "crt"}, "--look: needs --video FILE or --thumbnail FILE", display::Appearance::Crt},
+        {{"--video", "v.mkv", "--look", "smooth"}, "--look: must be sharp or crt, got \"smooth\"",
+         display::Appearance::Sharp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        capture::Options options;
+        std::string error;
+        ASSERT_EQ(Parse(c.args, options, error), c.error == nullptr) << error;
+        if (c.error != nullptr) {
+            EXPECT_EQ(error, c.error);
+        } else {
+            EXPECT_EQ(options.video.appearance, c.look);
+        }
+    }
+}
+
 TEST(CaptureOptions, RejectsBadOptionsWithOneLine) {
     const std::vector<std::vector<const char*>> bad = {
         {"--bogus"},

@@ -35,6 +35,11 @@ unknown=$(for name in $depends; do dpkg-query -W -f '${Status}\n' "$name" 2>/dev
 check "every dependency is an installed Debian package" "" "$unknown"
 libs="libc6 libpng16-16 libgif7"
 [[ -f $build/apps/intro ]] && libs+=" libsdl2-2.0-0"
+# FFmpeg's, which intro-capture loads for --video (nothing links them), where
+# the build found them.
+if grep -q '^LIBAV_FOUND:INTERNAL=1' "$build/CMakeCache.txt"; then
+  for so in /usr/lib/*/libavcodec.so; do libs+=" $(dpkg -S "$(readlink -f "$so")" | cut -d: -f1)"; done
+fi
 for lib in $libs; do
   check "it depends on $lib" yes "$(grep -qx "$lib" <<<"$depends" && echo yes)"
 done

@@ -27,35 +27,29 @@
 # and DAC at both waits are held against intro-capture --intro's of the same
 # folder, with EMS off and on, as the stored intro's are.
 #
-#   dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR [PACE_BENCH]]
+#   dosbox_test.sh INTRO_CAPTURE DOS_BUILD_DIR [PACE_BENCH]
 #
-# DOS_BUILD_DIR is the build folder of platform/dos/ that makes INTRO.EXE
-# and KEYWRAP.COM: configured if new, built every time (default: a
-# temporary folder). PACE_BENCH is window-pace-bench. Skipped when dosbox
-# or nasm is not installed, or, once everything else has passed, when the
+# DOS_BUILD_DIR is the folder where the build made INTRO.EXE, MADE.EXE,
+# KEYWRAP.COM and PITMODE2.COM (build/dos/, INTRO_BUILD_DOS), empty when it
+# made none.
+# PACE_BENCH is window-pace-bench. Skipped when dosbox is not installed or
+# INTRO.EXE was not built, or, once everything else has passed, when the
 # timeline cannot be timed (no Xvfb or PACE_BENCH).
 # shellcheck source=support/test_lib.sh
 . "$(dirname "$0")/support/test_lib.sh"
 set -euo pipefail
 need dosbox dosbox
-need nasm nasm
 
-capture=${1:?usage: dosbox_test.sh INTRO_CAPTURE [DOS_BUILD_DIR [PACE_BENCH]]}
+capture=${1:?usage: dosbox_test.sh INTRO_CAPTURE DOS_BUILD_DIR [PACE_BENCH]}
+build=${2:-}
 pace=${3:-}
-build=${2:-$work/build-dos}
-
-# Configured once, then brought up to date on every run.
-configure=()
-if [[ ! -f $build/CMakeCache.txt ]]; then
-    configure=(cmake -S "$root/platform/dos" -B "$build")
-    command -v ninja >/dev/null && configure+=(-G Ninja)
-fi
-{ [[ ${#configure[@]} == 0 ]] || "${configure[@]}"; } >"$work/cmake.log" 2>&1 &&
-    cmake --build "$build" >>"$work/cmake.log" 2>&1 || {
-    cat "$work/cmake.log"
-    echo "FAIL: INTRO.EXE did not build"
-    exit 1
-}
+[[ -n $build ]] || skip "INTRO.EXE was not built: its build needs nasm (Debian package nasm) and -DINTRO_BUILD_DOS=ON"
+for made in INTRO.EXE MADE.EXE KEYWRAP.COM PITMODE2.COM; do
+    if [[ ! -f $build/$made ]]; then
+        echo "FAIL: $build holds no $made: build the project (cmake --build) before its tests"
+        exit 1
+    fi
+done
 
 size=$(stat -c %s "$build/INTRO.EXE")
 if ((size >= 80 * 1024)); then

@@ -46,12 +46,12 @@ fi
 
 # The pages in the tree against pages made now; the dated header aside.
 if [ -f "$build/apps/intro" ] && have help2man help2man -- "the man pages against --help"; then
-    "$root/tools/make_man_pages.sh" "$build" "$work/man" >/dev/null 2>&1 || fail "tools/make_man_pages.sh failed"
+    "$root/tools/build_steps/make_man_pages.sh" "$build" "$work/man" >/dev/null 2>&1 || fail "tools/build_steps/make_man_pages.sh failed"
     for program in intro intro-term intro-capture intro-make; do
         if ! diff <(grep -v '^\.TH' "$root/packaging/man/$program.1") <(grep -v '^\.TH' "$work/man/$program.1") \
             >"$work/diff"; then
             cat "$work/diff"
-            fail "packaging/man/$program.1 is stale: run tools/make_man_pages.sh $build"
+            fail "packaging/man/$program.1 is stale: run tools/build_steps/make_man_pages.sh $build"
         fi
     done
 fi

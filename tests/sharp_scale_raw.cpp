@@ -1,7 +1,8 @@
 // The test's reference for a video frame: a scan-out as raw RGB (3 bytes a
-// pixel) on standard input, scaled by the window's sharp scaler to the
-// video's size, as raw RGB on standard output.
-//   sharp_scale_raw IN_W IN_H OUT_W OUT_H <in.rgb >out.rgb
+// pixel) on standard input, scaled by the window's sharp scaler (or with
+// LOOK crt, its monitor look) to the video's size, as raw RGB on standard
+// output.
+//   sharp_scale_raw IN_W IN_H OUT_W OUT_H [LOOK] <in.rgb >out.rgb
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -9,11 +10,12 @@
 #include <vector>
 
 #include "display/render.h"
-#include "display/sharp_scale.h"
+#include "display/crt_scale.h"
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        fputs("usage: sharp_scale_raw IN_W IN_H OUT_W OUT_H <in.rgb >out.rgb\n", stderr);
+    display::Appearance look = display::Appearance::Sharp;
+    if ((argc != 5 && argc != 6) || (argc == 6 && !display::AppearanceNamed(argv[5], look))) {
+        fputs("usage: sharp_scale_raw IN_W IN_H OUT_W OUT_H [sharp|crt] <in.rgb >out.rgb\n", stderr);
         return 2;
     }
     const int inW = atoi(argv[1]), inH = atoi(argv[2]), outW = atoi(argv[3]), outH = atoi(argv[4]);
@@ -30,8 +32,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint32_t> words(static_cast<size_t>(outW) * outH);
-    display::SharpScaler scaler;
-    scaler.Scale(*image, words.data(), static_cast<size_t>(outW), outW, outH);
+    display::ScreenScaler scaler;
+    scaler.Scale(look, *image, words.data(), static_cast<size_t>(outW), outW, outH);
     std::vector<uint8_t> rgb(3 * words.size());
     for (size_t i = 0; i < words.size(); ++i) {
         rgb[3 * i] = static_cast<uint8_t>(words[i] >> 16);

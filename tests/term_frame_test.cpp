@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "hosts/terminal/frame.h"
 #include "hosts/terminal/symbols.h"
@@ -230,6 +231,87 @@ TEST_F(TermGraphics, AFlatShadeBetweenTwoEntriesIsMixedInEveryCellIn256Colours) 
             ASSERT_EQ(term::PaletteColour(term::NearestPaletteIndex(c.bg)), c.bg);
             const std::array<double, 3> mean = MeanColour(c);
             for (int k = 0; k < 3; ++k) ASSERT_NEAR(mean[k], want, 2.5) << column << "," << row;
+        }
+    }
+}
+
+// A fade's steps keep the cells' shapes from the step they were chosen at,
+// their colours following the DAC; anything else chooses them afresh, as a
+// new canvas would.
+class TermFade : public TermGraphics {
+protected:
+    void SetUp() override {
+        TermGraphics::SetUp();
+        // Stripes that cross the cells at odd places, so that most cells
+        // have an edge for their shape to show.
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) m->video[y * 320 + x] = static_cast<uint8_t>(1 + (x / 7 + y / 5) % 4);
+        }
+        std::copy(m->dac.entries, m->dac.entries + 768, full);
+    }
+    // The DAC at step `k` of 24 between black and the full colours.
+    void Step(int k) {
+        for (int i = 0; i < 768; ++i) m->dac.entries[i] = static_cast<uint8_t>((full[i] * k + 12) / 24);
+    }
+    Frame Fresh(term::ColourDepth depth) {
+        term::SymbolCanvas symbols;
+        Frame f;
+        term::ComposeFrame(*m, 0, 80, 50, CellShape{}, depth, symbols, f);
+        return f;
+    }
+    static bool SameCells(const Frame& a, const Frame& b) {
+        for (size_t i = 0; i < a.cells.size(); ++i) {
+            const Cell &x = a.cells[i], &y = b.cells[i];
+            if (x.glyph != y.glyph || !(x.fg == y.fg) || !(x.bg == y.bg)) return false;
+        }
+        return a.cells.size() == b.cells.size();
+    }
+    uint8_t full[768];
+};
+
+TEST_F(TermFade, AFadeOutKeepsEveryCellsShapeAndDimsItsColours) {
+    term::SymbolCanvas symbols;
+    Frame first, step;
+    term::ComposeFrame(*m, 0, 80, 50, CellShape{}, term::ColourDepth::Direct, symbols, first);
+    for (const int k : {23, 16, 9, 2}) {
+        Step(k);
+        term::ComposeFrame(*m, 0, 80, 50, CellShape{}, term::ColourDepth::Direct, symbols, step);
+        for (size_t i = 0; i < first.cells.size(); ++i) {
+            const Cell &was = first.cells[i], &is = step.cells[i];
+            ASSERT_EQ(is.glyph, was.glyph) << "cell " << i << " at step " << k;
+            for (const auto& [a, b] : {std::pair{was.fg, is.fg}, std::pair{was.bg, is.bg}}) {
+                for (const auto& [x, y] : {std::pair{a.r, b.r}, std::pair{a.g, b.g}, std::pair{a.b, b.b}}) {
+                    ASSERT_NEAR(y, x * k / 24.0, 6) << "cell " << i << " at step " << k;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TermFade, AnythingButADimmingChoosesTheShapesAfresh) {
+    enum class Change { Pixel, Brighter, Swap };
+    const std::pair<Change, const char*> cases[] = {
+        {Change::Pixel, "a pixel changed"},
+        {Change::Brighter, "brighter than twice the step the shapes came from"},  // 8 to 20 of 24
+        {Change::Swap, "two entries swapped"},
+    };
+    for (const term::ColourDepth depth : {term::ColourDepth::Direct, term::ColourDepth::Palette256}) {
+        for (const auto& [change, what] : cases) {
+            SetUp();
+            Step(8);  // the shapes chosen at a third of the brightness
+            term::SymbolCanvas symbols;
+            Frame kept;
+            term::ComposeFrame(*m, 0, 80, 50, CellShape{}, depth, symbols, kept);
+            switch (change) {
+                case Change::Pixel: m->video[100 * 320 + 160] ^= 3; break;
+                case Change::Brighter: Step(20); break;
+                case Change::Swap:
+                    Step(6);
+                    for (int c = 0; c < 3; ++c) std::swap(m->dac.entries[3 + c], m->dac.entries[6 + c]);
+                    break;
+            }
+            term::ComposeFrame(*m, 0, 80, 50, CellShape{}, depth, symbols, kept);
+            EXPECT_TRUE(SameCells(kept, Fresh(depth))) << what << ", depth " << int(depth);
         }
     }
 }

@@ -9,7 +9,8 @@
 # frame of the .mkv; the default framing measured from the .mkv's frames
 # (the DOS screen still for 2 s from frame 0, each key wait held 4 s, 2 s
 # on the screen the run ends on); the tags ffprobe reads from each kind;
-# the thumbnail against the .mkv's frame of the title picture. Small frames
+# the thumbnail against the .mkv's frame of the title picture; --look crt's
+# frame against the monitor look's scaling of the scan-out. Small frames
 # keep it quick: the checks hold at any size.
 # shellcheck source=support/test_lib.sh
 . "$(dirname "$0")/support/test_lib.sh"
@@ -101,6 +102,20 @@ for wait in w1 w2; do
       "$(awk -v p="$psnr" 'BEGIN { print (p == "inf" || p + 0 >= 40) ? "yes" : "no (" p " dB)" }')"
   done
 done
+
+# --look crt: the .mkv's frame in the first hold is the dumped scan-out in
+# the monitor's look, pixel for pixel, at a size that shows its scan lines.
+"$capture" --video "$work/crt.mkv" --look crt --video-size 640x480 --dump-at wait1:"$work/crt-w1" >/dev/null
+check "the --look crt run exits 0" 0 $?
+index=$(awk -v t="$(ms "$work/crt-w1")" 'BEGIN { printf "%d", int(t * 70 / 1000) + 64 }')
+frame_rgb "$work/crt.mkv" "$index" "$work/crt.rgb"
+ffmpeg -v error -i "$work/crt-w1/screen.png" -f rawvideo -pix_fmt rgb24 -y "$work/crt-scanout.rgb"
+"$scale" 320 200 640 480 crt <"$work/crt-scanout.rgb" >"$work/crt-reference.rgb"
+check "mkv --look crt: refresh $index is the scan-out in the monitor's look, pixel for pixel" same \
+  "$(cmp -s "$work/crt.rgb" "$work/crt-reference.rgb" && echo same || echo differs)"
+"$scale" 320 200 640 480 <"$work/crt-scanout.rgb" >"$work/crt-sharp.rgb"
+check "mkv --look crt: not the sharp picture" differs \
+  "$(cmp -s "$work/crt.rgb" "$work/crt-sharp.rgb" && echo same || echo differs)"
 
 # Every step of the title's fade-in that changes a colour the picture uses
 # is a frame of its own in the .mkv: the trace's DAC writes from the

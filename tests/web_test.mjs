@@ -13,9 +13,11 @@
 // tap is a space. Keys the PC does not take stay the browser's. The embed's
 // poster, play button, control bar and end; the preview tags; the DOS zip,
 // played in DOSBox; a phone's layout upright and its own keyboard at the
-// prompt.
-// Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR [PICTURE_WORDS CREDITS_LINE]
-// (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at).
+// prompt. The bar's look (the monitor's, as bright as the picture), pause
+// (the clock and the keys held) and WebM recording.
+// Usage: node web_test.mjs PAGE_DIR REFERENCE_DIR SHOTS_DIR DOS_BUILD_DIR [PICTURE_WORDS CREDITS_LINE]
+// (REFERENCE_DIR holds wait1/ and wait2/ from intro-capture --dump-at;
+// DOS_BUILD_DIR the DOS build the page's INTRO.EXE came from).
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, utimesSync,
@@ -32,7 +34,7 @@ import {
 
 // A made intro's page is given the words its picture's description holds
 // and a line of its credits (the stored intro's by default).
-const [pageDir, referenceDir, shotsDir, pictureWords = 'ON THE TIDE', creditsLine = 'Coding: BraxoN'] =
+const [pageDir, referenceDir, shotsDir, dosDir, pictureWords = 'ON THE TIDE', creditsLine = 'Coding: BraxoN'] =
   process.argv.slice(2);
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const wait1 = readPngRgb(join(referenceDir, 'wait1', 'screen.png'));
@@ -78,26 +80,31 @@ function stretch(image, width, height) {
   return { width, height, rgb };
 }
 
-// The PNG the Screenshot button saves when `press` works it.
+// The file of a name matching `pattern` that `press` makes the page save.
 let downloadsSet = false;
 const downloads = () => join(shotsDir, 'downloads');
-async function savedScreenshot(press) {
+async function savedFile(press, pattern, timeoutMs = 5000) {
   if (!downloadsSet) {
     mkdirSync(downloads(), { recursive: true });
     const session = await chromium.browser.target().createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads() });
     downloadsSet = true;
   }
-  const shots = () => { try { return readdirSync(downloads()).filter((n) => /^intro-\d{8}-\d{6}\.png$/.test(n)); } catch { return []; } };
-  const before = new Set(shots());
+  const files = () => { try { return readdirSync(downloads()).filter((n) => pattern.test(n)); } catch { return []; } };
+  const before = new Set(files());
   await press();
   let saved = [];
-  for (let i = 0; i < 100 && saved.length === 0; ++i) {
+  for (let i = 0; i < timeoutMs / 50 && saved.length === 0; ++i) {
     await new Promise((resolve) => setTimeout(resolve, 50));
-    saved = shots().filter((name) => !before.has(name));
+    saved = files().filter((name) => !before.has(name));
   }
-  assert.equal(saved.length, 1, `downloads: ${shots()}`);
-  return readPngRgb(join(downloads(), saved[0]));
+  assert.equal(saved.length, 1, `downloads: ${files()}`);
+  return join(downloads(), saved[0]);
+}
+
+// The PNG the Screenshot button saves when `press` works it.
+async function savedScreenshot(press) {
+  return readPngRgb(await savedFile(press, /^intro-\d{8}-\d{6}\.png$/));
 }
 
 async function expectScreen(page, want, shot) {
@@ -105,9 +112,11 @@ async function expectScreen(page, want, shot) {
   assert.equal(differences(await screenshotPixels(page, join(shotsDir, shot)), want), '', `the screenshot ${shot}`);
 }
 
-test('the page is small: its files under 400 KB in all', () => {
+// The monitor's look, built fast enough for a frame, takes some 30 KB of
+// the module and its copy for opening from disk.
+test('the page is small: its files under 420 KB in all', () => {
   const bytes = Object.keys(PAGE_FILES).reduce((sum, name) => sum + statSync(join(pageDir, name)).size, 0);
-  assert.ok(bytes < 400 * 1024, `${bytes} bytes`);
+  assert.ok(bytes < 420 * 1024, `${bytes} bytes`);
 });
 
 test('two keys play the run to the DOS prompt, exit code 0; Ctrl+Pause after Play again, 255', async () => {
@@ -186,6 +195,71 @@ test('two keys play the run to the DOS prompt, exit code 0; Ctrl+Pause after Pla
   await page.keyboard.up('Control');
   await waitForState(page, 'ended');
   assert.equal((await dataset(page)).exitCode, '255');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The mean of every channel of an RGB image, 0-255.
+function meanLevel(image) {
+  let sum = 0;
+  for (const v of image.rgb) sum += v;
+  return sum / image.rgb.length;
+}
+
+test('the bar\'s look, pause and recording: crt keeps the brightness, a pause holds the clock and the keys', async () => {
+  const { page, errors } = await openPage(server.url);
+  await waitForState(page, 'wait1');
+  await expectScreen(page, wait1, 'page-look-sharp.png');
+
+  // Alt+L: the monitor's look at the canvas's own size in device pixels,
+  // as bright as the picture; again, the sharp picture exactly.
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyL');
+  await page.keyboard.up('Alt');
+  await page.waitForFunction(() => document.getElementById('canvas').width !== 320);
+  const crt = await canvasPixels(page);
+  const box = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().width);
+  assert.equal(crt.width, Math.min(1024, Math.max(320, Math.round(box / 4) * 4)), 'the canvas is drawn at its own size');
+  assert.equal(crt.height, crt.width * 3 / 4);
+  assert.ok(Math.abs(meanLevel(crt) - meanLevel(wait1)) <= 255 * 0.03,
+    `the crt look's mean ${meanLevel(crt)} against the picture's ${meanLevel(wait1)}`);
+  assert.equal((await dataset(page)).look, 'crt');
+  await page.click('#look');
+  await page.waitForFunction(() => document.getElementById('canvas').width === 320);
+  await expectScreen(page, wait1, 'page-look-sharp-again.png');
+
+  // Alt+Pause: the page's clock stands still and a key waits with it;
+  // again, the key ends the wait.
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Pause');
+  await page.keyboard.up('Alt');
+  assert.equal((await dataset(page)).paused, 'yes');
+  assert.match(await page.title(), /^Paused/);
+  const frozen = await page.evaluate(() => Module.page.realMs());
+  await page.keyboard.press('Space');
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  assert.equal(await page.evaluate(() => Module.page.realMs()), frozen, 'the clock moved while paused');
+  assert.equal((await dataset(page)).state, 'wait1', 'a key went to the PC while paused');
+  // The look changes while paused too, the clock still held.
+  await page.click('#look');
+  await page.waitForFunction(() => document.getElementById('canvas').width !== 320);
+  assert.equal(await page.evaluate(() => Module.page.realMs()), frozen, 'the redraw moved the clock');
+  assert.equal((await dataset(page)).state, 'wait1', 'the redraw let the key through');
+  await page.click('#look');
+  await page.waitForFunction(() => document.getElementById('canvas').width === 320);
+  await page.click('#pause');
+  assert.equal((await dataset(page)).paused, undefined);
+  await waitForState(page, 'wait2');
+
+  // Record and Stop recording: a WebM of the screen, where the browser has one.
+  if (await page.evaluate(() => !document.getElementById('record').hidden)) {
+    await page.click('#record');
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const video = await savedFile(() => page.click('#record'), /^intro-\d{8}-\d{6}\.webm$/, 10000);
+    const bytes = readFileSync(video);
+    assert.ok(bytes.length > 1000, `${bytes.length} bytes`);
+    assert.equal(bytes.readUInt32BE(0), 0x1A45DFA3, 'not a Matroska/WebM file');
+  }
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -368,6 +442,7 @@ test('the keyboard alone plays it start to finish, reaches every button and save
   assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.map((b) =>
     [b.getAttribute('aria-label'), b.querySelector('kbd')?.textContent, b.getAttribute('aria-keyshortcuts')])), [
     ['Play again', 'Alt+P', 'Alt+P'], ['Screenshot', 'Alt+S', 'Alt+S'], ['Fullscreen', 'F11', 'F11'],
+    ['Look: sharp', 'Alt+L', 'Alt+L'], ['Pause', 'Alt+Pause', 'Alt+Pause'], ['Record', 'Alt+V', 'Alt+V'],
     ['Restart', 'Alt+R', 'Alt+R']]);
 
   await page.keyboard.press('Enter');
@@ -591,7 +666,7 @@ test('the embed\'s control bar: the pointer, the focus or a tap shows it, the ru
   const { page, errors } = await openPage(`${server.url}?embed`, { width: 640, height: 480 });
   await page.waitForFunction(() => document.documentElement.dataset.poster === 'shown', { timeout: 10000 });
   await barSettles(page, '1', 'the bar is hidden on the poster');
-  assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.filter((b) => !b.hidden)
+  assert.deepEqual(await page.$$eval('#bar button', (buttons) => buttons.filter((b) => b.offsetParent !== null)
     .map((b) => b.getAttribute('aria-label'))), ['Screenshot', 'Fullscreen', 'Restart']);
   await page.click('#play');
   await waitForState(page, 'wait1');
@@ -781,13 +856,9 @@ test('Download for DOS: a zip of INTRO.EXE and README.TXT, the same bytes every 
     const unzipped = (name) => readFileSync(join(work, 'files', name));
     assert.ok(unzipped('README.TXT').equals(readFileSync(join(root, 'platform', 'emulated', 'README.TXT'))),
       'README.TXT is not the emulated disk\'s');
-    // A DOS build of its own, as the DOS test makes one, gives the same
-    // INTRO.EXE (and the KEYWRAP.COM that plays it below).
-    const dosBuild = join(work, 'dos');
-    const built = spawnSync('sh', ['-c', 'cmake -S "$1" -B "$2" -G Ninja && cmake --build "$2"', 'dos',
-      join(root, 'platform', 'dos'), dosBuild], { encoding: 'utf8' });
-    assert.equal(built.status, 0, `the DOS build: ${built.stdout}${built.stderr}`);
-    assert.ok(unzipped('INTRO.EXE').equals(readFileSync(join(dosBuild, 'INTRO.EXE'))), 'INTRO.EXE is not the DOS build\'s');
+    // The DOS build's INTRO.EXE, byte for byte (its KEYWRAP.COM plays it
+    // below).
+    assert.ok(unzipped('INTRO.EXE').equals(readFileSync(join(dosDir, 'INTRO.EXE'))), 'INTRO.EXE is not the DOS build\'s');
 
     // Made again from copies dated otherwise: the same bytes.
     const again = join(work, 'again');
@@ -811,7 +882,7 @@ test('Download for DOS: a zip of INTRO.EXE and README.TXT, the same bytes every 
     const drive = join(work, 'drive');
     mkdirSync(drive);
     copyFileSync(join(work, 'files', 'INTRO.EXE'), join(drive, 'INTRO.EXE'));
-    copyFileSync(join(dosBuild, 'KEYWRAP.COM'), join(drive, 'KEYWRAP.COM'));
+    copyFileSync(join(dosDir, 'KEYWRAP.COM'), join(drive, 'KEYWRAP.COM'));
     const conf = join(work, 'dosbox.conf');
     writeFileSync(conf, execFileSync('bash', ['-c', '. "$1"; dosbox_config false 10', 'conf',
       join(root, 'tests', 'support', 'dosbox_config.sh')]));

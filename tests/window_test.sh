@@ -10,7 +10,8 @@
 # with that run's code. Further runs: --exit ends with the run, closing
 # the window at the prompt after the run keeps the run's exit code 0,
 # closing it at the first key wait gives 255, as does SIGTERM; the picture
-# shows on a 16-bit screen too (through SDL's conversion); --help and
+# shows on a 16-bit screen too (through SDL's conversion); the crt look,
+# Alt+Pause and a recording from the window (below); --help and
 # --version print and exit 0 without a window; without any display the
 # program says so and fails.
 # Usage: window_test.sh INTRO INTRO_CAPTURE. Skipped when the X tools are
@@ -21,6 +22,7 @@ need xvfb Xvfb
 need xdotool xdotool
 need imagemagick import convert compare identify
 need python3 python3
+need ffmpeg ffprobe ffmpeg
 intro=$(realpath "$1")
 capture=$(realpath "$2")
 intro_pid=
@@ -261,6 +263,84 @@ if start_intro; then
     [ "$code" -eq 255 ] || fail_run "SIGTERM ended the run with $code, not 255"
 else
     fail_run "no intro window appeared (third run)"
+fi
+
+# --- --look crt, Alt+Pause and Ctrl+Alt+F5: a recording from the start,
+# paused on the way (the frame stands still, the title says so, the pause
+# is left out of the video), Ctrl+F11 to the sharp look at the picture,
+# which it then shows exactly, and back to crt, which keeps its brightness.
+# Typed through XTEST, Ctrl+Alt+F-keys are the X server's own VT switch and
+# never reach a window; they go to the window straight, as a desktop that
+# leaves them alone passes them on.
+send_to_window() {
+    xdotool windowfocus "$(xdotool search --maxdepth 0 --name '' | head -1)" 2>/dev/null
+    xdotool key --window "$window" "$@"
+}
+# mean_of IMAGE: its mean level, 0-1.
+mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
+if start_intro --look crt; then
+    started=$(date +%s.%N)
+    send_to_window ctrl+alt+F5
+    sleep 1.5
+    send_to_window alt+Pause
+    sleep 0.3
+    paused_at=$(date +%s.%N)
+    case "$(xdotool getwindowname "$window")" in
+        *paused*) ;;
+        *) fail "the title while paused is \"$(xdotool getwindowname "$window")\"" ;;
+    esac
+    import -window "$window" "$work/paused1.png"
+    sleep 1.5
+    import -window "$window" "$work/paused2.png"
+    bad=$(compare -metric AE "$work/paused1.png" "$work/paused2.png" null: 2>&1)
+    [ "${bad%% *}" = 0 ] || fail "the frame moved while paused ($bad pixels differ)"
+    send_to_window alt+Pause
+    resumed_at=$(date +%s.%N)
+    case "$(xdotool getwindowname "$window")" in
+        *paused*) fail "the title after Alt+Pause again still says paused" ;;
+        *recording*) ;;
+        *) fail "the title while recording is \"$(xdotool getwindowname "$window")\"" ;;
+    esac
+    send_to_window ctrl+F11
+    if wait_until_shows "the picture in the sharp look" "$work/wait1/screen.png" 100 0; then
+        send_to_window ctrl+F11
+        sleep 0.5
+        import -window "$window" "$work/crt.png"
+        shot_matches "$work/crt.png" "$work/wait1/screen.png" 100 0 && fail "the crt look shows the sharp picture"
+        convert "$work/crt.png" -gravity center -crop 960x720+0+0 +repage "$work/crt-area.png"
+        crt_mean=$(mean_of "$work/crt-area.png")
+        sharp_mean=$(mean_of "$work/wait1/screen.png")
+        python3 -c "import sys; c, s = $crt_mean, $sharp_mean; sys.exit(0 if abs(c - s) <= 0.03 else 1)" ||
+            fail "the crt look's mean level $crt_mean is not the picture's $sharp_mean"
+    else
+        fail "Ctrl+F11 did not switch to the sharp look"
+    fi
+    send_to_window ctrl+alt+F5
+    stopped=$(date +%s.%N)
+    for _ in $(seq 100); do
+        grep -q 'recording saved as' "$work/intro.err" && break
+        sleep 0.1
+    done
+    video=$(sed -n 's/^intro: recording saved as //p' "$work/intro.err")
+    case "$video" in
+        "$work"/intro-*.mkv)
+            codec=$(ffprobe -v error -select_streams v -show_entries stream=codec_name -of csv=p=0 "$video")
+            [ "$codec" = ffv1 ] || fail "the recording $video is $codec, not FFV1"
+            ffmpeg -v error -i "$video" -f null - 2>"$work/decode.err" && [ ! -s "$work/decode.err" ] ||
+                fail "the recording does not play: $(head -3 "$work/decode.err")"
+            length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$video")
+            # As long as the run went, less the pause (within half a second).
+            python3 -c "import sys; l = $length; want = ($stopped - $started) - ($resumed_at - $paused_at)
+sys.exit(0 if abs(l - want) <= 0.5 else 1)" ||
+                fail "the recording lasts $length s, not the run's time less the pause"
+            ;;
+        *) fail_run "Ctrl+Alt+F5 twice saved no recording in $work (\"$video\")" ;;
+    esac
+    kill -TERM "$intro_pid"
+    wait_exit "$intro_pid"
+    intro_pid=
+else
+    fail_run "no intro window appeared with --look crt"
 fi
 
 # --- a 16-bit screen: the window's pixels are not 32-bit words there, so

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "display/render.h"
-#include "display/sharp_scale.h"
+#include "display/crt_scale.h"
 #include "hosts/capture/dumps.h"
 #include "recording/png_file.h"
 #include "results/messages.h"
@@ -140,8 +140,8 @@ void CaptureHost::KeyWaitBegins(pc::Machine& machine, uint32_t) {
         static display::Image image;  // 860 KB: not on the stack
         display::RenderScreen(machine, NowNs(), image);
         thumbnail_.resize(size_t{options_.video.width} * options_.video.height);
-        display::SharpScaler scaler;
-        scaler.Scale(image, thumbnail_.data(), options_.video.width, options_.video.width, options_.video.height);
+        display::ScreenScaler scaler;  // in the video's look
+        scaler.Scale(options_.video.appearance, image, thumbnail_.data(), options_.video.width, options_.video.width, options_.video.height);
     }
     if (keyWaits_ == 2) DumpAll(machine, DumpWhen::Wait2);
     // Without --keys a space is typed whenever a wait would have to wait,

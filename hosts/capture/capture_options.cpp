@@ -50,6 +50,9 @@ const char kUsage[] =
     "  --video-size WxH         the video's (and the thumbnail's) 4:3 frame size\n"
     "                           (default 1440x1080)\n"
     "  --video-format KIND      mkv, mp4 or webm, whatever the name (for a pipe)\n"
+    "  --look LOOK              the video's (and the thumbnail's) look: sharp (square pixels blown up,\n"
+    "                           the default) or crt (a VGA monitor's scan lines,\n"
+    "                           grille and glow)\n"
     "  --thumbnail FILE         the title picture as a PNG at the video's size\n"
     "  --hold-start MS          the DOS screen stands MS ms at the prompt before the\n"
     "                           intro starts (default: 2000 with --gif or --video\n"
@@ -283,6 +286,15 @@ bool TakeVideoFormat(const std::string&, const char* value, Options& options, st
     return true;
 }
 
+bool TakeLook(const std::string&, const char* value, Options& options, std::string& error) {
+    if (!display::AppearanceNamed(value, options.video.appearance)) {
+        error = "--look: must be sharp or crt, got " + Quoted(value);
+        return false;
+    }
+    options.lookGiven = true;
+    return true;
+}
+
 bool TakeVideoSize(const std::string&, const char* value, Options& options, std::string& error) {
     const std::string v = value;
     const size_t x = v.find('x');
@@ -371,6 +383,7 @@ const CaptureOption kOptions[] = {
     {"hold-start", true, TakeHold<&Options::holdStartMs, &Options::holdStartGiven>},
     {"hold", true, TakeHold<&Options::defaultKeyHoldMs, &Options::holdGiven>},
     {"hold-end", true, TakeHold<&Options::holdEndMs, &Options::holdEndGiven>},
+    {"look", true, TakeLook},
 };
 constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 constexpr int kFirstVal = 256;  // past every character, so no short form is taken by mistake
@@ -473,11 +486,16 @@ bool CheckTypeRun(Options& options, std::string& error) {
 // build and that output can make it.
 bool CheckVideo(Options& options, std::string& error) {
     if (options.videoPath.empty()) {
-        // The thumbnail takes the size the video would have.
+        // The thumbnail takes the size and the look the video would have.
         const bool sized = !options.videoSizeGiven || !options.thumbnailPath.empty();
-        if (sized && options.videoFormat.empty()) return true;
-        error = std::string(sized ? "--video-format" : "--video-size") +
-                (sized ? ": needs --video FILE" : ": needs --video FILE or --thumbnail FILE");
+        const bool looked = !options.lookGiven || !options.thumbnailPath.empty();
+        if (sized && looked && options.videoFormat.empty()) return true;
+        if (!looked) {
+            error = "--look: needs --video FILE or --thumbnail FILE";
+        } else {
+            error = std::string(sized ? "--video-format" : "--video-size") +
+                    (sized ? ": needs --video FILE" : ": needs --video FILE or --thumbnail FILE");
+        }
         return false;
     }
     const std::string& path = options.videoPath;

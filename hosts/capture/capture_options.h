@@ -46,6 +46,7 @@ struct Options {
     std::string videoPath;       // --video: the run as a video
     std::string videoFormat;     // --video-format: the kind, when not the name's
     bool videoSizeGiven = false;
+    bool lookGiven = false;  // --look, which only a video takes
     // The kind (from --video-format or the name) and the size, once checked.
     recording::VideoSettings video;
     std::string thumbnailPath;   // --thumbnail: the title picture at the video's size

@@ -4,9 +4,9 @@
 #include "hosts/terminal/frame.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "hosts/terminal/cp437.h"
@@ -47,15 +47,8 @@ void ComposeNotice(uint16_t columns, uint16_t rows, Frame& out) {
 
 void ComposeGraphics(const pc::Machine& machine, const Rgb (&colours)[256], CellShape shape, ColourDepth depth,
                      SymbolCanvas& symbols, Frame& out) {
-    std::vector<uint8_t> rgb(size_t{kGraphicsWidth} * kGraphicsHeight * 3);
-    for (size_t i = 0; i < size_t{kGraphicsWidth} * kGraphicsHeight; ++i) {
-        const Rgb& c = colours[machine.video[i]];
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-    }
-    symbols.Paint(rgb.data(), kGraphicsWidth, kGraphicsHeight, FitPicture(out.columns, out.rows, shape), shape, depth,
-                  out);
+    symbols.Paint(machine.video, colours, kGraphicsWidth, kGraphicsHeight, FitPicture(out.columns, out.rows, shape),
+                  shape, depth, out);
 }
 
 void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t nowNs, Frame& out) {
@@ -86,15 +79,25 @@ void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t
 }
 
 
-// The 6x6x6 cube's levels and the index of the level nearest to `v`.
+// The 6x6x6 cube's levels and the index of the level nearest to `v`: the
+// lower on a tie. The encoder asks it of every cell's two colours at every
+// frame, so it is a table of the 256 values.
 constexpr uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
-uint8_t NearestCubeLevel(uint8_t v) {
-    uint8_t best = 0;
-    for (uint8_t i = 1; i < 6; ++i) {
-        if (abs(int{kCubeLevels[i]} - v) < abs(int{kCubeLevels[best]} - v)) best = i;
+struct CubeLevelTable {
+    uint8_t nearest[256];
+    constexpr CubeLevelTable() : nearest() {
+        for (int v = 0; v < 256; ++v) {
+            uint8_t best = 0;
+            for (uint8_t i = 1; i < 6; ++i) {
+                const int d = kCubeLevels[i] - v, bestD = kCubeLevels[best] - v;
+                if ((d < 0 ? -d : d) < (bestD < 0 ? -bestD : bestD)) best = i;
+            }
+            nearest[v] = best;
+        }
     }
-    return best;
-}
+};
+constexpr CubeLevelTable kNearestCubeLevel;
+uint8_t NearestCubeLevel(uint8_t v) { return kNearestCubeLevel.nearest[v]; }
 
 uint32_t SquaredDistance(Rgb a, Rgb b) {
     const int dr = int{a.r} - b.r, dg = int{a.g} - b.g, db = int{a.b} - b.b;
@@ -226,14 +229,15 @@ Rgb PaletteColour(uint8_t index) {
 
 uint8_t NearestPaletteIndex(Rgb c) {
     // The cube's axes are independent, so its nearest entry is the nearest
-    // level on each; the 24 greys are tried in turn.
+    // level on each. A grey of level L lies 3 (L - mean)^2 farther than
+    // the grey of the components' mean, so the nearest of the 24 is the one
+    // whose level 8 + 10 k is nearest that mean: |30 k + 24 - sum| least,
+    // the lower on a tie.
     const uint8_t cube = static_cast<uint8_t>(16 + 36 * NearestCubeLevel(c.r) + 6 * NearestCubeLevel(c.g) +
                                               NearestCubeLevel(c.b));
-    uint8_t grey = 232;
-    for (unsigned i = 233; i < 256; ++i) {
-        const uint8_t entry = static_cast<uint8_t>(i);
-        if (SquaredDistance(c, PaletteColour(entry)) < SquaredDistance(c, PaletteColour(grey))) grey = entry;
-    }
+    const int sum = int{c.r} + c.g + c.b;
+    const int k = sum < 10 ? 0 : std::min((sum - 10) / 30, 23);
+    const uint8_t grey = static_cast<uint8_t>(232 + k);
     return SquaredDistance(c, PaletteColour(grey)) < SquaredDistance(c, PaletteColour(cube)) ? grey : cube;
 }
 
@@ -247,10 +251,22 @@ Rgb AnsiColour(uint8_t index) {
 }
 
 uint8_t NearestAnsiIndex(Rgb c) {
+    // The encoder asks this of each cell's colours twice a frame, and a
+    // frame has a few hundred distinct ones: the answers are remembered, a
+    // colour a slot, in a table of this thread's.
+    struct Remembered {
+        uint32_t colour;  // 0x01RRGGBB: the top byte marks a slot in use
+        uint8_t index;
+    };
+    static thread_local Remembered remembered[4096];
+    const uint32_t key = 1u << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    Remembered& slot = remembered[(key * 2654435761u) >> 20];
+    if (slot.colour == key) return slot.index;
     uint8_t best = 0;
     for (uint8_t i = 1; i < 16; ++i) {
         if (SquaredDistance(c, AnsiColour(i)) < SquaredDistance(c, AnsiColour(best))) best = i;
     }
+    slot = Remembered{key, best};
     return best;
 }
 

@@ -10,7 +10,11 @@
 #include "hosts/terminal/symbols.h"
 
 #include <chafa.h>
+#include <math.h>
+#include <string.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace term {
@@ -47,6 +51,13 @@ Blend Mix(const Blend& a, const Blend& b, float share) {
 }
 
 constexpr int kCandidates = 8;
+
+// The shapes are chosen again when the colours grow brighter than this
+// many times what they were chosen under.
+constexpr float kBrighterChoice = 2.0f;
+// How far (in 8-bit steps) an entry may stray from the fade's common
+// factor: a 6-bit DAC step is about 4, and each is rounded on its own.
+constexpr float kFadeSlack = 6.0f;
 // How much a colour may stray from its own to bring the blend nearer.
 constexpr float kKeep = 0.5f;
 
@@ -69,8 +80,45 @@ struct Pattern {
 };
 constexpr Pattern kPatterns[] = {{0x2597, 0.25f}, {0x259A, 0.5f}, {0x259B, 0.75f}};
 
-// The `kCandidates` entries of `palette` nearest to `c`, nearest first.
-void Nearest(const Blend& c, const std::vector<Blend>& palette, int (&out)[kCandidates], int& count) {
+// The candidates of every colour, looked up rather than searched: the
+// `kCandidates` entries nearest the centre of each 8x8x8 box of the RGB
+// cube, nearest first, made once for the palette in use. A colour's own
+// nearest few are among its box's; the pair is then chosen from them by
+// its exact cost, so the boxes' coarseness changes little but the time: a
+// search of the 240 entries for each of a cell's three colours was most
+// of a 256-colour frame.
+class NearestTable {
+public:
+    void Build(const std::vector<Blend>& palette) {
+        if (palette.size() == built_.size() &&
+            std::equal(palette.begin(), palette.end(), built_.begin(),
+                       [](const Blend& a, const Blend& b) { return a.r == b.r && a.g == b.g && a.b == b.b; })) {
+            return;
+        }
+        built_ = palette;
+        for (int box = 0; box < kBoxes; ++box) {
+            const Blend centre{float((box >> 10) * 8 + 4), float((box >> 5 & 31) * 8 + 4), float((box & 31) * 8 + 4)};
+            Search(centre, palette, entries_[box], counts_[box]);
+        }
+    }
+    void Nearest(const Blend& c, int (&out)[kCandidates], int& count) const {
+        auto bin = [](float v) { return v <= 0 ? 0 : v >= 255 ? 31 : int(v) >> 3; };
+        const int box = bin(c.r) << 10 | bin(c.g) << 5 | bin(c.b);
+        count = counts_[box];
+        for (int i = 0; i < count; ++i) out[i] = entries_[box][i];
+    }
+    // The `kCandidates` entries of `palette` nearest to `c`, nearest first.
+    static void Search(const Blend& c, const std::vector<Blend>& palette, uint8_t (&out)[kCandidates], uint8_t& count);
+
+private:
+    static constexpr int kBoxes = 32 * 32 * 32;
+    std::vector<Blend> built_;
+    uint8_t entries_[kBoxes][kCandidates];
+    uint8_t counts_[kBoxes];
+};
+
+void NearestTable::Search(const Blend& c, const std::vector<Blend>& palette, uint8_t (&out)[kCandidates],
+                          uint8_t& count) {
     float best[kCandidates];
     count = 0;
     for (int i = 0; i < int(palette.size()); ++i) {
@@ -86,21 +134,27 @@ void Nearest(const Blend& c, const std::vector<Blend>& palette, int (&out)[kCand
             --at;
         }
         best[at] = d;
-        out[at] = i;
+        out[at] = uint8_t(i);
     }
 }
 
 }  // namespace
+
+struct SymbolCanvas::Tables {
+    NearestTable nearest256, nearest16;
+};
+
+SymbolCanvas::SymbolCanvas() = default;
 
 SymbolCanvas::~SymbolCanvas() {
     if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
     if (symbols_ != nullptr) chafa_symbol_map_unref(symbols_);
 }
 
-void SymbolCanvas::Prepare(Area area, CellShape shape) {
+bool SymbolCanvas::Prepare(Area area, CellShape shape) {
     if (canvas_ != nullptr && columns_ == area.columns && rows_ == area.rows && shape_.width == shape.width &&
         shape_.height == shape.height) {
-        return;
+        return false;
     }
     if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
     if (symbols_ == nullptr) {
@@ -126,23 +180,83 @@ void SymbolCanvas::Prepare(Area area, CellShape shape) {
     columns_ = area.columns;
     rows_ = area.rows;
     shape_ = shape;
+    return true;
 }
 
-void SymbolCanvas::Paint(const uint8_t* rgb, uint16_t width, uint16_t height, Area area, CellShape shape,
-                         ColourDepth depth, Frame& out) {
+bool SymbolCanvas::ShapesHold(const uint8_t* pixels, size_t count, const Rgb (&colours)[256], float& scale) const {
+    if (shapesPixels_.size() != count || memcmp(shapesPixels_.data(), pixels, count) != 0) return false;
+    // A fade scales every DAC entry by one factor (up to the 6-bit
+    // rounding): the factor from the sums of the entries in use.
+    uint32_t then = 0, now = 0;
+    for (int i = 0; i < 256; ++i) {
+        if (!shapesUse_[i]) continue;
+        then += uint32_t{shapesColours_[i].r} + shapesColours_[i].g + shapesColours_[i].b;
+        now += uint32_t{colours[i].r} + colours[i].g + colours[i].b;
+    }
+    if (then == 0) return false;  // chosen on black: nothing was seen to shape
+    scale = float(now) / float(then);
+    // Brighter than twice what the shapes were chosen under, they are
+    // chosen again: a fade-in's first steps are too dark to show the
+    // picture's edges, and its shapes come from a step lit well enough.
+    if (scale > kBrighterChoice) return false;
+    for (int i = 0; i < 256; ++i) {
+        if (!shapesUse_[i]) continue;
+        const Rgb& a = shapesColours_[i];
+        const Rgb& b = colours[i];
+        auto strays = [scale](uint8_t was, uint8_t is) { return fabsf(float(was) * scale - float(is)) > kFadeSlack; };
+        if (strays(a.r, b.r) || strays(a.g, b.g) || strays(a.b, b.b)) return false;
+    }
+    return true;
+}
+
+void SymbolCanvas::Paint(const uint8_t* pixels, const Rgb (&colours)[256], uint16_t width, uint16_t height,
+                         Area area, CellShape shape, ColourDepth depth, Frame& out) {
     if (area.columns == 0 || area.rows == 0) return;
-    Prepare(area, shape);
-    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb, width, height, width * 3);
-    for (uint16_t row = 0; row < area.rows; ++row) {
-        Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
-        for (uint16_t column = 0; column < area.columns; ++column, ++cell) {
-            cell->glyph = chafa_canvas_get_char_at(canvas_, column, row);
-            gint fg = 0, bg = 0;
-            chafa_canvas_get_colors_at(canvas_, column, row, &fg, &bg);
-            cell->fg = Rgb{static_cast<uint8_t>(fg >> 16), static_cast<uint8_t>(fg >> 8), static_cast<uint8_t>(fg)};
-            cell->bg = Rgb{static_cast<uint8_t>(bg >> 16), static_cast<uint8_t>(bg >> 8), static_cast<uint8_t>(bg)};
-            if (cell->glyph == ' ') cell->fg = cell->bg;
+    const size_t count = size_t{width} * height;
+    const bool remade = Prepare(area, shape);
+    float scale = 1;
+    if (!remade && ShapesHold(pixels, count, colours, scale)) {
+        // The shapes as chosen, their colours dimmed (or brightened) as the
+        // DAC's: a cell's two colours are means of its pixels', and every
+        // pixel's changed by the same factor.
+        auto scaled = [scale](Rgb c) {
+            auto one = [scale](uint8_t v) { return static_cast<uint8_t>(std::min(255.0f, float(v) * scale + 0.5f)); };
+            return Rgb{one(c.r), one(c.g), one(c.b)};
+        };
+        const Cell* chosen = shapes_.data();
+        for (uint16_t row = 0; row < area.rows; ++row) {
+            Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
+            for (uint16_t column = 0; column < area.columns; ++column, ++cell, ++chosen) {
+                *cell = Cell{chosen->glyph, scaled(chosen->fg), scaled(chosen->bg)};
+            }
         }
+    } else {
+        rgb_.resize(count * 3);
+        for (size_t i = 0; i < count; ++i) {
+            const Rgb& c = colours[pixels[i]];
+            rgb_[3 * i] = c.r;
+            rgb_[3 * i + 1] = c.g;
+            rgb_[3 * i + 2] = c.b;
+        }
+        chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), width, height, width * 3);
+        shapes_.resize(size_t{area.columns} * area.rows);
+        Cell* chosen = shapes_.data();
+        for (uint16_t row = 0; row < area.rows; ++row) {
+            Cell* cell = &out.cells[(size_t{area.row} + row) * out.columns + area.column];
+            for (uint16_t column = 0; column < area.columns; ++column, ++cell, ++chosen) {
+                cell->glyph = chafa_canvas_get_char_at(canvas_, column, row);
+                gint fg = 0, bg = 0;
+                chafa_canvas_get_colors_at(canvas_, column, row, &fg, &bg);
+                cell->fg = Rgb{static_cast<uint8_t>(fg >> 16), static_cast<uint8_t>(fg >> 8), static_cast<uint8_t>(fg)};
+                cell->bg = Rgb{static_cast<uint8_t>(bg >> 16), static_cast<uint8_t>(bg >> 8), static_cast<uint8_t>(bg)};
+                if (cell->glyph == ' ') cell->fg = cell->bg;
+                *chosen = *cell;
+            }
+        }
+        shapesPixels_.assign(pixels, pixels + count);
+        std::copy(colours, colours + 256, shapesColours_);
+        std::fill(shapesUse_, shapesUse_ + 256, false);
+        for (size_t i = 0; i < count; ++i) shapesUse_[pixels[i]] = true;
     }
     if (depth != ColourDepth::Direct) Quantize(area, depth, out);
 }
@@ -160,6 +274,9 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
     auto limit = [most](float v) { return v < -most ? -most : v > most ? most : v; };
     std::vector<Blend> palette;
     for (const Rgb& e : entries) palette.push_back(Of(e));
+    if (tables_ == nullptr) tables_ = std::make_unique<Tables>();
+    NearestTable& table = patterns ? tables_->nearest256 : tables_->nearest16;
+    table.Build(palette);
     // What each cell still owes, carried from the cells before it.
     std::vector<Blend> owed(size_t{area.columns} * (area.rows + 1u) + 1u, Blend{0, 0, 0});
     for (uint16_t row = 0; row < area.rows; ++row) {
@@ -172,10 +289,10 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
             const Blend flat = Mix(fg, bg, share);
             const Blend want{clamp(flat.r + debt.r), clamp(flat.g + debt.g), clamp(flat.b + debt.b)};
             int fgs[kCandidates], bgs[kCandidates], fgCount = 0, bgCount = 0;
-            Nearest(share > 0 ? fg : want, palette, fgs, fgCount);
-            Nearest(share < 1 ? bg : want, palette, bgs, bgCount);
-            if (share == 0) Nearest(want, palette, bgs, bgCount);
-            if (share == 1) Nearest(want, palette, fgs, fgCount);
+            table.Nearest(share > 0 ? fg : want, fgs, fgCount);
+            table.Nearest(share < 1 ? bg : want, bgs, bgCount);
+            if (share == 0) table.Nearest(want, bgs, bgCount);
+            if (share == 1) table.Nearest(want, fgs, fgCount);
             // The pair whose blend is nearest the colour owed, each colour
             // kept near its own so that the shape still shows.
             float bestCost = 0;
@@ -201,7 +318,7 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
             float mixShare = share;
             if (patterns && (share == 0 || share == 1 || Distance2(fg, bg) < kFlat)) {
                 int near[kCandidates], nearCount = 0;
-                Nearest(want, palette, near, nearCount);
+                table.Nearest(want, near, nearCount);
                 for (const Pattern& p : kPatterns) {
                     for (int a = 0; a < nearCount; ++a) {
                         for (int b = 0; b < nearCount; ++b) {

@@ -9,6 +9,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "hosts/web/key_words.h"
 #include "hosts/web/poster.h"
 #include "hosts/web/web_imports.h"
@@ -19,6 +21,10 @@ namespace {
 
 display::Image image;                                       // the scan-out, 3 bytes a pixel
 uint8_t rgba[display::kMaxWidth * display::kMaxHeight * 4];  // as the canvas takes it
+
+// The monitor's look at the canvas's size, and as the canvas takes it.
+display::CrtScaler crt;
+std::vector<uint32_t> scaled;  // 0x00RRGGBB words, then turned into RGBA in place
 
 uint64_t RealNs() { return static_cast<uint64_t>(web_real_ms() * 1e6); }
 
@@ -60,6 +66,8 @@ void WebHost::TakeInput(pc::Machine& machine) {
     for (int32_t input = web_take_input(); input >= 0; input = web_take_input()) {
         if (input == kRestart) {
             restart_ = true;
+        } else if (input == kRedraw) {
+            pacer_.Invalidate();
         } else if (input == kCtrlBreak) {
             pc::PressCtrlBreak(machine);
         } else if (input > 0 && input <= 0xFFFF) {
@@ -71,12 +79,31 @@ void WebHost::TakeInput(pc::Machine& machine) {
 void WebHost::Present(const pc::Machine& machine, uint64_t displayNs) {
     const display::Look look = display::LookAt(machine, displayNs);
     display::RenderScreen(machine, displayNs, image);
-    ToRgba();
-    uint8_t scaleX = 1, scaleY = 1;
-    display::AspectFactors(image.width, image.height, scaleX, scaleY);
-    web_present(rgba, image.width, image.height, scaleX, scaleY);
+    if (appearance_ == display::Appearance::Crt && lookWidth_ > 0 && lookHeight_ > 0) {
+        // Already at the canvas's 4:3 size: its pixels are square.
+        const size_t pixels = static_cast<size_t>(lookWidth_) * static_cast<size_t>(lookHeight_);
+        scaled.resize(pixels);
+        crt.Scale(image, scaled.data(), static_cast<size_t>(lookWidth_), lookWidth_, lookHeight_);
+        // In memory (little-endian) R, G, B and opaque: 0xFFBBGGRR.
+        for (uint32_t& p : scaled) p = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+        web_present(reinterpret_cast<const uint8_t*>(scaled.data()), lookWidth_, lookHeight_, 1, 1);
+    } else {
+        ToRgba();
+        uint8_t scaleX = 1, scaleY = 1;
+        display::AspectFactors(image.width, image.height, scaleX, scaleY);
+        web_present(rgba, image.width, image.height, scaleX, scaleY);
+    }
     memcpy(drawnDac_, machine.dac.entries, sizeof drawnDac_);
     pacer_.Drawn(look, displayNs, displayNs);
+}
+
+void WebHost::SetLook(display::Appearance appearance, int32_t width) {
+    appearance_ = appearance;
+    // 4:3, from 320 wide up to 1024x768, where every scan line has two
+    // rows of pixels and a frame takes about 11 ms in WebAssembly, within
+    // a 60 Hz display's 16.7; the browser scales it the rest of the way.
+    lookWidth_ = width < 320 ? 320 : width > kMaxLookWidth ? kMaxLookWidth : width;
+    lookHeight_ = lookWidth_ * 3 / 4;
 }
 
 void WebHost::PresentIfChanged(const pc::Machine& machine, uint64_t displayNs) {

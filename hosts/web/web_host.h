@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "display/crt_scale.h"
 #include "display/frame_pacer.h"
 #include "display/render.h"
 #include "platform/emulated/host.h"
@@ -20,6 +21,10 @@ namespace web {
 // The page's request to start the PC over, among the keyboard words and
 // Ctrl-Break (key_words.h) in its input.
 constexpr int32_t kRestart = 0x20000;
+// The page asks for the screen drawn again (its look changed).
+constexpr int32_t kRedraw = 0x30000;
+// The widest canvas the monitor's look is drawn at.
+constexpr int32_t kMaxLookWidth = 1024;
 
 // The poster the page shows before the PC starts: the title picture at
 // full brightness as 320x200 RGBA pixels, in the host's frame buffer
@@ -33,6 +38,9 @@ public:
     void Begin(const pc::Machine& machine);
 
     uint64_t NowNs() override { return clock_.NowNs(); }
+    // The screen sharp at the adapter's size (the page blows it up), or in
+    // the monitor's look at a 4:3 canvas `width` pixels wide.
+    void SetLook(display::Appearance appearance, int32_t width);
     bool RunUntil(pc::Machine& machine, uint64_t deadlineNs) override;
     bool AwaitKey(pc::Machine& machine) override;
     void KeyWaitBegins(pc::Machine& machine, uint32_t ordinal) override;
@@ -54,6 +62,8 @@ private:
     uint32_t reportedKeyWait_ = 0;
     bool runEndReported_ = false;           // the page knows the last run has ended
     bool restart_ = false;                  // abandon everything until Begin
+    display::Appearance appearance_ = display::Appearance::Sharp;
+    int32_t lookWidth_ = 0, lookHeight_ = 0;
 };
 
 }  // namespace web

@@ -99,3 +99,10 @@ extern "C" int32_t web_use_made_intro(uint32_t exeBytes, uint32_t readmeBytes, u
 // For the page's poster, drawn before the program starts: the title
 // picture at full brightness, 320x200 RGBA.
 extern "C" const uint8_t* web_poster() { return web::PosterRgba(); }
+
+// For the page's look control: 1 for the monitor's look at a canvas
+// `width` pixels wide (4:3), 0 for sharp pixels. The page then asks for a
+// redraw through its input queue.
+extern "C" void web_set_look(int32_t crt, int32_t width) {
+    host.SetLook(crt != 0 ? display::Appearance::Crt : display::Appearance::Sharp, width);
+}

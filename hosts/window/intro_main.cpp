@@ -4,10 +4,13 @@
 // exits with the last run's code: 0 after a normal run, 255 when the window
 // is closed or a signal ends a run; 1 when no window can be opened, 2 for a
 // bad option.
+#include <getopt.h>
 #include <signal.h>
 
 #include <memory>
+#include <string>
 
+#include "display/crt_scale.h"
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/dos_shell.h"
 #include "platform/emulated/machine.h"
@@ -38,12 +41,18 @@ const player::Usage kUsage = {
     "                 play the intro that intro-make wrote into DIR\n"
     "      --exit     end as soon as the presentation ends, instead of staying\n"
     "                 at the DOS prompt\n"
+    "      --look LOOK\n"
+    "                 sharp (square pixels blown up, the default) or crt (a VGA\n"
+    "                 monitor's scan lines, grille and glow)\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n",
     // The prompt's paragraph comes here; the window's keys go on it.
-    "Alt+Enter or F11 toggles fullscreen. Ctrl+F5 saves the screen as a 4:3 PNG\n"
-    "in the current directory and prints its path. Ctrl+Pause or\n"
+    "Alt+Enter or F11 toggles fullscreen; Ctrl+F11 switches between the sharp\n"
+    "and crt looks. Ctrl+F5 saves the screen as a 4:3 PNG in the current\n"
+    "directory and prints its path; Ctrl+Alt+F5 starts recording what the window\n"
+    "shows as a lossless .mkv video there, and again ends it. Alt+Pause pauses\n"
+    "the PC (its clock stops, keys wait) and again lets it go on. Ctrl+Pause or\n"
     "Ctrl+ScrollLock is the PC's Ctrl-Break.\n"
     "\n"
     "Exit status: the last run's own (0 after a normal run, 255 after\n"
@@ -51,12 +60,26 @@ const player::Usage kUsage = {
     "1 when no window can be opened, 2 for a bad option.\n",
 };
 
+enum { kLook = player::kOwnOptionBase };
+const option kOwnOptions[] = {
+    {"look", required_argument, nullptr, kLook},
+    {nullptr, 0, nullptr, 0},
+};
+
+void TakeOption(int, const char* argument, void* context, std::string& error) {
+    if (!display::AppearanceNamed(argument, *static_cast<display::Appearance*>(context))) {
+        error = std::string("--look: takes sharp or crt, not '") + argument + "'";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     player::Options options;
     int exitCode = 0;
-    if (player::ReadCommandLine(argc, argv, "intro", kUsage, options, exitCode) == player::Request::Exit) {
+    display::Appearance appearance = display::Appearance::Sharp;
+    if (player::ReadCommandLine(argc, argv, "intro", kUsage, options, exitCode,
+                                player::OwnOptions{kOwnOptions, TakeOption, &appearance}) == player::Request::Exit) {
         return exitCode;
     }
     std::unique_ptr<made::MadeIntro> made;
@@ -70,7 +93,7 @@ int main(int argc, char** argv) {
         pc::SetDosClock(machine, moment, 0);
     }
     window::WindowHost host;
-    if (!host.Open(machine)) {
+    if (!host.Open(machine, appearance)) {
         return 1;
     }
     stop::Catch(HangUpAsTerminate, stop::kHangUp);

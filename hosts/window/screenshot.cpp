@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "recording/png_file.h"
@@ -35,12 +36,36 @@ void ScreenshotSize(uint16_t width, uint16_t height, uint32_t& outWidth, uint32_
     outHeight = outWidth * 3 / 4;
 }
 
-std::string ScreenshotName(const tm& local, unsigned attempt) {
+std::string StampedName(const tm& local, unsigned attempt, const char* extension) {
     char stamp[32];
     strftime(stamp, sizeof stamp, "intro-%Y%m%d-%H%M%S", &local);
     std::string name = stamp;
     if (attempt > 1) name += "-" + std::to_string(attempt);
-    return name + ".png";
+    return name + extension;
+}
+
+std::string ScreenshotName(const tm& local, unsigned attempt) { return StampedName(local, attempt, ".png"); }
+
+std::string RecordingPathHere() {
+    const time_t now = time(nullptr);
+    tm local;
+    localtime_r(&now, &local);
+    char* here = getcwd(nullptr, 0);
+    if (here == nullptr) {
+        ReportFailure(".", std::string("the current directory is gone (") + strerror(errno) + ")");
+        return "";
+    }
+    const std::string directory = here;
+    free(here);
+    // The recorder writes under a temporary name and gives the file its
+    // name at the end; the first name nothing has now is taken.
+    for (unsigned attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        const std::string path = directory + "/" + StampedName(local, attempt, ".mkv");
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return path;
+    }
+    ReportFailure(directory, std::to_string(kMaxAttempts) + " recordings this second already");
+    return "";
 }
 
 std::string SaveScreenshot(const display::Image& image, const std::string& directory, const tm& local) {

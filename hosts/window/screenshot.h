@@ -27,6 +27,15 @@ std::string ScreenshotName(const tm& local, unsigned attempt);
 // on stderr; a failed write leaves no file.
 std::string SaveScreenshot(const display::Image& image, const std::string& directory, const tm& local);
 
+// The name a recording of the window started at `local` takes, as a
+// screenshot's but ending in `extension` (".mkv").
+std::string StampedName(const tm& local, unsigned attempt, const char* extension);
+
+// A path in the working directory for Ctrl+Alt+F5's recording, by the
+// local time, that no file has yet; empty, with the reason on stderr, when
+// there is none.
+std::string RecordingPathHere();
+
 // Ctrl+F5's whole action: `image` saved in the working directory under the
 // local time's name, its full path said on stderr.
 void SaveScreenshotHere(const display::Image& image);

@@ -18,6 +18,11 @@
 // layout); Ctrl+Pause and Ctrl+ScrollLock are Ctrl-Break. When to draw and
 // when to wake is the frame pacer's (display/frame_pacer.h), at its
 // Refresh pacing.
+// Alt+Pause stops the PC's clock: the program's waits and the blinking
+// stand still, keys typed meanwhile are held, and when it goes on every
+// wait ends as far after the pause as it would have after its start.
+// Ctrl+Alt+F5 records what the window shows through the video recorder, on
+// the PC's clock, so a pause is left out of the video.
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
@@ -34,6 +39,7 @@
 #endif
 
 #include "platform/emulated/keyboard.h"
+#include "recording/video_recorder.h"
 #include "hosts/window/screenshot.h"
 #include "hosts/window/sdl_keys.h"
 
@@ -139,12 +145,16 @@ SDL_Rect AreaOf(int width, int height) {
 WindowHost::WindowHost() : image_(new display::Image()) {}
 
 WindowHost::~WindowHost() {
+    // A recording still running when the program ends is kept.
+    if (recorder_ != nullptr && machine_ != nullptr) ToggleRecording(*machine_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (window_ != nullptr || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
     delete image_;
 }
 
-bool WindowHost::Open(const pc::Machine& machine) {
+bool WindowHost::Open(const pc::Machine& machine, display::Appearance appearance) {
+    appearance_ = appearance;
+    machine_ = &machine;
     startTicks_ = SDL_GetPerformanceCounter();
     tickFrequency_ = SDL_GetPerformanceFrequency();
     TrimStartUp();
@@ -186,10 +196,12 @@ bool WindowHost::Open(const pc::Machine& machine) {
     return true;
 }
 
-uint64_t WindowHost::NowNs() {
+uint64_t WindowHost::RealNs() const {
     const uint64_t ticks = SDL_GetPerformanceCounter() - startTicks_;
     return ticks / tickFrequency_ * 1000000000ull + ticks % tickFrequency_ * 1000000000ull / tickFrequency_;
 }
+
+uint64_t WindowHost::NowNs() { return (paused_ ? pausedAtNs_ : RealNs()) - pausedNs_; }
 
 void WindowHost::PresentIfDue(const pc::Machine& machine, uint64_t deadlineNs) {
     const uint64_t now = NowNs();
@@ -235,12 +247,12 @@ bool WindowHost::Blit(bool whole) {
         SDL_LockSurface(surface_);
         uint32_t* pixels = static_cast<uint32_t*>(surface_->pixels);
         const size_t pitch = static_cast<size_t>(surface_->pitch) / 4;
-        scaler_.Scale(*image_, pixels + static_cast<size_t>(area.y) * pitch + area.x, pitch, area.w, area.h);
+        scaler_.Scale(appearance_, *image_, pixels + static_cast<size_t>(area.y) * pitch + area.x, pitch, area.w, area.h);
         SDL_UnlockSurface(surface_);
     } else {
         // Any other layout: scaled into words of our own, converted by SDL.
         converted_.resize(static_cast<size_t>(area.w) * static_cast<size_t>(area.h));
-        scaler_.Scale(*image_, converted_.data(), static_cast<size_t>(area.w), area.w, area.h);
+        scaler_.Scale(appearance_, *image_, converted_.data(), static_cast<size_t>(area.w), area.w, area.h);
         SDL_Surface* words = SDL_CreateRGBSurfaceWithFormatFrom(converted_.data(), area.w, area.h, 32, 4 * area.w,
                                                                 SDL_PIXELFORMAT_RGB888);
         if (words != nullptr) {
@@ -269,6 +281,90 @@ void WindowHost::SaveScreenshot(const pc::Machine& machine) {
     pacer_.Invalidate();  // the window's own picture was drawn from this buffer
 }
 
+void WindowHost::ToggleAppearance() {
+    appearance_ = appearance_ == display::Appearance::Sharp ? display::Appearance::Crt : display::Appearance::Sharp;
+    fprintf(stderr, "intro: look %s\n", display::AppearanceName(appearance_));
+    pacer_.Invalidate();
+    redrawPaused_ = true;
+}
+
+void WindowHost::ShowTitle() {
+    const char* title = paused_ && recorder_ != nullptr ? "intro - paused, recording"
+                        : paused_                     ? "intro - paused (Alt+Pause goes on)"
+                        : recorder_ != nullptr        ? "intro - recording"
+                                                      : "intro";
+    SDL_SetWindowTitle(window_, title);
+}
+
+void WindowHost::TogglePause(pc::Machine& machine) {
+    if (!paused_) {
+        pausedAtNs_ = RealNs();
+        paused_ = true;
+    } else {
+        pausedNs_ += RealNs() - pausedAtNs_;
+        paused_ = false;
+        for (int i = 0; i < heldCount_; ++i) {
+            pc::PressKey(machine, PcKeyOf(static_cast<SDL_Scancode>(held_[i].scancode)),
+                         ShiftStateOf(held_[i].modifiers));
+        }
+        heldCount_ = 0;
+    }
+    ShowTitle();
+}
+
+bool WindowHost::WaitWhilePaused(pc::Machine& machine) {
+    while (paused_) {
+        if (redrawPaused_) {
+            redrawPaused_ = false;
+            Present(machine);
+        }
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0 || !Handle(machine, event)) return false;
+    }
+    return true;
+}
+
+void WindowHost::ToggleRecording(const pc::Machine& machine) {
+    if (recorder_ != nullptr) {
+        const bool kept = recorder_->Finish(machine, NowNs());
+        recorder_.reset();
+        if (kept) fprintf(stderr, "intro: recording saved as %s\n", recordingPath_.c_str());
+        ShowTitle();
+        return;
+    }
+    if (!recording::VideoAvailable()) {
+        fprintf(stderr, "intro: cannot record: this build has no video recording (built without FFmpeg's libraries)\n");
+        return;
+    }
+    const std::string path = RecordingPathHere();
+    if (path.empty()) return;
+    recording::VideoSettings settings;
+    settings.appearance = appearance_;
+    settings.startNs = NowNs();
+    // The window's own 4:3 area where it is one a video can have; the
+    // video's default size otherwise.
+    if (surface_ != nullptr) {
+        const SDL_Rect area = AreaOf(surface_->w, surface_->h);
+        const uint32_t w = static_cast<uint32_t>(area.w) / 8 * 8;
+        if (recording::VideoSizeAllowed(w, w * 3 / 4)) {
+            settings.width = static_cast<uint16_t>(w);
+            settings.height = static_cast<uint16_t>(w * 3 / 4);
+        }
+    }
+    recorder_ = std::make_unique<recording::VideoRecorder>();
+    if (!recorder_->Open(path, settings, "recording")) {
+        recorder_.reset();
+        return;
+    }
+    recordingPath_ = path;
+    fprintf(stderr, "intro: recording to %s (Ctrl+Alt+F5 ends it)\n", path.c_str());
+    ShowTitle();
+}
+
+void WindowHost::Record(const pc::Machine& machine) {
+    if (recorder_ != nullptr) recorder_->PassTime(machine, NowNs());
+}
+
 bool WindowHost::Handle(pc::Machine& machine, const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -278,18 +374,38 @@ bool WindowHost::Handle(pc::Machine& machine, const SDL_Event& event) {
                 surface_ = nullptr;  // SDL gives the window new pixels
             }
             pacer_.Invalidate();
+            redrawPaused_ = true;
             return true;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
             const bool alt = (key.mod & KMOD_ALT) != 0;
             const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+            const bool first = event.key.repeat == 0;
+            if (alt && !ctrl && key.scancode == SDL_SCANCODE_PAUSE) {
+                if (first) TogglePause(machine);
+                return true;
+            }
+            if (ctrl && !alt && key.scancode == SDL_SCANCODE_F11) {
+                if (first) ToggleAppearance();
+                return true;
+            }
             if ((alt && (key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER)) ||
                 key.scancode == SDL_SCANCODE_F11) {
-                if (event.key.repeat == 0) ToggleFullscreen();
+                if (first) ToggleFullscreen();
+                return true;
+            }
+            if (ctrl && alt && key.scancode == SDL_SCANCODE_F5) {
+                if (first) ToggleRecording(machine);
                 return true;
             }
             if (ctrl && key.scancode == SDL_SCANCODE_F5) {
-                if (event.key.repeat == 0) SaveScreenshot(machine);
+                if (first) SaveScreenshot(machine);
+                return true;
+            }
+            if (paused_) {
+                // Held for the PC until it goes on; more than a BIOS
+                // buffer's worth are dropped, as the BIOS would.
+                if (heldCount_ < kMaxHeldKeys) held_[heldCount_++] = HeldKey{key.scancode, key.mod};
                 return true;
             }
             // Ctrl-Break or the key's word; a full buffer drops it, as the BIOS does.
@@ -333,7 +449,8 @@ bool WindowHost::WaitUntil(pc::Machine& machine, uint64_t wakeNs) {
 
 bool WindowHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
     for (;;) {
-        if (!HandlePending(machine)) return false;
+        if (!HandlePending(machine) || !WaitWhilePaused(machine)) return false;
+        Record(machine);
         // At the deadline the program goes first: at a display wait's end
         // (a refresh) it writes the DAC, and the frame due at that refresh,
         // drawn as the next wait begins, shows the write.
@@ -347,7 +464,8 @@ bool WindowHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
 
 bool WindowHost::AwaitKey(pc::Machine& machine) {
     for (;;) {
-        if (!HandlePending(machine)) return false;
+        if (!HandlePending(machine) || !WaitWhilePaused(machine)) return false;
+        Record(machine);
         if (pc::KeyOrBreakPending(machine)) {
             return true;
         }

@@ -3,13 +3,15 @@
 // as the PC's keys, the page's own shortcuts, fullscreen, screenshots, the
 // text alternative that follows the screen, a phone's own keyboard at the
 // DOS prompt, the embedded form with its poster and control bar, Restart,
-// the end of the run, and the page's state (<html data-state>) that its
+// the look (sharp or a monitor's), a pause, a recording of the screen, the
+// end of the run, and the page's state (<html data-state>) that its
 // tests read.
 (function () {
   'use strict';
 
   var CTRL_BREAK = 0x10000;  // web::kCtrlBreak
   var RESTART = 0x20000;     // web::kRestart
+  var REDRAW = 0x30000;      // web::kRedraw
   var SPACE = 0x3920;        // the space bar's keyboard word
   var CLICK_DELAY_MS = 300;  // a second click within this is a double-click
   var KEY_BUFFER = 15;       // keys the PC keyboard's buffer holds
@@ -26,6 +28,9 @@
   var screenshotButton = document.getElementById('screenshot');
   var againButton = document.getElementById('again');
   var restartButton = document.getElementById('restart');
+  var lookButton = document.getElementById('look');
+  var pauseButton = document.getElementById('pause');
+  var recordButton = document.getElementById('record');
   var playButton = document.getElementById('play');
   var typing = document.getElementById('typing');
   var endOverlay = document.getElementById('end');
@@ -45,6 +50,16 @@
   // play at once.
   var started = !embedded || root.classList.contains('autoplay');
   var startWanted = false;
+  // The look: index.html?look=crt starts with the monitor's.
+  var crtLook = new URLSearchParams(location.search).get('look') === 'crt';
+  // A pause stops the PC's clock: the page's time is the real one less
+  // every pause, frames and wake-ups wait for the end of one, and so do
+  // the keys typed meanwhile.
+  var paused = false;
+  var pausedAt = 0;
+  var pausedTotal = 0;
+  var heldFrames = [];
+  var redrawWhilePaused = false;  // the look changed during a pause
 
   function setState(state, text) {
     root.dataset.state = state;
@@ -120,6 +135,7 @@
       return;
     }
     startWanted = false;
+    if (crtLook) Module._web_set_look(1, lookWidth());
     callMain([]);
   }
 
@@ -144,8 +160,12 @@
 
   // --- Input for the host. It goes on in the next animation frame, so that
   // what it draws is what that frame shows.
-  function wake() {
-    if (waiter === null) return;
+  function pageMs() {
+    return (paused ? pausedAt : performance.now()) - pausedTotal;
+  }
+
+  function wake(evenPaused) {
+    if (waiter === null || (paused && !evenPaused)) return;
     var w = waiter;
     waiter = null;
     clearTimeout(w.timer);
@@ -244,17 +264,30 @@
   }
 
   // --- The host's side of the page (web_imports.js).
+  function armWaiter() {
+    if (inputs.length > 0) {
+      wake();
+    } else if (waiter.wakeAtMs >= 0 && !paused) {
+      waiter.timer = setTimeout(wake, Math.max(0, waiter.wakeAtMs - pageMs()));
+    }
+  }
+
   Module.page = {
+    realMs: pageMs,
+    nextFrame: function (wakeUp) {
+      if (paused) heldFrames.push(wakeUp);
+      else requestAnimationFrame(function () { wakeUp(); });
+    },
     awaitInput: function (wakeAtMs, wakeUp) {
-      waiter = { wakeUp: wakeUp, timer: 0 };
-      if (inputs.length > 0) {
-        wake();
-      } else if (wakeAtMs >= 0) {
-        waiter.timer = setTimeout(wake, Math.max(0, wakeAtMs - performance.now()));
-      }
+      waiter = { wakeUp: wakeUp, timer: 0, wakeAtMs: wakeAtMs };
+      armWaiter();
     },
     takeInput: function () {
-      if (inputs.length === 0) return -1;
+      if (paused && redrawWhilePaused) {
+        redrawWhilePaused = false;
+        return REDRAW;
+      }
+      if (inputs.length === 0 || paused) return -1;
       var input = inputs.shift();
       if (input <= 0xFFFF) --keysWaiting;
       return input;
@@ -308,7 +341,7 @@
   };
 
   function keyDelivered() {
-    if (root.dataset.state !== 'ended') setState('running', '');
+    if (root.dataset.state !== 'ended' && !paused) setState('running', '');
   }
 
   // Asks the module's key table directly: it may be called while the
@@ -332,13 +365,17 @@
   // buttons (Tab and Enter then work them; Shift+Tab from the first one
   // comes back to the screen).
   function firstButton() {
-    var buttons = [embedded ? endAgainButton : againButton, screenshotButton, fullscreenButton, restartButton];
+    var buttons = [embedded ? endAgainButton : againButton, screenshotButton, fullscreenButton, lookButton,
+      pauseButton, recordButton, restartButton];
     for (var i = 0; i < buttons.length; ++i) {
       if (!buttons[i].hidden && buttons[i].offsetParent !== null) return buttons[i];
     }
     return null;
   }
   var shortcuts = {
+    KeyL: function () { toggleLook(); },
+    KeyV: function () { if (!recordButton.hidden) toggleRecording(); },
+    Pause: function () { togglePause(); },
     KeyP: function () { if (!playing) playAgain(); },
     KeyS: function () { saveScreenshot(); },
     KeyM: function () { var button = firstButton(); if (button !== null) button.focus(); },
@@ -468,9 +505,7 @@
       var from = Math.floor((2 * y + 1) * canvas.height / (2 * shot.height));
       c.drawImage(canvas, 0, from, canvas.width, 1, 0, y, shot.width, 1);
     }
-    var t = new Date();
-    var name = 'intro-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
-      two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + '.png';
+    var name = stampedName('.png');
     // Encoded at once: the browser may put off toBlob's encoding for
     // seconds while the page is idle.
     var link = document.createElement('a');
@@ -507,6 +542,7 @@
       start();
       return;
     }
+    if (paused) togglePause();
     againButton.hidden = true;
     endOverlay.hidden = true;
     inputs.length = 0;
@@ -517,6 +553,126 @@
     push(RESTART);
   }
   onButton(restartButton, restart);
+
+  // --- The look: sharp pixels blown up by the browser, or the monitor's
+  // look (display/crt_scale.h), drawn by the module at the canvas's own
+  // size in device pixels up to 1024x768 (web::kMaxLookWidth, what a frame
+  // can draw in time), smoothed by the browser beyond.
+  var MAX_LOOK_WIDTH = 1024;
+  function lookWidth() {
+    var box = canvas.getBoundingClientRect();
+    return Math.min(MAX_LOOK_WIDTH, Math.max(320, Math.round(box.width * (window.devicePixelRatio || 1) / 4) * 4));
+  }
+  function showLook() {
+    var label = crtLook ? 'Look: CRT' : 'Look: sharp';
+    lookButton.firstChild.textContent = label;
+    lookButton.setAttribute('aria-label', label);
+    root.dataset.look = crtLook ? 'crt' : 'sharp';
+  }
+  function applyLook() {
+    if (!runtimeReady) return;
+    Module._web_set_look(crtLook ? 1 : 0, lookWidth());
+    if (!paused) {
+      push(REDRAW);
+      return;
+    }
+    // Paused, the PC's clock stays where it is: the host wakes for the
+    // redraw alone, from its wait or from the frame it was held at.
+    redrawWhilePaused = true;
+    if (waiter !== null) {
+      wake(true);
+    } else if (heldFrames.length > 0) {
+      var frame = heldFrames.shift();
+      requestAnimationFrame(function () { frame(); });
+    }
+  }
+  function toggleLook() {
+    crtLook = !crtLook;
+    showLook();
+    applyLook();
+  }
+  window.addEventListener('resize', function () { if (crtLook) applyLook(); });
+  showLook();
+  onButton(lookButton, toggleLook);
+
+  // --- The pause: the PC's clock stops where it is, and goes on from there.
+  var statusBeforePause = '';
+  function togglePause() {
+    if (!started) return;
+    if (!paused) {
+      paused = true;
+      pausedAt = performance.now();
+      if (waiter !== null) clearTimeout(waiter.timer);
+      statusBeforePause = statusLine.textContent;
+      root.dataset.paused = 'yes';
+      statusLine.textContent = 'Paused';
+      if (recorder !== null && recorder.state === 'recording') recorder.pause();
+      document.title = 'Paused \u2013 ' + document.title;
+    } else {
+      pausedTotal += performance.now() - pausedAt;
+      paused = false;
+      delete root.dataset.paused;
+      if (recorder !== null && recorder.state === 'paused') recorder.resume();
+      statusLine.textContent = statusBeforePause;
+      document.title = document.title.replace(/^Paused \u2013 /, '');
+      var frames = heldFrames;
+      heldFrames = [];
+      frames.forEach(function (wakeUp) { requestAnimationFrame(function () { wakeUp(); }); });
+      if (waiter !== null) armWaiter();
+    }
+    var label = paused ? 'Resume' : 'Pause';
+    pauseButton.firstChild.textContent = label;
+    pauseButton.setAttribute('aria-label', label);
+  }
+  onButton(pauseButton, togglePause);
+
+  // --- A recording of what the screen shows, where the browser can record
+  // a canvas to WebM: saved as intro-YYYYMMDD-HHMMSS.webm when it ends.
+  var recorder = null;
+  var recordType = '';
+  if (window.MediaRecorder && canvas.captureStream && MediaRecorder.isTypeSupported) {
+    ['video/webm;codecs=vp9', 'video/webm'].some(function (type) {
+      if (MediaRecorder.isTypeSupported(type)) recordType = type;
+      return recordType !== '';
+    });
+  }
+  recordButton.hidden = recordType === '';
+  function stampedName(extension) {
+    var t = new Date();
+    return 'intro-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
+      two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + extension;
+  }
+  function toggleRecording() {
+    var label;
+    if (recorder === null) {
+      var chunks = [];
+      var name = stampedName('.webm');
+      recorder = new MediaRecorder(canvas.captureStream(70), { mimeType: recordType, videoBitsPerSecond: 12e6 });
+      recorder.ondataavailable = function (event) { if (event.data.size > 0) chunks.push(event.data); };
+      recorder.onstop = function () {
+        var link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob(chunks, { type: 'video/webm' }));
+        link.download = name;
+        link.click();
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+      };
+      recorder.start(1000);
+      // The browser takes a frame only when the canvas is drawn: a still
+      // screen is drawn again at the start and at the end, so that the
+      // video holds it for as long as it was recorded.
+      push(REDRAW);
+      label = 'Stop recording';
+    } else {
+      var ending = recorder;
+      push(REDRAW);
+      setTimeout(function () { ending.stop(); }, 200);
+      recorder = null;
+      label = 'Record';
+    }
+    recordButton.firstChild.textContent = label;
+    recordButton.setAttribute('aria-label', label);
+  }
+  onButton(recordButton, toggleRecording);
 
   // --- What a phone's own keyboard types into the hidden text field goes
   // to the PC as the keys of those characters, Enter and Backspace

@@ -3,13 +3,13 @@
 // queue; these functions only reach them through `Module.page`.
 mergeInto(LibraryManager.library, {
   web_real_ms: function () {
-    return performance.now();
+    return Module.page.realMs();
   },
 
   web_next_frame__deps: ['$Asyncify'],
   web_next_frame: function () {
     return Asyncify.handleSleep(function (wakeUp) {
-      requestAnimationFrame(function () { wakeUp(); });
+      Module.page.nextFrame(wakeUp);
     });
   },
 

@@ -6,8 +6,11 @@
 # memory. For each kind at 1440x1080 (the default) and 2880x2160: the wall
 # time (hyperfine, mean of RUNS), the peak resident memory and the file's
 # size, as a Markdown table; a 64x48 video first, for the cost of the run
-# itself.
-# Usage: tools/bench_video.sh BUILD_DIR [RUNS]
+# itself. Then each kind at 2880x2160 beside the ffmpeg command line
+# encoding the same frames with the same settings (from the run's lossless
+# .mkv, its frames at 60 a second for the 4:2:0 kinds), both in one
+# hyperfine run, and the ratio of their wall times.
+# Usage: bench/bench_video.sh BUILD_DIR [RUNS]
 set -eu
 build=$(realpath "$1")
 runs=${2:-5}
@@ -44,4 +47,28 @@ for size in 1440x1080 2880x2160; do
   for kind in mkv mp4 webm; do
     row "$kind" "$size" "$capture" --video "$work/out.$kind" --video-size "$size"
   done
+done
+
+command -v ffmpeg >/dev/null || { echo; echo "(no ffmpeg: no comparison with its command line)"; exit 0; }
+size=2880x2160
+"$capture" --video "$work/source.mkv" --video-size $size
+encode=(ffmpeg -nostdin -v error -y -i "$work/source.mkv")
+yuv=(-vf fps=60 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -g 120)
+declare -A peer=(
+  [mkv]="${encode[*]} -c:v ffv1 -level 3 -slices 24 -slicecrc 1 -coder range_def -g 1 $work/peer.mkv"
+  [mp4]="${encode[*]} ${yuv[*]} -c:v libx264 -preset faster -crf 17 -profile:v high -movflags +faststart $work/peer.mp4"
+  [webm]="${encode[*]} ${yuv[*]} -c:v libvpx-vp9 -b:v 0 -crf 18 -deadline realtime -cpu-used 8 -row-mt 1 -tile-columns 2 $work/peer.webm"
+)
+echo
+echo "| kind at $size | intro-capture --video | ffmpeg, the same frames and settings | ratio |"
+echo "| --- | --- | --- | --- |"
+for kind in mkv mp4 webm; do
+  hyperfine --style none --runs "$runs" --warmup 1 --export-json "$work/h.json" -- \
+    "$capture --video $work/out.$kind --video-size $size" "${peer[$kind]}" >/dev/null
+  python3 - "$work/h.json" "$kind" <<'PY'
+import json, sys
+own, peer = json.load(open(sys.argv[1]))["results"]
+print("| %s | %.2f s ± %.2f | %.2f s ± %.2f | %.2f× |" % (sys.argv[2], own["mean"], own["stddev"] or 0,
+      peer["mean"], peer["stddev"] or 0, own["mean"] / peer["mean"]))
+PY
 done

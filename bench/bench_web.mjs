@@ -6,7 +6,7 @@
 // wait at the picture (goal: next to nothing); the curtain wipe's length
 // read off the canvas frame by frame (goal: its length on intro-capture's
 // simulated clock); and the size of the page's files.
-// Usage: node tools/bench_web.mjs PAGE_DIR INTRO_CAPTURE (tools/bench_web.sh
+// Usage: node bench/bench_web.mjs PAGE_DIR INTRO_CAPTURE (bench/bench_web.sh
 // builds the page).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';

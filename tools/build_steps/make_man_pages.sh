@@ -3,10 +3,10 @@
 # help2man, into packaging/man/ (or OUT_DIR), from a built tree. Run it after
 # changing a usage text; the install test fails while a page is stale.
 #
-#   tools/make_man_pages.sh BUILD_DIR [OUT_DIR]
+#   tools/build_steps/make_man_pages.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
 build=${1:?usage: make_man_pages.sh BUILD_DIR [OUT_DIR]}
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${2:-$root/packaging/man}
 command -v help2man >/dev/null || { echo "make_man_pages.sh: help2man is not installed" >&2; exit 77; }
 mkdir -p "$out"

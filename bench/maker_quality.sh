@@ -4,7 +4,7 @@
 # CIELAB PSNR in dB against the source scaled to 320x200, and the time to
 # make the title from a 4000x3000 photo. Prints Markdown tables for
 # docs/make-your-own-quality.md.
-#   tools/maker_quality.sh build/maker/maker-quality [--check]
+#   bench/maker_quality.sh build/maker/maker-quality [--check]
 # With --check, only the quality table, and a failure when the maker's
 # picture is further from the source than ImageMagick's on any of them.
 # Needs ImageMagick's convert and hyperfine (scripts/setup.sh --test).

@@ -450,13 +450,15 @@ bool RecordRun(XScreenReader& screen, pid_t pid, Window w, const Placement& at, 
 // One whole run in a window of width x height (0 x 0: the window's own
 // size), each key wait held `waitSeconds` past the moment it settles.
 RunResult PlayRun(XScreenReader& screen, const std::string& intro, int width, int height, double waitSeconds,
-                  bool timeline) {
+                  bool timeline, const std::string& look) {
     RunResult result;
     screen.Drain();
     const double start = NowMs();
     // --exit: the program ends with the run instead of waiting at the DOS
     // prompt it returns to.
-    const pid_t pid = Spawn({intro, "--exit"}, {});
+    std::vector<std::string> argv = {intro, "--exit"};
+    if (!look.empty()) argv.insert(argv.end(), {"--look", look});
+    const pid_t pid = Spawn(argv, {});
     if (pid < 0) return result;
     const Window w = screen.AwaitMap(start + 5000);
     Placement at;
@@ -563,7 +565,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, int>> sizes = {{320, 240}, {960, 720}, {1920, 1440}, {2560, 1920}};
     int runs = 10;
     double waitSeconds = 10;
-    std::string dosboxConf, dosProgram, dosboxRun, intro;
+    std::string dosboxConf, dosProgram, dosboxRun, intro, look;
     bool timeline = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -585,6 +587,8 @@ int main(int argc, char** argv) {
             dosboxConf = argv[++i];
         } else if (a == "--dosbox-run" && i + 1 < argc) {
             dosboxRun = argv[++i];
+        } else if (a == "--look" && i + 1 < argc) {
+            look = argv[++i];
         } else if (a == "--timeline") {
             timeline = true;
         } else if (a == "--dos-program" && i + 1 < argc) {
@@ -592,7 +596,7 @@ int main(int argc, char** argv) {
         } else if (a[0] != '-' && intro.empty()) {
             intro = a;
         } else {
-            fprintf(stderr, "usage: %s [--sizes WxH,...] [--runs N] [--wait-seconds S] [--timeline] [--dosbox CONF "
+            fprintf(stderr, "usage: %s [--sizes WxH,...] [--runs N] [--wait-seconds S] [--timeline] [--look LOOK] [--dosbox CONF "
                             "[--dos-program EXE]] INTRO\n       %s --dosbox-run CONF [--runs N] [--timeline]\n",
                     argv[0], argv[0]);
             return 2;
@@ -641,7 +645,7 @@ int main(int argc, char** argv) {
     // to time them): the DOS screen's fade-out starts as the window
     // appears, before a resize could take hold, so it is timed only here.
     if (waitSeconds > 0) {
-        const RunResult r = PlayRun(screen, intro, 0, 0, waitSeconds, timeline);
+        const RunResult r = PlayRun(screen, intro, 0, 0, waitSeconds, timeline, look);
         if (r.ok) {
             char size[32];
             snprintf(size, sizeof size, "%dx%d", r.width, r.height);
@@ -657,7 +661,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [w, h] : sizes) {
         SleepMs(300);
-        const RunResult r = PlayRun(screen, intro, w, h, 0, timeline);
+        const RunResult r = PlayRun(screen, intro, w, h, 0, timeline, look);
         char size[32];
         snprintf(size, sizeof size, "%dx%d", w, h);
         if (!r.ok) {

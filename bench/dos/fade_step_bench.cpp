@@ -4,9 +4,9 @@
 // writes "fade step: N us" (the mean) to standard output.
 #include <stdint.h>
 
-#include "dos_runtime.h"
 #include "fader/fade_math.h"
-#include "pit_clock.h"
+#include "platform/dos/dos_runtime.h"
+#include "platform/dos/pit_clock.h"
 
 extern "C" {
 volatile uint8_t dosBreakFlag;

@@ -7,10 +7,10 @@
 # image intro-term sends in kitty mode, decoded from its escapes
 # (tests/support/term_screen.py) and placed over the same cells.
 #
-#   tools/term_screenshots.sh BUILD_DIR [OUT_DIR]     (default OUT_DIR: docs/)
+#   tools/docs/term_screenshots.sh BUILD_DIR [OUT_DIR]     (default OUT_DIR: docs/)
 set -euo pipefail
 build=$(realpath "${1:?usage: term_screenshots.sh BUILD_DIR [OUT_DIR]}")
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(realpath "${2:-$root/docs}")
 for tool in Xvfb xterm import convert; do
     command -v "$tool" >/dev/null || { echo "term_screenshots.sh: $tool is not installed" >&2; exit 1; }
@@ -19,7 +19,7 @@ work=$(mktemp -d)
 xvfb_pid=
 xterm_pid=
 trap '[ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source=../tests/support/window_screen.sh
+# shellcheck source=../../tests/support/window_screen.sh
 . "$root/tests/support/window_screen.sh"
 start_xvfb || { echo "term_screenshots.sh: Xvfb did not start" >&2; exit 1; }
 
