@@ -8,18 +8,10 @@
 # made with mknod inside the test's own folder, never the system's, and the
 # full file system is a 64 KB tmpfs mounted there (skipped where mounting
 # is not allowed).
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
 capture=$(realpath "$1")
-work=$(mktemp -d)
-cleanup() {
-  for mounted in "$work"/table/*/fs; do mountpoint -q "$mounted" 2>/dev/null && umount "$mounted"; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-check() {  # description, expected, actual
-  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $(head -c 200 <<<"$3" | cat -v))"; failures=$((failures + 1)); fi
-}
+at_exit 'for mounted in "$work"/table/*/fs; do mountpoint -q "$mounted" && umount "$mounted"; done'
 
 "$capture" --dump-at wait1:"$work/w1" --dump-at wait2:"$work/w2" --dump-at end:"$work/end" \
   --ans "$work/credits.ans" --trace "$work/trace.txt"
@@ -192,7 +184,7 @@ result_ok() {
     --dump-at|--thumbnail) [[ $(head -c 4 "$2" | tail -c 3) == PNG ]] ;;
   esac
 }
-root=0; [[ $(id -u) -eq 0 ]] && root=1
+as_root=0; [[ $(id -u) -eq 0 ]] && as_root=1
 video=--video
 "$capture" --video /dev/null --video-format mkv --video-size 64x48 --keys 0:space,0:space 2>/dev/null
 [[ $? == 2 ]] && { video=; echo "skip: --video rows (this build has no video recording)"; }
@@ -209,9 +201,9 @@ for option in --ans --trace --gif $video --thumbnail --dump-at; do
       symlink) echo OLD >"$case_dir/target"; ln -s "$case_dir/target" "$path" ;;
       fifo) mkfifo "$path"; cat "$path" >"$case_dir/read" & reader=$! ;;
       stdout) [[ $option == --dump-at ]] && continue; path=- ;;
-      full) ((root)) || { echo "skip: $name (mknod needs root)"; continue; }; mknod "$path" c 1 7 ;;
+      full) ((as_root)) || { echo "skip: $name (mknod needs root)"; continue; }; mknod "$path" c 1 7 ;;
       missing) path="$case_dir/missing/out"; [[ $option == --dump-at ]] && path="$case_dir/file/d/screen.png" && echo x >"$case_dir/file" ;;
-      device) ((root)) || { echo "skip: $name (mknod needs root)"; continue; }; mknod "$path" c 1 3 ;;
+      device) ((as_root)) || { echo "skip: $name (mknod needs root)"; continue; }; mknod "$path" c 1 3 ;;
       link-on-full)
         # The link's file on a file system with no room left for the result.
         mkdir "$case_dir/fs"
@@ -338,4 +330,4 @@ head -c 768 /dev/zero >"$work/black.bin"
 "$capture" --initial-dac "$work/black.bin" --trace "$work/t2.txt"
 check "an initial DAC is what the first capture fades" "$(printf '0%.0s' {1..1536})" "$(grep -m1 dac-write "$work/t2.txt" | cut -d' ' -f3)"
 
-exit $((failures > 0))
+finish

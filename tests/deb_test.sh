@@ -7,18 +7,12 @@
 # the intro headless from there and the window program plays until it is
 # stopped; lintian finds no error and no warning.
 # Usage: deb_test.sh BUILD_DIR
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+need cmake cpack
+need dpkg dpkg-deb dpkg-query
+[[ ${INTRO_SANITIZED:-} == 1 ]] && skip "a sanitizer build is no release"
 build=$(realpath "$1")
-for tool in cpack dpkg-deb dpkg-query; do
-  command -v "$tool" >/dev/null || { echo "$tool not installed"; exit 77; }
-done
-[[ ${INTRO_SANITIZED:-} == 1 ]] && { echo "a sanitizer build is no release"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # description, expected, actual
-  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
-}
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
@@ -62,7 +56,7 @@ for program in $programs; do
 done
 desktop="$root/usr/share/applications/intro.desktop"
 check "the desktop entry runs intro" intro "$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
-if command -v desktop-file-validate >/dev/null; then
+if have desktop-file-utils desktop-file-validate -- "validating the desktop entry"; then
   check "the desktop entry validates" "" "$(desktop-file-validate "$desktop" 2>&1)"
 fi
 check "its icon is in hicolor" yes "$([[ -s $root/usr/share/icons/hicolor/scalable/apps/intro.svg ]] && echo yes)"
@@ -89,13 +83,11 @@ if [[ -f $build/apps/intro ]]; then
   check "the unpacked window program plays until it is stopped" 255 $?
 fi
 
-if command -v lintian >/dev/null; then
+if have lintian lintian -- "lintian"; then
   lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1
   status=$?
   grep -v 'running with root privileges' "$work/lintian.txt"
   check "lintian finds no error and no warning" 0 "$status"
-else
-  echo "skip: lintian (not installed: scripts/setup.sh --test)"
 fi
 
-((failures == 0)) || { echo "$failures failed"; exit 1; }
+finish

@@ -32,34 +32,24 @@
 # DOS_BUILD_DIR is the folder where the build made INTRO.EXE, MADE.EXE,
 # KEYWRAP.COM and PITMODE2.COM (build/dos/, INTRO_BUILD_DOS), empty when it
 # made none.
-# PACE_BENCH is window-pace-bench. Exit 77 (skipped) when dosbox is not
-# installed or INTRO.EXE was not built, or, once everything else has
-# passed, when the timeline cannot be timed (no Xvfb or PACE_BENCH).
+# PACE_BENCH is window-pace-bench. Skipped when dosbox is not installed or
+# INTRO.EXE was not built, or, once everything else has passed, when the
+# timeline cannot be timed (no Xvfb or PACE_BENCH).
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
 set -euo pipefail
+need dosbox dosbox
 
 capture=${1:?usage: dosbox_test.sh INTRO_CAPTURE DOS_BUILD_DIR [PACE_BENCH]}
 build=${2:-}
 pace=${3:-}
-root=$(cd "$(dirname "$0")/.." && pwd)
-
-if ! command -v dosbox >/dev/null; then
-    echo "SKIP: dosbox is not installed"
-    exit 77
-fi
-if [[ -z $build ]]; then
-    echo "SKIP: INTRO.EXE was not built: its build needs nasm (Debian package nasm) and -DINTRO_BUILD_DOS=ON"
-    exit 77
-fi
+[[ -n $build ]] || skip "INTRO.EXE was not built: its build needs nasm (Debian package nasm) and -DINTRO_BUILD_DOS=ON"
 for made in INTRO.EXE MADE.EXE KEYWRAP.COM PITMODE2.COM; do
     if [[ ! -f $build/$made ]]; then
         echo "FAIL: $build holds no $made: build the project (cmake --build) before its tests"
         exit 1
     fi
 done
-
-work=$(mktemp -d)
-xvfb_pid=
-trap '[[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 size=$(stat -c %s "$build/INTRO.EXE")
 if ((size >= 80 * 1024)); then
@@ -155,12 +145,6 @@ capture_break() {
 }
 capture_break 0:ctrl-break "$work/ref-break"
 capture_break 1215:f1,1709:ctrl-break "$work/ref-f1-break"
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # The first differing byte of two files, as "OFFSET OURS THEIRS" (offset
 # from 0, values in decimal), or nothing when they are equal up to LIMIT.
@@ -307,11 +291,11 @@ fi
 
 # The timeline at three speeds. KEYWRAP /H holds the DOS screen and each
 # key wait still for a second, so the bench can tell the phases apart.
-# shellcheck source=support/window_screen.sh
-. "$(dirname "$0")/support/window_screen.sh"
 timed=no
-if [[ -n $pace && -x $pace ]] && command -v Xvfb >/dev/null && start_xvfb; then
-    timed=yes
+if [[ -z $pace || ! -x $pace ]]; then
+    skip_part "the timeline: window-pace-bench was not built (INTRO_BUILD_BENCH)"
+elif have xvfb Xvfb -- "the timeline"; then
+    if start_xvfb; then timed=yes; else fail "the timeline: Xvfb did not start"; fi
 fi
 # time_speed NAME CYCLES [COMMAND]: one timed run into $work/pace-NAME.txt
 # (COMMAND run first); false when a phase is off by more than 3 % or too
@@ -362,11 +346,10 @@ fi
 if ((failures > 0)); then
     echo "--- dosbox log of the run with spaces, EMS on"
     tail -20 "$work/spaces-on.log"
-    exit 1
+    finish
 fi
 echo "INTRO.EXE in DOSBox, EMS off and on, matches the emulation at both key waits; exit code 0; F1 and F12 end both waits; Ctrl-Break, at a wait or before one, ends with 255, its echo on the screen"
-if [[ $timed != yes ]]; then
-    echo "SKIP: the timeline was not timed (it needs Xvfb and window-pace-bench)"
-    exit 77
+if [[ $timed == yes ]]; then
+    echo "INTRO.EXE keeps all four phases within 3 % of their ideal at 3000, 20000 and max cycles, the timer in mode 3 or 2"
 fi
-echo "INTRO.EXE keeps all four phases within 3 % of their ideal at 3000, 20000 and max cycles, the timer in mode 3 or 2"
+finish

@@ -283,6 +283,9 @@ struct GenerationCase {
     bool visible;
 };
 
+// A failure names the case, not the struct's bytes.
+void PrintTo(const GenerationCase& c, std::ostream* os) { *os << c.name; }
+
 const GenerationCase kGenerationCases[] = {
     {"CursorShape", false, [] { BiosSetCursorShape(0x00, 0x0F); }, true},
     {"CursorPlace", false, [] { PlaceCursor(40, 12); }, true},
@@ -334,8 +337,7 @@ TEST_P(Generation, BumpedByEveryVisibleWriteAndNothingElse) {
     EXPECT_EQ(machine->generation != generation, c.visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, Generation, ::testing::ValuesIn(kGenerationCases),
-                         [](const ::testing::TestParamInfo<GenerationCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Writes, Generation, ::testing::ValuesIn(kGenerationCases), ::testing::PrintToStringParamName());
 
 TEST(GenerationReads, MachineReadsLeaveIt) {
     auto machine = std::make_unique<pc::Machine>();

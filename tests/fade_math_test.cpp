@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <set>
-#include <tuple>
 #include <vector>
+
+#include "fade_reference.h"
 
 namespace {
 
@@ -309,36 +309,23 @@ TEST(FadeMathTest, EveryHighestComponentGivesTheReferenceCells) {
     }
 }
 
-// For 6-bit intensities the written byte is floor((x*n + 12) / 24), except
-// in exactly these ten cells, where it is one lower.
+// For 6-bit intensities the written byte is the integer rule's, except in
+// exactly the ten known cells, where it is one lower.
 TEST(FadeMathTest, SixBitCellsFollowTheIntegerRuleExceptTheTenKnownCells) {
-    struct Exception {
-        bool toBlack;
-        int step;
-        int x;
-        int written;
-    };
-    const Exception kExceptions[] = {
-        {false, 14, 54, 31}, {true, 13, 60, 27}, {true, 19, 12, 2}, {true, 19, 36, 7},
-        {true, 19, 60, 12},  {true, 22, 6, 0},   {true, 22, 18, 1}, {true, 22, 30, 2},
-        {true, 22, 42, 3},   {true, 22, 54, 4},
-    };
-    std::set<std::tuple<bool, int, int>> exceptional;
-    for (const Exception& e : kExceptions) {
-        exceptional.insert({e.toBlack, e.step, e.x});
+    for (const testing_support::FadeException& e : testing_support::kFadeExceptions) {
+        const char* way = e.toBlack ? "to black" : "from black";
+        EXPECT_EQ(e.written, testing_support::FadeIntegerRule(e.x, e.step, e.toBlack) - 1)
+            << way << " step " << e.step << " x " << e.x;
         EXPECT_EQ(Cell(uint8_t(e.x), uint8_t(e.step), e.toBlack), e.written)
-            << (e.toBlack ? "to black" : "from black") << " step " << e.step << " x " << e.x;
+            << way << " step " << e.step << " x " << e.x;
     }
     const PaletteBuffer source = EveryByteThrice();
     for (bool toBlack : {false, true}) {
         for (int step = 0; step <= 24; ++step) {
             PaletteBuffer table;
             fade::ComputeFadeStep(source, uint8_t(step), toBlack, table);
-            const int n = toBlack ? 24 - step : step;
             for (int x = 0; x < 64; ++x) {
-                const int rule = (x * n + 12) / 24;
-                const int want = exceptional.count({toBlack, step, x}) ? rule - 1 : rule;
-                EXPECT_EQ(table.bytes[x], want)
+                EXPECT_EQ(table.bytes[x], testing_support::ReferenceFade(x, step, toBlack))
                     << (toBlack ? "to black" : "from black") << " step " << step << " x " << x;
             }
         }

@@ -94,6 +94,9 @@ struct PaceCase {
     uint64_t due, wake;
 };
 
+// A failure names the case, not the struct's bytes.
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
 constexpr Look kStill{1, -1, -1};
 constexpr Look kChanged{2, -1, -1};
 constexpr Look kCursorOn{1, 1, -1};
@@ -173,8 +176,7 @@ const PaceCase kPaceCases[] = {
      kForever, R(32)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PacerTable, ::testing::ValuesIn(kPaceCases),
-                         [](const ::testing::TestParamInfo<PaceCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PacerTable, ::testing::ValuesIn(kPaceCases), ::testing::PrintToStringParamName());
 
 // A host on a fake clock that draws as the live displays do: at each wake
 // the program goes first at its deadline, then a frame if the pacer says so
@@ -213,6 +215,9 @@ struct FadeCase {
     uint64_t drawNs;
 };
 
+// A failure names the case, not the struct's bytes.
+void PrintTo(const FadeCase& c, std::ostream* os) { *os << c.name; }
+
 class PacedFade : public ::testing::TestWithParam<FadeCase> {};
 
 // An unpaced fade's 25 block writes, back to back: each waits for the
@@ -242,6 +247,6 @@ TEST_P(PacedFade, EveryDacWriteIsSeen) {
 INSTANTIATE_TEST_SUITE_P(Displays, PacedFade,
                          ::testing::Values(FadeCase{"Window", Pacing::Refresh, 3 * kMs},
                                            FadeCase{"Terminal", Pacing::SlowOutput, 5 * kMs}),
-                         [](const ::testing::TestParamInfo<FadeCase>& info) { return info.param.name; });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

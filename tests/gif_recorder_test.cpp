@@ -518,6 +518,9 @@ TEST(GifRecorder, DelaysFollowTheRefreshesWithShortPicturesMerged) {
          {{490 * kMs, 20}, {505 * kMs, 30}}, 1000, {50, 50}, {10, 30}},
         {"a picture up for two refreshes stands on its own",
          {{490 * kMs, 20}, {515 * kMs, 30}}, 1000, {50, 3, 47}, {10, 20, 30}},
+        // Refreshes 36 and 37 round to 51 and 53 hundredths: the minimum.
+        {"a picture up for exactly two hundredths stands on its own",
+         {{505 * kMs, 20}, {520 * kMs, 30}}, 1000, {51, 2, 47}, {10, 20, 30}},
         {"a change undone before the next refresh shows nothing",
          {{500 * kMs, 20}, {510 * kMs, 10}, {700 * kMs, 20}}, 1000, {71, 29}, {10, 20}},
         {"a merged change that comes back extends the frame before",

@@ -3,15 +3,10 @@
 # looping, and frame delays that add up to the run's length on the simulated
 # clock, none shorter than the two hundredths a browser honours; without
 # --keys, each key wait's screen held about 4 s.
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+need giflib-tools giftext gifbuild
 capture="$1"
-command -v giftext >/dev/null && command -v gifbuild >/dev/null || { echo "giflib-tools not installed"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # description, expected, actual
-  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
-}
 
 "$capture" --gif "$work/run.gif" --keys 1800:space,4200:space --dump-at end:"$work/end"
 check "the run exits 0" 0 $?
@@ -49,4 +44,4 @@ quick_ms=$(awk '/^time/ { split($2, t, "."); print t[1] }' "$work/quick-end/stat
 check "no holds: 12 s shorter than the default" yes \
   "$(awk -v d="$default_ms" -v q="$quick_ms" 'BEGIN { x = d - q; print (x >= 11990 && x <= 12010) ? "yes" : "no (" x " ms)" }')"
 
-((failures == 0)) || { echo "$failures failed"; exit 1; }
+finish

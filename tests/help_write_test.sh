@@ -3,13 +3,9 @@
 # a closed standard output: each fails with exit 1 and says why on one
 # line, as GNU programs do, instead of exiting 0 with nothing printed.
 # Usage: help_write_test.sh PROGRAM...
-set -u
-failures=0
-check() {  # description, expected, actual
-  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
-}
-err=$(mktemp)
-trap 'rm -f "$err"' EXIT
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+err="$work/err"
 for program in "$@"; do
   name=$(basename "$program")
   for option in --help --version; do
@@ -23,4 +19,4 @@ for program in "$@"; do
     check "$name $option onto /dev/null exits 0" 0 $?
   done
 done
-exit $((failures > 0))
+finish

@@ -5,16 +5,9 @@
 # program and an icon that were installed with it. The committed man pages
 # must say what the programs' --help says now (when help2man is installed).
 # Usage: install_test.sh BUILD_DIR
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
 build=$(realpath "$1")
-root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 prefix="$work/prefix"
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
@@ -39,7 +32,7 @@ done
 
 desktop="$prefix/share/applications/intro.desktop"
 if [ -s "$desktop" ]; then
-    if command -v desktop-file-validate >/dev/null; then
+    if have desktop-file-utils desktop-file-validate -- "validating intro.desktop"; then
         desktop-file-validate "$desktop" || fail "intro.desktop does not validate"
     fi
     exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
@@ -52,7 +45,7 @@ else
 fi
 
 # The pages in the tree against pages made now; the dated header aside.
-if command -v help2man >/dev/null && [ -f "$build/apps/intro" ]; then
+if [ -f "$build/apps/intro" ] && have help2man help2man -- "the man pages against --help"; then
     "$root/tools/build_steps/make_man_pages.sh" "$build" "$work/man" >/dev/null 2>&1 || fail "tools/build_steps/make_man_pages.sh failed"
     for program in intro intro-term intro-capture intro-make; do
         if ! diff <(grep -v '^\.TH' "$root/packaging/man/$program.1") <(grep -v '^\.TH' "$work/man/$program.1") \
@@ -63,8 +56,4 @@ if command -v help2man >/dev/null && [ -f "$build/apps/intro" ]; then
     done
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "install test: $failures failure(s)"
-    exit 1
-fi
-echo "install test: all checks passed"
+finish

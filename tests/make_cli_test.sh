@@ -6,20 +6,19 @@
 # written. The inputs are made here from the example, except the worked
 # example's own files.
 #   make_cli_test.sh INTRO_MAKE INTRO_CAPTURE
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
 make=$(realpath "$1")
 capture=$(realpath "$2")
-root=$(cd "$(dirname "$0")/.." && pwd)
 example=$root/examples/own-intro
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # description, expected, actual
-  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $(head -c 300 <<<"$3" | cat -v))"; failures=$((failures + 1)); fi
-}
 cd "$work" || exit 1
+# intro-make finds its template and page beside itself; a copy with the
+# template and intro-capture alone is one without a page.
+mkdir -p lone/apps lone/share/intro
+cp "$make" "$capture" lone/apps/ && cp "$(dirname "$make")/../share/intro/MADE.EXE" lone/share/intro/
+lone=$work/lone/apps/intro-make
 
-"$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --title "Harbour Lights" \
+"$lone" --picture "$example/harbour.png" --credits "$example/credits.ans" --title "Harbour Lights" \
   --group "Quiet Bay" --year 2026 --output made >made.out 2>made.err
 check "the example is made" 0 $?
 check "nothing on standard error" "" "$(cat made.err)"
@@ -33,10 +32,17 @@ check "DETAILS.TXT" "Title: Harbour Lights|Group: Quiet Bay|Year: 2026" "$(tr -d
   --output again >/dev/null 2>&1
 check "--details gives the same INTRO.EXE" yes "$(cmp -s made/INTRO.EXE again/INTRO.EXE && echo yes)"
 
-"$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --details "$example/details.txt" \
+"$lone" --picture "$example/harbour.png" --credits "$example/credits.ans" --details "$example/details.txt" \
   --screenshots --output shots >/dev/null 2>&1
 check "--screenshots: the two screens" "PNG PNG" "$(head -c 4 shots/PICTURE.PNG | tail -c 3) $(head -c 4 shots/CREDITS.PNG | tail -c 3)"
 check "--screenshots: its scratch folder is gone" "CREDITS.PNG DETAILS.TXT INTRO.EXE PICTURE.PNG README.TXT" "$(ls -A shots | paste -sd' ')"
+
+if command -v ffprobe >/dev/null; then
+  "$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --details "$example/details.txt" \
+    --video mp4 --output video >/dev/null 2>&1
+  check "--video mp4: INTRO.MP4, an MPEG-4 file" "INTRO.MP4 mov,mp4,m4a,3gp,3g2,mj2" \
+    "$(cd video && ls INTRO.* | grep -v EXE) $(ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 video/INTRO.MP4)"
+fi
 
 "$capture" --intro made --dump-at 0:prompt --ans credits.ans --sauce
 check "intro-capture plays it" 0 $?
@@ -51,7 +57,7 @@ check "DIR lists DETAILS.TXT" yes "$(grep -q 'DETAILS  TXT' <<<"$listed" && echo
 check "the SAUCE record names the production" "Harbour Lights" \
   "$(tail -c 121 credits.ans | head -c 35 | sed 's/ *$//')"
 check "the SAUCE record's group" "Quiet Bay" "$(tail -c 66 credits.ans | head -c 20 | sed 's/ *$//')"
-if command -v ffprobe >/dev/null && "$capture" --intro made --video tags.mkv --video-size 320x240 2>/dev/null; then
+if have ffmpeg ffprobe -- "the made intro's video tags" && "$capture" --intro made --video tags.mkv --video-size 320x240 2>/dev/null; then
   tags=$(ffprobe -v error -show_entries format_tags -of default=nw=1 tags.mkv | python3 -c 'import sys
 tags = dict(line.strip()[4:].split("=", 1) for line in sys.stdin if line.startswith("TAG:"))
 tags = {k.lower(): v for k, v in tags.items()}
@@ -110,6 +116,11 @@ check "--page: the preview's picture is 1200x900" "1200 900" "$(python3 -c 'impo
 data = open(sys.argv[1], "rb").read(24)
 print(*struct.unpack(">II", data[16:24]))' paged/web/intro-card.png)"
 check "without a page: none written" "no web page" "$(grep -o 'no web page' made.out)"
+if [[ -d "$(dirname "$make")/../share/intro/web" ]]; then
+  "$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --details "$example/details.txt" \
+    --output built >/dev/null 2>&1
+  check "the build's own page is taken" yes "$([[ -s built/web/index.html && -s built/web/made-intro.js ]] && echo yes)"
+fi
 printf '<html><body></body></html>\n' >page/index.html
 err=$("$make" --picture "$example/harbour.png" --credits "$example/credits.ans" --page page --output paged2 2>&1 >/dev/null)
 check "--page without a head: one line" "intro-make: --page: page/index.html has no </head>" "$err"
@@ -157,7 +168,4 @@ template|1|--picture $p --credits $c --template $c --output out|intro-make: --te
 output is a file|1|--picture $p --credits $c --output not-a-folder|intro-make: --output: not-a-folder: not a folder
 EOF_CASES
 
-if ((failures > 0)); then
-  echo "$failures failure(s)"
-  exit 1
-fi
+finish

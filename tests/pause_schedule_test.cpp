@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
@@ -41,6 +40,9 @@ struct LateCase {
     uint64_t lateNs;
 };
 
+// "300us": the test's name and what a failure prints.
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.lateNs / 1000 << "us"; }
+
 class PauseSchedule : public ::testing::TestWithParam<LateCase> {
 protected:
     void SetUp() override { pc::PowerOn(*machine); }
@@ -63,9 +65,7 @@ TEST_P(PauseSchedule, WipeKeepsItsLengthWhateverTheHostAdds) {
 
 INSTANTIATE_TEST_SUITE_P(HostLateness, PauseSchedule,
                          ::testing::Values(LateCase{0}, LateCase{300000}, LateCase{3 * kMs}, LateCase{6900000}),
-                         [](const ::testing::TestParamInfo<LateCase>& info) {
-                             return std::to_string(info.param.lateNs / 1000) + "us";
-                         });
+                         ::testing::PrintToStringParamName());
 
 TEST(PauseScheduleRestart, KeyWaitStartsANewSchedule) {
     auto machine = std::make_unique<pc::Machine>();

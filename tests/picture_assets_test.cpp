@@ -11,7 +11,9 @@
 
 #include <stddef.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <type_traits>
 #include <string>
@@ -64,168 +66,158 @@ uint8_t Pixel(int x, int y) {
 
 // ------------------------------------------------------------ colour table
 
-TEST(PictureColorTable, RecordsRunFrom22To255WithSixBitComponents) {
-    for (int k = 1; k <= 234; ++k) {
-        const ColorSetting& c = PictureColorTable[k - 1];
-        EXPECT_EQ(c.index, 21 + k) << "record " << k;
-        EXPECT_LE(c.red, 63) << "record " << k;
-        EXPECT_LE(c.green, 63) << "record " << k;
-        EXPECT_LE(c.blue, 63) << "record " << k;
-    }
-}
-
-TEST(PictureColorTable, FixedRecordsAreExact) {
-    struct Fixed {
-        int record, index, red, green, blue;
-    };
-    const Fixed cases[] = {
-        {1, 22, 33, 33, 33},   {18, 39, 63, 37, 37}, {44, 65, 63, 0, 0},  {72, 93, 4, 0, 0},
-        {92, 113, 55, 59, 63}, {168, 189, 0, 0, 55}, {189, 210, 0, 0, 2}, {234, 255, 26, 16, 20},
-    };
-    for (const Fixed& t : cases) {
-        const ColorSetting& c = PictureColorTable[t.record - 1];
-        EXPECT_EQ(c.index, t.index);
-        EXPECT_EQ(c.red, t.red) << "record " << t.record;
-        EXPECT_EQ(c.green, t.green) << "record " << t.record;
-        EXPECT_EQ(c.blue, t.blue) << "record " << t.record;
-    }
-    // The other fixed colours inside the runs.
-    const Fixed inside[] = {{7, 28, 26, 24, 24}, {43, 64, 57, 2, 2}, {127, 148, 18, 18, 18}, {142, 163, 4, 6, 33}};
-    for (const Fixed& t : inside) {
-        const ColorSetting& c = Entry(t.index);
-        EXPECT_EQ(c.red, t.red) << "entry " << t.index;
-        EXPECT_EQ(c.green, t.green) << "entry " << t.index;
-        EXPECT_EQ(c.blue, t.blue) << "entry " << t.index;
-    }
-}
-
 int Sum(const ColorSetting& c) {
     return c.red + c.green + c.blue;
 }
 
-TEST(PictureColorTable, NeutralGreysFallFrom33To4) {
-    for (int i = 22; i <= 27; ++i) {
-        EXPECT_EQ(Entry(i).red, Entry(i).green) << i;
-        EXPECT_EQ(Entry(i).green, Entry(i).blue) << i;
-        if (i > 22) {
-            EXPECT_LT(Entry(i).red, Entry(i - 1).red) << i;
-        }
-    }
-    EXPECT_EQ(Entry(27).red, 4);
+// A rule every entry of a run keeps; `before` is the entry before it in the
+// run, null at the run's first.
+using Rule = std::function<void(const ColorSetting& c, const ColorSetting* before)>;
+
+Rule Exactly(int red, int green, int blue) {
+    return [=](const ColorSetting& c, const ColorSetting*) {
+        EXPECT_EQ(c.red, red);
+        EXPECT_EQ(c.green, green);
+        EXPECT_EQ(c.blue, blue);
+    };
 }
 
-TEST(PictureColorTable, WarmGreysAndRedsHaveGreenEqualBlueBelowRed) {
-    for (int i = 28; i <= 64; ++i) {
-        const ColorSetting& c = Entry(i);
-        EXPECT_EQ(c.green, c.blue) << i;
-        EXPECT_GT(c.red, c.green) << i;
-        const bool warmGrey = (i <= 38 || i == 40);
-        if (warmGrey) {
-            EXPECT_LE(c.red - c.green, 4) << i << " is a dark warm grey";
-            EXPECT_LE(c.red, 26) << i;
-        } else {
-            EXPECT_GE(c.red - c.green, 20) << i << " is a red";
-            EXPECT_LE(Sum(c), Sum(Entry(39))) << i << " is paler than the palest red";
-        }
-    }
-}
-
-TEST(PictureColorTable, PureRedsFallFrom63To4MostlyInStepsOfTwo) {
-    int stepsOfTwo = 0;
-    for (int i = 65; i <= 93; ++i) {
-        EXPECT_EQ(Entry(i).green, 0) << i;
-        EXPECT_EQ(Entry(i).blue, 0) << i;
-        if (i > 65) {
-            EXPECT_LT(Entry(i).red, Entry(i - 1).red) << i;
-            stepsOfTwo += Entry(i - 1).red - Entry(i).red == 2;
-        }
-    }
-    EXPECT_GT(stepsOfTwo, 28 / 2);
-}
-
-TEST(PictureColorTable, OliveGreysHaveBlueTwoBelowRedEqualGreen) {
-    for (int i = 94; i <= 97; ++i) {
-        EXPECT_EQ(Entry(i).red, Entry(i).green) << i;
-        EXPECT_EQ(Entry(i).blue + 2, Entry(i).red) << i;
-        if (i > 94) {
-            EXPECT_LT(Entry(i).red, Entry(i - 1).red) << i;
-        }
-    }
-    EXPECT_EQ(Entry(94).red, 20);
-    EXPECT_EQ(Entry(97).red, 4);
-}
-
-TEST(PictureColorTable, CoolGreysRunFrom24ToAlmostBlack) {
-    EXPECT_EQ(Sum(Entry(98)), 72);
-    EXPECT_EQ(Entry(98).red, 24);
-    EXPECT_EQ(Entry(112).red, 0);
-    EXPECT_EQ(Entry(112).green, 2);
-    EXPECT_EQ(Entry(112).blue, 2);
-    for (int i = 98; i <= 112; ++i) {
-        const ColorSetting& c = Entry(i);
+// The table's runs of hues, each falling in brightness where it is a ramp,
+// and the colours fixed at their ends and inside them.
+TEST(PictureColorTable, EachRunKeepsItsRule) {
+    struct Run {
+        int first, last;
+        const char* what;
+        Rule rule;
+    };
+    const Run runs[] = {
+        {22, 255, "every entry",
+         [](const ColorSetting& c, const ColorSetting*) {
+             EXPECT_LE(c.red, 63);
+             EXPECT_LE(c.green, 63);
+             EXPECT_LE(c.blue, 63);
+             if (c.index != 113) {
+                 EXPECT_LT(Sum(c), Sum(Entry(113))) << "the palest blue is the brightest colour";
+             }
+         }},
+        {22, 27, "the neutral greys, falling",
+         [](const ColorSetting& c, const ColorSetting* before) {
+             EXPECT_EQ(c.red, c.green);
+             EXPECT_EQ(c.green, c.blue);
+             if (before != nullptr) {
+                 EXPECT_LT(c.red, before->red);
+             }
+         }},
+        {28, 64, "the warm greys and the reds",
+         [](const ColorSetting& c, const ColorSetting*) {
+             EXPECT_EQ(c.green, c.blue);
+             EXPECT_GT(c.red, c.green);
+             if (c.index <= 38 || c.index == 40) {
+                 EXPECT_LE(c.red - c.green, 4) << "a dark warm grey";
+                 EXPECT_LE(c.red, 26);
+             } else {
+                 EXPECT_GE(c.red - c.green, 20) << "a red";
+                 EXPECT_LE(Sum(c), Sum(Entry(39))) << "paler than the palest red";
+             }
+         }},
+        {65, 93, "the pure reds, falling",
+         [](const ColorSetting& c, const ColorSetting* before) {
+             EXPECT_EQ(c.green, 0);
+             EXPECT_EQ(c.blue, 0);
+             if (before != nullptr) {
+                 EXPECT_LT(c.red, before->red);
+             }
+         }},
+        {94, 97, "the olive greys, falling",
+         [](const ColorSetting& c, const ColorSetting* before) {
+             EXPECT_EQ(c.red, c.green);
+             EXPECT_EQ(c.blue + 2, c.red);
+             if (before != nullptr) {
+                 EXPECT_LT(c.red, before->red);
+             }
+         }},
         // Neutral, greenish or cyan-tinted: no red cast, only a slight tint.
-        EXPECT_GE(c.green, c.red) << i;
-        EXPECT_GE(c.blue, c.red) << i;
-        EXPECT_LE(c.green - c.red, 2) << i;
-        EXPECT_LE(c.blue - c.red, 2) << i;
-        if (i > 98) {
-            EXPECT_LT(Sum(c), Sum(Entry(i - 1))) << i;
+        {98, 112, "the cool greys, falling",
+         [](const ColorSetting& c, const ColorSetting* before) {
+             EXPECT_GE(c.green, c.red);
+             EXPECT_GE(c.blue, c.red);
+             EXPECT_LE(c.green - c.red, 2);
+             EXPECT_LE(c.blue - c.red, 2);
+             if (before != nullptr) {
+                 EXPECT_LT(Sum(c), Sum(*before));
+             }
+         }},
+        {113, 161, "the blues",
+         [](const ColorSetting& c, const ColorSetting*) {
+             EXPECT_GE(c.blue, c.red);
+             EXPECT_GE(c.blue, c.green);
+         }},
+        {162, 188, "the stone greys, neutral or bluish",
+         [](const ColorSetting& c, const ColorSetting*) {
+             EXPECT_LE(c.red, c.green);
+             EXPECT_GE(c.blue, c.green);
+             if (c.index != 163 && c.index != 176) {
+                 EXPECT_LE(c.blue - c.red, 4) << "a grey, not a blue";
+             }
+         }},
+        {189, 210, "the pure blues, falling",
+         [](const ColorSetting& c, const ColorSetting* before) {
+             EXPECT_EQ(c.red, 0);
+             EXPECT_EQ(c.green, 0);
+             if (before != nullptr) {
+                 EXPECT_LT(c.blue, before->blue);
+             }
+         }},
+        {211, 255, "the violets",
+         [](const ColorSetting& c, const ColorSetting*) {
+             EXPECT_GT(c.red, c.green);
+             EXPECT_GT(c.blue, c.green);
+         }},
+        {231, 250, "the grey violets, falling",
+         [](const ColorSetting& c, const ColorSetting* before) {
+             EXPECT_EQ(c.red, c.blue);
+             if (before != nullptr) {
+                 EXPECT_LT(c.red, before->red);
+             }
+         }},
+        // The fixed colours: the runs' ends and a few inside them.
+        {22, 22, "fixed", Exactly(33, 33, 33)},
+        {27, 27, "fixed", Exactly(4, 4, 4)},
+        {28, 28, "fixed", Exactly(26, 24, 24)},
+        {39, 39, "fixed", Exactly(63, 37, 37)},
+        {64, 64, "fixed", Exactly(57, 2, 2)},
+        {65, 65, "fixed", Exactly(63, 0, 0)},
+        {93, 93, "fixed", Exactly(4, 0, 0)},
+        {94, 94, "fixed", Exactly(20, 20, 18)},
+        {97, 97, "fixed", Exactly(4, 4, 2)},
+        {98, 98, "fixed", Exactly(24, 24, 24)},
+        {112, 112, "fixed", Exactly(0, 2, 2)},
+        {113, 113, "fixed", Exactly(55, 59, 63)},
+        {148, 148, "fixed", Exactly(18, 18, 18)},
+        {163, 163, "fixed", Exactly(4, 6, 33)},
+        {189, 189, "fixed", Exactly(0, 0, 55)},
+        {210, 210, "fixed", Exactly(0, 0, 2)},
+        {231, 231, "fixed", Exactly(24, 22, 24)},
+        {250, 250, "fixed", Exactly(2, 0, 2)},
+        {255, 255, "fixed", Exactly(26, 16, 20)},
+    };
+    for (const Run& run : runs) {
+        for (int i = run.first; i <= run.last; ++i) {
+            SCOPED_TRACE(std::string(run.what) + ": entry " + std::to_string(i));
+            // Record k (from 1) sets entry 21 + k: the records run from 22 to 255.
+            ASSERT_EQ(Entry(i).index, i);
+            run.rule(Entry(i), i > run.first ? &Entry(i - 1) : nullptr);
         }
     }
-}
 
-TEST(PictureColorTable, BluesHaveBlueStrongestAndThePalestIsTheBrightestColour) {
+    // What the runs hold as a whole: the reds fall mostly in steps of two,
+    // and the blues reach almost black.
+    int stepsOfTwo = 0;
+    for (int i = 66; i <= 93; ++i) stepsOfTwo += Entry(i - 1).red - Entry(i).red == 2;
+    EXPECT_GT(stepsOfTwo, 28 / 2);
     int darkest = 255;
-    for (int i = 113; i <= 161; ++i) {
-        const ColorSetting& c = Entry(i);
-        EXPECT_GE(c.blue, c.red) << i;
-        EXPECT_GE(c.blue, c.green) << i;
-        if (Sum(c) < darkest) darkest = Sum(c);
-    }
+    for (int i = 113; i <= 161; ++i) darkest = std::min(darkest, Sum(Entry(i)));
     EXPECT_LE(darkest, 8) << "the blues reach almost black";
-    for (int i = 22; i <= 255; ++i) {
-        if (i != 113) {
-            EXPECT_LT(Sum(Entry(i)), Sum(Entry(113))) << i;
-        }
-    }
-}
-
-TEST(PictureColorTable, StoneGreysAreNeutralOrBluish) {
-    for (int i = 162; i <= 188; ++i) {
-        const ColorSetting& c = Entry(i);
-        EXPECT_LE(c.red, c.green) << i;
-        EXPECT_GE(c.blue, c.green) << i;
-        if (i != 163 && i != 176) {
-            EXPECT_LE(c.blue - c.red, 4) << i << " is a grey, not a blue";
-        }
-    }
-}
-
-TEST(PictureColorTable, PureBluesFallFrom55To2) {
-    for (int i = 189; i <= 210; ++i) {
-        EXPECT_EQ(Entry(i).red, 0) << i;
-        EXPECT_EQ(Entry(i).green, 0) << i;
-        if (i > 189) {
-            EXPECT_LT(Entry(i).blue, Entry(i - 1).blue) << i;
-        }
-    }
-}
-
-TEST(PictureColorTable, VioletsHaveRedAndBlueAboveGreen) {
-    for (int i = 211; i <= 255; ++i) {
-        EXPECT_GT(Entry(i).red, Entry(i).green) << i;
-        EXPECT_GT(Entry(i).blue, Entry(i).green) << i;
-    }
-    for (int i = 231; i <= 250; ++i) {
-        EXPECT_EQ(Entry(i).red, Entry(i).blue) << i;
-        if (i > 231) {
-            EXPECT_LT(Entry(i).red, Entry(i - 1).red) << i;
-        }
-    }
-    EXPECT_EQ(Entry(231).red, 24);
-    EXPECT_EQ(Entry(231).green, 22);
-    EXPECT_EQ(Entry(250).red, 2);
-    EXPECT_EQ(Entry(250).green, 0);
 }
 
 // The generator's shade ramps: a stone keeps to one, so each must be one hue

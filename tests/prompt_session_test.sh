@@ -6,15 +6,9 @@
 # run. EXIT ends with the last run's code, 0 or 255 (Ctrl-Break at its key
 # wait); keys that run out at the prompt are a wait that never ends (3).
 # Usage: prompt_session_test.sh INTRO_CAPTURE
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
 capture=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # The reference: one run, a space at each key wait.
 "$capture" --dump-at "wait1:$work/ref1" --dump-at "wait2:$work/ref2" >/dev/null ||
@@ -84,8 +78,4 @@ for args in "--session" "--session --type /dev/null"; do
     grep -q -- "--session" "$work/bad.err" || fail "intro-capture $args: no word of --session: $(cat "$work/bad.err")"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "prompt session: all checks passed"
+finish

@@ -20,6 +20,11 @@ struct SizeCase {
     int toW, toH;
 };
 
+// "320x200_to_1600x1200": the test's name and what a failure prints.
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.fromW << 'x' << c.fromH << "_to_" << c.toW << 'x' << c.toH;
+}
+
 class SharpScale : public ::testing::TestWithParam<SizeCase> {
 protected:
     void Fill(bool flat) {
@@ -115,11 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{320, 200, 960, 720}, SizeCase{720, 400, 960, 720},      // the default windows
                       SizeCase{720, 400, 1280, 960}, SizeCase{320, 200, 2560, 1920},   // 4K's 4:3 area
                       SizeCase{720, 400, 2560, 1920}, SizeCase{320, 200, 1001, 751}),  // odd sizes
-    [](const ::testing::TestParamInfo<SizeCase>& info) {
-        const SizeCase& c = info.param;
-        return std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + "_to_" + std::to_string(c.toW) + "x" +
-               std::to_string(c.toH);
-    });
+    ::testing::PrintToStringParamName());
 
 TEST(SharpScaleWholeMultiple, EveryPixelIsItsSourcePixel) {
     auto image = std::make_unique<display::Image>();

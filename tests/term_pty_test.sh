@@ -13,19 +13,12 @@
 #   and blink for the bright halves (and the resets of those), and the
 #   picture still near the frame (its PSNR printed).
 # Usage: term_pty_test.sh INTRO_TERM INTRO_CAPTURE
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
 player=$(realpath "$1")
 capture=$(realpath "$2")
-here=$(cd "$(dirname "$0")" && pwd)
 screen="$here/support/term_screen.py"
 cells="$here/support/pane_cells.py"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 "$capture" --dump-at "wait1:$work/wait1" --dump-at "wait2:$work/wait2" >/dev/null ||
     { echo "FAIL: no reference dump"; exit 1; }
@@ -73,7 +66,7 @@ PY
 image iterm xterm-256color --graphics iterm
 
 # --- kitty, --pixels: the credits screen in the VGA's font
-if command -v convert >/dev/null && command -v compare >/dev/null; then
+if have imagemagick convert compare -- "kitty --pixels"; then
     env -u COLORTERM -u TMUX TERM=xterm-kitty python3 "$screen" second "$player" 120 50 "$work/pixels" --pixels |
         sed 's/^/kitty --pixels: /'
     read -r width height _ <"$work/pixels.kitty"
@@ -84,8 +77,6 @@ if command -v convert >/dev/null && command -v compare >/dev/null; then
         differ=$(compare -metric AE "$work/pixels.png" "$work/wait2/screen.png" null: 2>&1)
         [ "$differ" = 0 ] || fail "kitty --pixels: $differ pixels of the credits differ from the capture's"
     fi
-else
-    echo "skip: kitty --pixels (no ImageMagick)"
 fi
 
 # --- the Linux console: 16 colours
@@ -101,8 +92,4 @@ psnr=$(sed -n 's/.*PSNR \([0-9.]*\) dB.*/\1/p' "$work/linux.quality" | head -1)
 [ -n "$psnr" ] && python3 -c "import sys; sys.exit(0 if float('$psnr') >= 12 else 1)" ||
     fail "linux: the picture is not recognisable (PSNR ${psnr:-none} dB, under 12)"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "intro-term on a pty: all checks passed"
+finish

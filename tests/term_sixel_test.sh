@@ -6,26 +6,14 @@
 # matches intro-capture's screen.png at 35 dB PSNR or more (printed).
 # Usage: term_sixel_test.sh INTRO_TERM INTRO_CAPTURE. Exit 77 (skipped)
 # without Xvfb, xterm or ImageMagick.
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+need xvfb Xvfb
+need xterm xterm
+need x11-utils xwininfo
+need imagemagick import convert compare
 term=$(realpath "$1")
 capture=$(realpath "$2")
-here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xterm xwininfo import convert compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [ -n "${xterm_pid:-}" ] && kill "$xterm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# shellcheck source=support/window_screen.sh
-. "$here/support/window_screen.sh"
 start_xvfb || { echo "FAIL: no X server"; exit 1; }
 "$capture" --dump-at "wait1:$work/wait1" >/dev/null || { echo "FAIL: no reference dump"; exit 1; }
 
@@ -35,10 +23,8 @@ env -u COLORTERM -u TMUX TERM=xterm-256color xterm -ti vt340 -xrm 'XTerm*numColo
     -xrm 'XTerm*decTerminalID: vt340' -fa Monospace -fs 8 -geometry 120x50+0+0 -bg black -fg grey \
     -e sh -c "echo \$\$ >'$work/pid'; exec '$term' --exit 2>'$work/err'" &
 xterm_pid=$!
-for _ in $(seq 50); do
-    [ -s "$work/pid" ] && break
-    sleep 0.1
-done
+at_exit "kill $xterm_pid"
+wait_for 5 test -s "$work/pid"
 window=$(xwininfo -root -tree | awk '/"xterm"/ {print $1; exit}')
 read -r ww wh < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 cw=$(((ww - 4) / 120))
@@ -66,12 +52,10 @@ for _ in $(seq 40); do
     python3 -c "import sys; sys.exit(0 if $best >= 35 else 1)" && break
 done
 echo "sixel in xterm: the picture at ${best} dB PSNR against the capture's screen"
-status=0
 if ! python3 -c "import sys; sys.exit(0 if $best >= 35 else 1)"; then
-    echo "FAIL: the sixel picture is ${best} dB from the capture's, under 35"
+    fail "the sixel picture is ${best} dB from the capture's, under 35"
     cp "$work/shot.png" "${TMPDIR:-/tmp}/term_sixel_shot.png" 2>/dev/null
-    status=1
 fi
-[ -s "$work/err" ] && { echo "FAIL: intro-term wrote: $(cat "$work/err")"; status=1; }
+[ -s "$work/err" ] && fail "intro-term wrote: $(cat "$work/err")"
 kill -TERM "$(cat "$work/pid")" 2>/dev/null
-exit $status
+finish

@@ -11,34 +11,19 @@
 # --exit), the picture in the 256-colour palette without COLORTERM, too
 # small a pane (one message, a non-zero exit, nothing taken over), and
 # --help and --version.
-# Usage: term_test.sh INTRO_TERM INTRO_CAPTURE. Exit 77 (skipped) without
-# tmux or python3.
-set -u
+# Usage: term_test.sh INTRO_TERM INTRO_CAPTURE. Skipped without tmux or
+# python3.
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+need tmux tmux
+need python3 python3
+need coreutils stty
 term=$(realpath "$1")
 capture=$(realpath "$2")
-here=$(cd "$(dirname "$0")" && pwd)
 cells="$here/support/pane_cells.py"
-
-for tool in tmux python3 stty; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
 socket="$work/tmux.sock"
 tm() { tmux -S "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tm kill-server >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+at_exit 'tm kill-server'
 
 # --- the reference: what the VGA shows at the two key waits
 # and the DOS prompt that comes back on the cleared 80x25 screen after it.
@@ -77,6 +62,45 @@ SCRIPT
 }
 
 capture_pane() { tm capture-pane -p -e -N -t "$1" >"$2"; }
+
+# breaks_shown NAME COUNT: the pane shows DOS's ^C COUNT times or more.
+breaks_shown() {
+    capture_pane "$1" "$work/$1.pane"
+    (($(grep -o '\^C' "$work/$1.pane" | wc -l) >= $2))
+}
+
+# moved NAME: the pane is no longer what NAME.previous holds.
+moved() {
+    capture_pane "$1" "$work/$1.pane"
+    ! cmp -s "$work/$1.previous" "$work/$1.pane"
+}
+
+# answered NAME KEY WHAT: KEY sent to the pane, which must then change
+# (what DOS echoes over the picture is pixels there, not text) and stand
+# still again; else a failure: WHAT changed nothing.
+answered() {
+    capture_pane "$1" "$work/$1.previous"
+    tm send-keys -t "$1" "$2"
+    if wait_for 10 moved "$1"; then
+        steady "$1" || fail "$1: the screen never stood still after $3"
+    else
+        fail "$1: $3 changed nothing on the screen"
+    fi
+}
+
+# steady NAME: waits (up to 10 s) until two captures of the pane a fifth of
+# a second apart are the same, the fade's last step drawn (a fade takes a
+# step every 20 ms or every refresh); the capture is left in NAME.pane.
+steady() {
+    capture_pane "$1" "$work/$1.pane"
+    for _ in $(seq 50); do
+        sleep 0.2
+        cp "$work/$1.pane" "$work/$1.previous"
+        capture_pane "$1" "$work/$1.pane"
+        cmp -s "$work/$1.previous" "$work/$1.pane" && return 0
+    done
+    return 1
+}
 
 # shows NAME KIND ARGS...: waits (up to 20 s) until the pane matches the
 # reference (pane_cells.py KIND PANE ARGS...), which it does only once the
@@ -124,9 +148,8 @@ restored() {
 again_then_exit() {
     local name=$1 row=$2 column=$3
     tm send-keys -t "$name" a BSpace Enter C-c
-    sleep 0.5
+    wait_for 10 breaks_shown "$name" 1
     [ -s "$work/$name.rc" ] && { fail "$name: keys at the DOS prompt ended the player"; return; }
-    capture_pane "$name" "$work/$name.pane"
     grep -q 'C:\\INTRO>^C' "$work/$name.pane" || fail "$name: no ^C at the DOS prompt after Ctrl-C"
     tm send-keys -t "$name" -l intro
     tm send-keys -t "$name" Enter
@@ -155,9 +178,8 @@ for _ in $(seq 30); do
 done
 grep -q 'C:\\INTRO>i' "$work/whole.pane" || fail "whole: no DOS prompt with the command typed before the run"
 if shows whole picture "$work/wait1" 0 2 120 45; then
-    # (Once more a moment later: the match may be the fade's last step.)
-    sleep 1
-    capture_pane whole "$work/whole.pane"
+    # (The match may be before the fade's last step: once it is still.)
+    steady whole || fail "whole: the picture never stood still"
     cp "$work/whole.pane" "$work/whole.picture.pane"
     [ "$(tm display -p -t whole '#{alternate_on}')" = 1 ] || fail "whole: the player is not on the alternate screen"
     grep -q $'\e\\[38;2;[0-9]*;[0-9]*;[0-9]*' "$work/whole.pane" ||
@@ -193,10 +215,8 @@ restored whole
 # there only gives another, and EXIT leaves with the run's code.)
 start ctrlc 100 50
 if shows ctrlc picture "$work/wait1" 0 6 100 38; then
-    tm send-keys -t ctrlc C-c
-    sleep 0.5
-    tm send-keys -t ctrlc C-c
-    sleep 0.5
+    answered ctrlc C-c "Ctrl-C at the key wait"
+    answered ctrlc C-c "Ctrl-C at the DOS prompt"
     [ -s "$work/ctrlc.rc" ] && fail "ctrlc: Ctrl-C at the DOS prompt ended the player"
     tm send-keys -t ctrlc -l exit
     tm send-keys -t ctrlc Enter
@@ -232,13 +252,11 @@ restored function
 start palette 120 50 - --exit
 # (waited for until the fade-in has ended and every cell matches)
 if shows palette picture "$work/wait1" 0 2 120 45 24; then
-    sleep 1  # past the fade's last step, as for the 24-bit picture
-    capture_pane palette "$work/palette.pane"
+    steady palette || fail "palette: the picture never stood still"
     grep -q $'\e\\[38;2;' "$work/palette.pane" && fail "palette: 24-bit colours without COLORTERM"
-    # (Each cell's mean colour against the same cell's in 24-bit: 64 colours
-    # and 6.34 when this was written, the frame being the same on every
-    # run; the pairs without the patterns had 68 and 7.3, and the half
-    # blocks before, measured so, 59 colours and 7.7.)
+    # (Each cell's mean colour against the same cell's in 24-bit. The frame
+    # is the same on every run, which gives 64 colours and 6.34: the bounds
+    # leave a margin.)
     python3 "$cells" quality "$work/palette.pane" "$work/wait1" 0 2 120 45 60 6.8 "$work/whole.picture.pane" \
         >"$work/palette.quality" || fail "palette: the 256-colour picture's quality"
     sed 's/^/palette, 256 colours: /' "$work/palette.quality"
@@ -265,8 +283,4 @@ grep -q "xterm -geometry 80x50" "$work/tiny.pane" && grep -q "xterm -geometry 80
     fail "tiny: the message names no way to a large enough terminal: $(cat "$work/tiny.pane")"
 restored tiny
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "intro-term: all checks passed"
+finish

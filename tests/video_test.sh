@@ -12,18 +12,13 @@
 # the thumbnail against the .mkv's frame of the title picture; --look crt's
 # frame against the monitor look's scaling of the scan-out. Small frames
 # keep it quick: the checks hold at any size.
-set -u
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+need ffmpeg ffprobe ffmpeg
 capture="$1"
 scale="$2"
-if ! command -v ffprobe >/dev/null || ! command -v ffmpeg >/dev/null; then echo "ffmpeg not installed"; exit 77; fi
 "$capture" --video /dev/null --video-format mkv --keys 0:space,0:space 2>/dev/null
-[[ $? == 2 ]] && { echo "this build has no video recording"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # description, expected, actual
-  if [[ "$2" == "$3" ]]; then echo "ok: $1"; else echo "FAIL: $1 (expected $2, got $3)"; failures=$((failures + 1)); fi
-}
+[[ $? == 2 ]] && skip "this build has no video recording (FFmpeg's libav* development packages were missing)"
 W=320 H=240
 pids=()
 
@@ -233,4 +228,4 @@ if [[ -z ${INTRO_SANITIZED-} ]]; then
   done
 fi
 
-((failures == 0)) || { echo "$failures failed"; exit 1; }
+finish

@@ -8,6 +8,7 @@
 // their pace, and a stalled page does not race to catch up.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <utility>
 #include <vector>
@@ -33,6 +34,31 @@ struct KeyCase {
     uint32_t modifiers;
     int32_t expected;
 };
+
+// "KeyA_A_Shift", "None_x7E": the code, the key (letters and digits as they
+// are, other bytes in hex, none as "None") and the modifiers held, which
+// name each case uniquely and say it in a failure.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    const auto part = [os](const char* text) {
+        if (*text == '\0') *os << "None";
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != '\0'; ++p) {
+            if (isalnum(*p)) {
+                *os << *p;
+            } else {
+                static const char kHex[] = "0123456789ABCDEF";
+                *os << 'x' << kHex[*p >> 4] << kHex[*p & 15];
+            }
+        }
+    };
+    part(c.code);
+    *os << '_';
+    part(c.key);
+    const std::pair<uint32_t, const char*> kModifiers[] = {{kShift, "Shift"}, {kCtrl, "Ctrl"},     {kAlt, "Alt"},
+                                                           {kMeta, "Meta"},   {kCapsLock, "CapsLock"}, {kNumLock, "NumLock"}};
+    for (const auto& [bit, name] : kModifiers) {
+        if ((c.modifiers & bit) != 0) *os << '_' << name;
+    }
+}
 
 class PcKeys : public testing::TestWithParam<KeyCase> {};
 
@@ -85,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"", "k", 0, 0x256B}, KeyCase{"", "K", 0, 0x254B}, KeyCase{"Unidentified", "?", 0, 0x353F},
         KeyCase{"", " ", 0, 0x3920}, KeyCase{"", "~", 0, 0x297E},
         KeyCase{"", "Unidentified", 0, kNotForThePc}, KeyCase{"", "\xC3\xA9", 0, kNotForThePc},
-        KeyCase{"", "", 0, kNotForThePc}, KeyCase{"", "k", kCtrl, kNotForThePc}));
+        KeyCase{"", "", 0, kNotForThePc}, KeyCase{"", "k", kCtrl, kNotForThePc}),
+    testing::PrintToStringParamName());
 
 // Every position the page maps is a distinct PC key of the table: no two
 // give the same key, and each pressed alone buffers a word or is Ctrl-Break's.
@@ -166,6 +193,9 @@ struct FadeCase {
     uint64_t frameNs;
     uint64_t minMs, maxMs;  // how long the fade takes on the real clock
 };
+
+// A failure names the display.
+void PrintTo(const FadeCase& c, std::ostream* os) { *os << c.display; }
 
 class UnpacedFade : public testing::TestWithParam<FadeCase> {};
 

@@ -28,8 +28,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 
 import {
-  PAGE_FILES, VIEWPORT, axeViolations, canvasPixels, differences, launchChromium, lighthouseScores, readPngRgb,
-  screenshotPixels, servePage, waitForState,
+  PAGE_FILES, VIEWPORT, axeViolations, canvasPixels, differences, fullscreenChange, launchChromium, lighthouseScores,
+  readPngRgb, screenshotPixels, servePage, waitForState,
 } from './web/page_driver.mjs';
 
 // A made intro's page is given the words its picture's description holds
@@ -488,17 +488,17 @@ test('the keyboard alone plays it start to finish, reaches every button and save
   assert.equal((await focus()).id, 'canvas');
 
   // In fullscreen the bar comes along: Alt+M reaches Exit fullscreen.
-  await page.keyboard.press('F11');
-  await page.waitForFunction(() => document.fullscreenElement?.id === 'app', { timeout: 5000 });
+  assert.equal(await fullscreenChange(page, () => page.keyboard.press('F11')), 'app', 'F11 put the app in fullscreen');
   await page.keyboard.down('Alt');
   await page.keyboard.press('KeyM');
   await page.keyboard.up('Alt');
   await page.keyboard.press('Tab');
   assert.deepEqual(await page.evaluate(() => [document.activeElement.textContent,
     document.activeElement.getAttribute('aria-label')]), ['Exit fullscreenF11', 'Exit fullscreen']);
-  assert.equal(await page.$eval('#bar', (e) => getComputedStyle(e).opacity), '1', 'the focused bar is seen');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+  await barSettles(page, '1', 'the focused bar is seen');  // it fades in over 0.2 s
+  assert.equal(await fullscreenChange(page, () => page.keyboard.press('Enter')), null, 'Enter left fullscreen');
+  assert.deepEqual(await page.evaluate(() => [document.activeElement.textContent,
+    document.activeElement.getAttribute('aria-label')]), ['FullscreenF11', 'Fullscreen']);
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
   await page.keyboard.press('Tab');
@@ -558,8 +558,7 @@ test('a phone upright and sideways: no text cut, the screen as wide (or as high)
       }
     }
     // Fullscreen on a phone asks for landscape.
-    await page.tap('#fullscreen');
-    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    assert.notEqual(await fullscreenChange(page, () => page.tap('#fullscreen')), null, `${where}: no fullscreen`);
     await page.waitForFunction(() => window.orientationLocks.length > 0, { timeout: 5000 });
     assert.deepEqual(await page.evaluate(() => window.orientationLocks), ['landscape'], where);
     await page.evaluate(() => document.exitFullscreen());
@@ -627,12 +626,11 @@ test('opened from disk: a click is a space, a double-click is fullscreen only, a
   await waitForState(page, 'wait2');
   await expectScreen(page, wait2, 'page-credits-file.png');
 
-  await page.click('#canvas', { count: 2 });
-  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+  assert.notEqual(await fullscreenChange(page, () => page.click('#canvas', { count: 2 })), null,
+    'the double-click put the page in fullscreen');
   await new Promise((resolve) => setTimeout(resolve, 600));  // past the click's delay
   assert.equal((await dataset(page)).state, 'wait2', 'the double-click typed a key');
-  await page.keyboard.press('F11');
-  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+  assert.equal(await fullscreenChange(page, () => page.keyboard.press('F11')), null, 'F11 left fullscreen');
 
   await page.touchscreen.tap(640, 480);
   await waitForState(page, 'ended');

@@ -59,6 +59,9 @@ struct FadeRecording {
     int seen;  // steps FadeSteps must see
 };
 
+// A failure names the case, not the struct's bytes.
+void PrintTo(const FadeRecording& c, std::ostream* os) { *os << c.name; }
+
 std::vector<Sample> Record(const FadeRecording& r) {
     std::vector<Sample> samples;
     const double startMs = 1000;
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Steps the grabs missed: numbered by brightness, the fit unbent.
         FadeRecording{"MissedSteps", false, 20, {5, 6, 17}, -1, 21},
         FadeRecording{"MissedStepsFadeOut", true, 1000.0 / 70, {3, 20}, -1, 22}),
-    [](const ::testing::TestParamInfo<FadeRecording>& info) { return info.param.name; });
+    ::testing::PrintToStringParamName());
 
 TEST(RecordedFade, AFadeWithTooFewStepsHasNoSlope) {
     std::vector<Sample> samples = {{0, 0, Grey(0)}, {500, 0, Grey(240)}};

@@ -14,36 +14,19 @@
 # Alt+Pause and a recording from the window (below); --help and
 # --version print and exit 0 without a window; without any display the
 # program says so and fails.
-# Usage: window_test.sh INTRO INTRO_CAPTURE. Exit 77 (skipped) when the X
-# tools are missing.
-set -u
+# Usage: window_test.sh INTRO INTRO_CAPTURE. Skipped when the X tools are
+# missing.
+# shellcheck source=support/test_lib.sh
+. "$(dirname "$0")/support/test_lib.sh"
+need xvfb Xvfb
+need xdotool xdotool
+need imagemagick import convert compare identify
+need python3 python3
+need ffmpeg ffprobe ffmpeg
 intro=$(realpath "$1")
 capture=$(realpath "$2")
-here=$(cd "$(dirname "$0")" && pwd)
-
-for tool in Xvfb xdotool import convert compare python3 ffprobe ffmpeg; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
 intro_pid=
-cleanup() {
-    [ -n "$intro_pid" ] && kill "$intro_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-# shellcheck source=support/window_screen.sh
-. "$here/support/window_screen.sh"
+at_exit '[ -n "$intro_pid" ] && kill "$intro_pid"'
 
 # --- --help, --version and a bad option: no window, no display needed
 for option in --help --version; do
@@ -128,12 +111,27 @@ type_line() {
     xdotool key --window "$window" Return
 }
 
+# last_key KEY: KEY pressed in the window, where the press ends the
+# program. Its release, sent to a window that is gone, never reaches the X
+# server, which would hold the key down and repeat it into the next
+# window (a server that does not reset when its last client leaves keeps
+# it for good): so the release goes to the server itself. xdotool's
+# complaint about the gone window is no failure.
+last_key() {
+    xdotool key --window "$window" "$1" 2>/dev/null
+    xdotool keyup "$1"
+}
+
+# left_the_prompt: the window no longer shows the bare DOS prompt after
+# the run (a line was entered there).
+left_the_prompt() { ! window_shows "$work/prompt/screen.png" 5 0; }
+
 # again_then_exit: at the DOS prompt after a run, a key ends nothing; INTRO
 # plays the picture and the credits again, back to the prompt, and EXIT
 # ends the program with that run's code.
 again_then_exit() {
     xdotool key --window "$window" a BackSpace Return
-    sleep 0.5
+    wait_for 10 left_the_prompt || fail "Return at the DOS prompt gave no new prompt"
     kill -0 "$intro_pid" 2>/dev/null || { fail "keys at the DOS prompt ended the program"; return; }
     type_line intro
     if ! wait_until_shows "the picture (played again)" "$work/wait1/screen.png" 100 0; then
@@ -148,9 +146,8 @@ again_then_exit() {
     xdotool key --window "$window" space
     wait_until_shows "the DOS prompt after the second run" "$work/prompt/screen.png" 5 0 ||
         fail "no DOS prompt after the second run"
-    # Enter ends the program, which may be gone before its release is sent:
-    # xdotool's complaint about the gone window is no failure.
-    type_line exit 2>/dev/null
+    xdotool type --window "$window" --delay 80 exit
+    last_key Return
 }
 
 # --- the whole run: the prompt, two key presses, the prompt again, INTRO
@@ -216,10 +213,8 @@ fi
 # --- --exit: the run's end is the program's
 if start_intro --exit; then
     if wait_until_shows "the picture (--exit)" "$work/wait1/screen.png" 100 "6%"; then
-        # F1's 0 and its scan code end both key waits. The press ends the
-        # program, which may be gone before the release is sent: xdotool's
-        # complaint about the gone window is no failure.
-        xdotool key --window "$window" F1 2>/dev/null
+        # F1's 0 and its scan code end both key waits, and the program.
+        last_key F1
     fi
     wait_exit "$intro_pid"
     code=$?
@@ -258,9 +253,9 @@ else
     fail_run "no intro window appeared (second run)"
 fi
 
-# --- a termination signal
+# --- a termination signal, once the window shows the DOS prompt
 if start_intro; then
-    sleep 0.5
+    wait_until_shows "the DOS prompt (SIGTERM)" "$work/start/screen.png" 100 0 || fail "no DOS prompt before SIGTERM"
     kill -TERM "$intro_pid"
     wait_exit "$intro_pid"
     code=$?
@@ -368,8 +363,4 @@ else
     fail "the 16-bit Xvfb did not start"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "window test: $failures failure(s)"
-    exit 1
-fi
-echo "window test: all checks passed"
+finish

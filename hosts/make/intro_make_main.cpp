@@ -467,7 +467,10 @@ int main(int argc, char** argv) {
     fflush(stdout);
     for (const std::string& kind : options.videos) {
         std::string upper = kind;
-        for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+        // Letters only: the 4 of mp4 stays a 4.
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
         const std::string path = dir + "/INTRO." + upper;
         if (!RunCapture({"--intro", dir, "--video", path, "--video-format", kind}, error)) {
             return Refuse("--video: " + error);

@@ -3,9 +3,9 @@
 // picked for the pixels under it, in 24-bit colour, or in the 256-colour
 // palette's cube and greys or the 16 ANSI colours with error-diffusion
 // dithering, so that the picture's shades survive the smaller palette.
-// (Chafa's own dithering in its indexed modes left each cell's mean colour
-// 12.1 from the frame's on the title picture, where its 24-bit cells are
-// 7.4 from it; the pairs chosen here are 6.3 from the 24-bit cells, with
+// (libchafa's own dithering in its indexed modes puts each cell's mean
+// colour 12.1 from the frame's on the title picture, where its 24-bit cells
+// are 7.4 from it; the pairs chosen here are 6.3 from the 24-bit cells, with
 // quadrant patterns for the flat cells in 256 colours.)
 #pragma once
 

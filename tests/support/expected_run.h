@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "credits/credits_pieces.h"
+#include "fade_reference.h"
 #include "intro/picture_assets.h"
 #include "platform/emulated/machine.h"
 #include "recorded_run.h"
@@ -42,25 +43,6 @@ inline std::string HexBytes(const uint8_t* bytes, size_t length) {
     std::string out;
     for (size_t i = 0; i < length; ++i) out += Hex(bytes[i], 2);
     return out;
-}
-
-// The fade's values by the integer rule and its ten exceptions, where the
-// 40-bit step factor lands just below a half.
-inline uint8_t ReferenceFade(uint8_t x, int step, bool toBlack) {
-    const int n = toBlack ? 24 - step : step;
-    int value = (x * n + 12) / 24;
-    struct Cell {
-        bool toBlack;
-        int step, x;
-    };
-    static const Cell kExceptions[] = {
-        {false, 14, 54}, {true, 13, 60}, {true, 19, 12}, {true, 19, 36}, {true, 19, 60},
-        {true, 22, 6},   {true, 22, 18}, {true, 22, 30}, {true, 22, 42}, {true, 22, 54},
-    };
-    for (const Cell& c : kExceptions) {
-        if (c.toBlack == toBlack && c.step == step && c.x == x) --value;
-    }
-    return static_cast<uint8_t>(value);
 }
 
 inline std::string Line(const TraceLine& line) {

@@ -1,6 +1,7 @@
 # Shell functions for reading the intro's window under a private X server,
-# shared by tests/window_test.sh and tools/docs/make_screenshots.sh. Source it
-# with $work set to a scratch directory; it sets DISPLAY and $xvfb_pid.
+# shared by the shell tests (through test_lib.sh, which also stops the
+# server at exit) and tools/docs/make_screenshots.sh. Source it with $work
+# set to a scratch directory; it sets DISPLAY and $xvfb_pid.
 
 # start_xvfb [DEPTH]: a private 1280x1024 X server of DEPTH bits a pixel
 # (24 unless given), its display in DISPLAY. False if none came.

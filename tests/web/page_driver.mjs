@@ -111,6 +111,27 @@ export async function waitForState(page, state, timeout = 30000) {
   await page.waitForFunction((s) => document.documentElement.dataset.state === s, { timeout }, state);
 }
 
+// Does `act` (a key, a click, a tap) and waits for the fullscreenchange it
+// causes; returns the id of the element then in fullscreen, null when it
+// left. The browser sets document.fullscreenElement as soon as fullscreen
+// is granted but fires the event at the next animation frame, and the page
+// shows the new state (the button's label) only on the event: so the
+// listener is armed before `act`, and it runs after the page's own, which
+// was added at load.
+export async function fullscreenChange(page, act, timeout = 5000) {
+  const seen = await page.evaluate(() => {
+    if (window.fullscreenChanges === undefined) {
+      window.fullscreenChanges = [];
+      document.addEventListener('fullscreenchange',
+        () => window.fullscreenChanges.push(document.fullscreenElement?.id ?? null));
+    }
+    return window.fullscreenChanges.length;
+  });
+  await act();
+  await page.waitForFunction((n) => window.fullscreenChanges.length > n, { timeout }, seen);
+  return page.evaluate((n) => window.fullscreenChanges[n], seen);
+}
+
 // The canvas as drawn: width, height and RGB bytes.
 export async function canvasPixels(page) {
   const { width, height, data } = await page.evaluate(() => {
