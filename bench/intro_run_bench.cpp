@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "hosts/capture/capture_host.h"
-#include "platform/emulated/host.h"
 #include "intro/intro.h"
+#include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
-#include "platform/timer.h"
 #include "platform/emulated/trace.h"
+#include "platform/timer.h"
 
 namespace {
 

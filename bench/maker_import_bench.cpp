@@ -32,8 +32,8 @@ const std::vector<uint8_t>& BusyAnsi() {
         for (int row = 0; row < 49; ++row) {
             for (int column = 0; column < 79; ++column) {
                 if (column % 3 == 0) {
-                    text += "\x1b[" + std::to_string((row + column) % 2) + ";" + std::to_string(30 + column % 8) +
-                            ";" + std::to_string(40 + row % 8) + "m";
+                    text += "\x1b[" + std::to_string((row + column) % 2) + ";" + std::to_string(30 + column % 8) + ";" +
+                            std::to_string(40 + row % 8) + "m";
                 }
                 text += static_cast<char>(0xB0 + (row * column) % 4);
             }
@@ -56,16 +56,12 @@ void MakePicture(benchmark::State& state, const std::vector<uint8_t>& file) {
     }
 }
 
-void BM_MakePictureFromJpeg4000x3000(benchmark::State& state) {
-    MakePicture(state, PhotoJpeg());
-}
+void BM_MakePictureFromJpeg4000x3000(benchmark::State& state) { MakePicture(state, PhotoJpeg()); }
 BENCHMARK(BM_MakePictureFromJpeg4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A PNG has no decoding at a smaller scale: all 12 million pixels are read
 // and filtered down.
-void BM_MakePictureFromPng4000x3000(benchmark::State& state) {
-    MakePicture(state, PhotoPng());
-}
+void BM_MakePictureFromPng4000x3000(benchmark::State& state) { MakePicture(state, PhotoPng()); }
 BENCHMARK(BM_MakePictureFromPng4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MakeCreditsFromBusyAnsi(benchmark::State& state) {

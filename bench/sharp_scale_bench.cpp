@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "display/render.h"
 #include "display/crt_scale.h"
+#include "display/render.h"
 #include "display/sharp_scale.h"
 
 namespace {

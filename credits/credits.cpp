@@ -15,7 +15,9 @@ namespace {
 // The checks name their place in the program as this module's segment and
 // the source line, for the run-time error report.
 constexpr uint16_t kCreditsSegment = 0x0003;
-constexpr CodeLocation Here(uint16_t line) { return CodeLocation{kCreditsSegment, line}; }
+constexpr CodeLocation Here(uint16_t line) {
+    return CodeLocation{kCreditsSegment, line};
+}
 }  // namespace
 
 void WriteCreditsScreen() {

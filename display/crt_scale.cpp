@@ -48,7 +48,9 @@ constexpr double kTwoPi = 6.283185307179586;
 }
 
 // The integral of P over [f0, f1] of one scan line.
-[[gnu::cold]] double BeamIntegral(double f0, double f1) { return (f1 - f0) - (SineOfTurn(f1) - SineOfTurn(f0)) / kTwoPi; }
+[[gnu::cold]] double BeamIntegral(double f0, double f1) {
+    return (f1 - f0) - (SineOfTurn(f1) - SineOfTurn(f0)) / kTwoPi;
+}
 
 uint16_t Round128(double share) {
     const double v = share * 128.0 + 0.5;
@@ -153,7 +155,9 @@ void CrtScaler::Glow(const Image& image, int width) {
         uint8_t* scratch = beamScratch_.data();
         for (int y = 0; y < rows; ++y) BlurAcross(from + y * rowBytes, scratch + y * rowBytes, image.width);
         for (int y = 0; y < rows; ++y) {
-            const auto row = [&](int k) { return scratch + static_cast<size_t>(k < 0 ? 0 : k >= rows ? rows - 1 : k) * rowBytes; };
+            const auto row = [&](int k) {
+                return scratch + static_cast<size_t>(k < 0 ? 0 : k >= rows ? rows - 1 : k) * rowBytes;
+            };
             const uint8_t *r0 = row(y - 2), *r1 = row(y - 1), *r2 = row(y), *r3 = row(y + 1), *r4 = row(y + 2);
             uint8_t* to = blurred.rgb + y * rowBytes;
             for (size_t x = 0; x < rowBytes; ++x) to[x] = Binomial5(r0[x], r1[x], r2[x], r3[x], r4[x]);

@@ -61,8 +61,8 @@ private:
     std::vector<uint32_t> rows_;  // the image's rows at the output width
     std::vector<uint32_t> glowRows_;
     std::vector<RowShare> shares_;
-    std::vector<int16_t> grille_;  // per byte of an output row: its stripe's weight
-    std::vector<uint8_t> beam_;    // one output row before the grille
+    std::vector<int16_t> grille_;       // per byte of an output row: its stripe's weight
+    std::vector<uint8_t> beam_;         // one output row before the grille
     std::vector<uint8_t> beamScratch_;  // the blur's first axis, at the image's size
     std::unique_ptr<Image> blurred_;
     int width_ = 0, height_ = 0;

@@ -40,17 +40,13 @@ void FramePacer::Drawn(const Look& look, uint64_t startNs, uint64_t endNs) {
     shownAtNs_ = endNs;
     lastTookNs_ = endNs > startNs ? endNs - startNs : 0;
     switch (pacing_) {
-        case Pacing::Refresh:
-            nextNs_ = pc::RefreshAfterNs(startNs);
-            break;
+        case Pacing::Refresh: nextNs_ = pc::RefreshAfterNs(startNs); break;
         case Pacing::SlowOutput: {
             const uint64_t paced = endNs + lastTookNs_;
             nextNs_ = startNs + kRefreshNs > paced ? startNs + kRefreshNs : paced;
             break;
         }
-        case Pacing::Offered:
-            nextNs_ = 0;
-            break;
+        case Pacing::Offered: nextNs_ = 0; break;
     }
 }
 

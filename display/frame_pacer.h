@@ -96,9 +96,9 @@ private:
     Pacing pacing_;
     bool whole_ = true;
     Look shown_{};
-    uint64_t nextNs_ = 0;       // the earliest the next frame may start
-    uint64_t shownAtNs_ = 0;    // when the last frame was done
-    uint64_t lastTookNs_ = 0;   // how long it took
+    uint64_t nextNs_ = 0;      // the earliest the next frame may start
+    uint64_t shownAtNs_ = 0;   // when the last frame was done
+    uint64_t lastTookNs_ = 0;  // how long it took
 };
 
 }  // namespace display

@@ -90,13 +90,9 @@ void DacColours(const pc::Machine& machine, Rgb (&colours)[256]) {
     }
 }
 
-uint64_t BlinkPhase(uint64_t nowNs, uint32_t phaseFrames) {
-    return pc::RefreshAt(nowNs) / phaseFrames;
-}
+uint64_t BlinkPhase(uint64_t nowNs, uint32_t phaseFrames) { return pc::RefreshAt(nowNs) / phaseFrames; }
 
-bool BlinkOn(uint64_t nowNs, uint32_t phaseFrames) {
-    return BlinkPhase(nowNs, phaseFrames) % 2 == 0;
-}
+bool BlinkOn(uint64_t nowNs, uint32_t phaseFrames) { return BlinkPhase(nowNs, phaseFrames) % 2 == 0; }
 
 uint64_t NextBlinkFlipNs(uint64_t nowNs, uint32_t phaseFrames) {
     return pc::RefreshStartNs((BlinkPhase(nowNs, phaseFrames) + 1) * phaseFrames);

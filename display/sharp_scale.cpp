@@ -123,8 +123,8 @@ const uint32_t* SharpScaler::ScaledRow(const Image& image, int row) {
 
 void SharpScaler::Scale(const Image& image, uint32_t* out, size_t pitch, int width, int height) {
     if (width <= 0 || height <= 0 || image.width == 0 || image.height == 0) return;
-    const bool resized = across_.from != image.width || across_.to != width || down_.from != image.height ||
-                         down_.to != height;
+    const bool resized =
+        across_.from != image.width || across_.to != width || down_.from != image.height || down_.to != height;
     across_.Build(image.width, width);
     down_.Build(image.height, height);
     if (resized) {

@@ -35,7 +35,8 @@ Float40 Round(uint64_t bits, int16_t scale) {
     } else {
         const uint8_t cut = static_cast<uint8_t>(top - (kSignificandBits - 1));
         significand = (bits >> cut) + ((bits >> (cut - 1)) & 1);
-        if (significand == kSignificandLimit) {  // 1.111...1 rounded up to 10.000...0
+        if (significand ==
+            kSignificandLimit) {  // 1.111...1 rounded up to 10.000...0
             significand >>= 1;
             ++top;
         }
@@ -45,7 +46,8 @@ Float40 Round(uint64_t bits, int16_t scale) {
 
 // The power of two that the significand's lowest bit is worth, as a scale.
 int16_t UnitScale(Float40 value) {
-    return static_cast<int16_t>(value.exponent - kExponentBias - (kSignificandBits - 1));
+    return static_cast<int16_t>(value.exponent - kExponentBias -
+                                (kSignificandBits - 1));
 }
 
 }  // namespace
@@ -80,8 +82,8 @@ Float40 Divide(Float40 dividend, Float40 divisor) {
             remainder -= d;
         }
     }
-    const int16_t scale =
-        static_cast<int16_t>(dividend.exponent - divisor.exponent - kFractionBits);
+    const int16_t scale = static_cast<int16_t>(
+        dividend.exponent - divisor.exponent - kFractionBits);
     return Round(quotient, scale);
 }
 
@@ -98,7 +100,8 @@ Float40 Subtract(Float40 minuend, Float40 subtrahend) {
     // exact difference does not also lie beside.
     constexpr uint8_t kSpareBits = 23;
     const uint64_t big = minuend.significand << kSpareBits;
-    const uint16_t distance = static_cast<uint16_t>(minuend.exponent - subtrahend.exponent);
+    const uint16_t distance =
+        static_cast<uint16_t>(minuend.exponent - subtrahend.exponent);
     const uint64_t lined = subtrahend.significand << kSpareBits;
     uint64_t small;
     if (distance >= 63) {
@@ -113,7 +116,8 @@ Float40 Subtract(Float40 minuend, Float40 subtrahend) {
     if (difference == 0) {
         return kZero;
     }
-    return Round(difference, static_cast<int16_t>(UnitScale(minuend) - kSpareBits));
+    return Round(difference,
+                 static_cast<int16_t>(UnitScale(minuend) - kSpareBits));
 }
 
 Float40 Multiply(Float40 left, Float40 right) {
@@ -174,7 +178,8 @@ ComponentScaler::ComponentScaler(Float40 factor) {
     // product, and its length grows by at most one bit a time. A zero
     // factor sums zeros.
     step_ = factor.exponent == 0 ? 0 : factor.significand;
-    fraction_ = factor.exponent == 0 ? kSignificandBits : static_cast<uint8_t>(-UnitScale(factor));
+    fraction_ = factor.exponent == 0 ? kSignificandBits
+                                     : static_cast<uint8_t>(-UnitScale(factor));
     half_ = uint64_t{1} << (fraction_ - 1);
     product_ = 0;
     longer_ = kSignificandLimit;
@@ -192,7 +197,8 @@ void ComponentScaler::ScaleUpTo(uint8_t highest, uint8_t* scaled) {
             roundUp_ = roundUp_ == 0 ? 1 : roundUp_ << 1;
             kept_ <<= 1;
         }
-        scaled[next_] = static_cast<uint8_t>((((product_ + roundUp_) & kept_) + half_) >> fraction_);
+        scaled[next_] = static_cast<uint8_t>(
+            (((product_ + roundUp_) & kept_) + half_) >> fraction_);
     }
 }
 

@@ -14,8 +14,8 @@
 
 namespace fade {
 
-constexpr uint8_t kFadeSteps = 25;      // steps 0-24
-constexpr uint8_t kLastFadeStep = 24;   // also the divisor of the step factor
+constexpr uint8_t kFadeSteps = 25;     // steps 0-24
+constexpr uint8_t kLastFadeStep = 24;  // also the divisor of the step factor
 constexpr uint8_t kSignificandBits = 40;
 
 // One value of the 6-byte format, unpacked. Its value is
@@ -59,14 +59,15 @@ public:
     void ScaleUpTo(uint8_t highest, uint8_t* scaled);
 
 private:
-    uint64_t step_;      // the factor's significand: the sum's growth per x
-    uint64_t product_;   // x times step_, exact
-    uint64_t longer_;    // the product's length passes 40 bits + one per cut bit here
-    uint64_t roundUp_;   // the highest bit the rounding to 40 bits cuts off
-    uint64_t kept_;      // the bits it keeps
-    uint64_t half_;      // one half at the factor's scale
-    uint8_t fraction_;   // the bits below the binary point at that scale
-    uint16_t next_;      // the next x to scale
+    uint64_t step_;     // the factor's significand: the sum's growth per x
+    uint64_t product_;  // x times step_, exact
+    uint64_t
+        longer_;  // the product's length passes 40 bits + one per cut bit here
+    uint64_t roundUp_;  // the highest bit the rounding to 40 bits cuts off
+    uint64_t kept_;     // the bits it keeps
+    uint64_t half_;     // one half at the factor's scale
+    uint8_t fraction_;  // the bits below the binary point at that scale
+    uint16_t next_;     // the next x to scale
 };
 
 // Fills `table` with step `step` (0-24) of a fade of `source`: every one of

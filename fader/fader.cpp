@@ -19,7 +19,8 @@ constexpr uint16_t kPacedStepMs = 20;
 void Fade(const PaletteBuffer& source, bool toBlack, bool paced) {
     PaletteBuffer table;
     for (uint16_t step = 0; step < fade::kFadeSteps; ++step) {
-        fade::ComputeFadeStep(source, static_cast<uint8_t>(step), toBlack, table);
+        fade::ComputeFadeStep(source, static_cast<uint8_t>(step), toBlack,
+                              table);
         BiosWriteDacBlock(0, kDacEntries, table.bytes);
         if (paced) {
             PauseMilliseconds(kPacedStepMs);
@@ -33,13 +34,9 @@ void CapturePalette(PaletteBuffer& buffer) {
     BiosReadDacBlock(0, kDacEntries, buffer.bytes);
 }
 
-void FadeOut(PaletteBuffer palette) {
-    Fade(palette, true, false);
-}
+void FadeOut(PaletteBuffer palette) { Fade(palette, true, false); }
 
-void FadeIn(PaletteBuffer palette) {
-    Fade(palette, false, false);
-}
+void FadeIn(PaletteBuffer palette) { Fade(palette, false, false); }
 
 void FadePaced(PaletteBuffer palette, bool toBlack) {
     Fade(palette, toBlack, true);

@@ -13,7 +13,8 @@ const CreditsPiece* madeLines[kMadeCreditsLineCapacity];
 void UseMadeAssets(const MadeAssets& assets, const uint8_t* picture) {
     const uint16_t count = assets.creditsLineCount;
     for (uint16_t line = 0; line < count; ++line) {
-        madePieces[line] = CreditsPiece{assets.lines[line], assets.lineLengths[line]};
+        madePieces[line] =
+            CreditsPiece{assets.lines[line], assets.lineLengths[line]};
         madeLines[line] = &madePieces[line];
     }
     pictureAssets = PictureAssets{picture, assets.colours};

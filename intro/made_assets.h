@@ -11,22 +11,24 @@
 
 constexpr uint8_t kMadeAssetsMarkerBytes = 16;
 // "INTRO ASSETS 1" and two bytes no text file holds.
-constexpr uint8_t kMadeAssetsMarker[kMadeAssetsMarkerBytes] = {'I', 'N', 'T', 'R', 'O', ' ', 'A', 'S',
-                                                               'S', 'E', 'T', 'S', ' ', '1', 0x1A, 0x00};
+constexpr uint8_t kMadeAssetsMarker[kMadeAssetsMarkerBytes] = {
+    'I', 'N', 'T', 'R', 'O', ' ', 'A',  'S',
+    'S', 'E', 'T', 'S', ' ', '1', 0x1A, 0x00};
 
 constexpr uint16_t kMadeCreditsLineCapacity = 560;
 constexpr uint8_t kCreditsLineBytes = 60;  // the credits writer's longest line
 
 struct MadeAssets {
     uint8_t marker[kMadeAssetsMarkerBytes];
-    uint16_t creditsLineCount;   // little-endian, at most the capacity
-    uint8_t iceColours;          // 1: blinking off before the credits
-    uint8_t reserved;            // 0
+    uint16_t creditsLineCount;  // little-endian, at most the capacity
+    uint8_t iceColours;         // 1: blinking off before the credits
+    uint8_t reserved;           // 0
     ColorSetting colours[kColorSettingCount];
     uint8_t lineLengths[kMadeCreditsLineCapacity];
     uint8_t lines[kMadeCreditsLineCapacity][kCreditsLineBytes];
 };
-static_assert(sizeof(MadeAssets) == 16 + 4 + 4 * kColorSettingCount + 61 * kMadeCreditsLineCapacity,
+static_assert(sizeof(MadeAssets) == 16 + 4 + 4 * kColorSettingCount +
+                                        61 * kMadeCreditsLineCapacity,
               "no padding: INTRO.EXE and the hosts must agree byte for byte");
 
 // Points the run at a made intro: `picture` (kPictureBytes) and `assets`'s

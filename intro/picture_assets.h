@@ -11,8 +11,8 @@ struct ColorSetting {
     uint8_t blue;
 };
 
-constexpr uint16_t kPictureBytes = 64000;      // 320x200, row-major
-constexpr uint16_t kColorSettingCount = 234;   // entries 22-255 ascending
+constexpr uint16_t kPictureBytes = 64000;     // 320x200, row-major
+constexpr uint16_t kColorSettingCount = 234;  // entries 22-255 ascending
 
 extern const uint8_t PictureImage[kPictureBytes];
 extern const ColorSetting PictureColorTable[kColorSettingCount];
@@ -20,7 +20,7 @@ extern const ColorSetting PictureColorTable[kColorSettingCount];
 // The picture and colour table the run shows: the stored ones unless a
 // made intro has put its own in their place before the run.
 struct PictureAssets {
-    const uint8_t* image;          // kPictureBytes
-    const ColorSetting* colours;   // kColorSettingCount records
+    const uint8_t* image;         // kPictureBytes
+    const ColorSetting* colours;  // kColorSettingCount records
 };
 extern PictureAssets pictureAssets;

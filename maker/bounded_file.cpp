@@ -27,8 +27,8 @@ bool ReadBoundedFile(const std::string& path, uint64_t maxBytes, std::vector<uin
         return false;
     }
     if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-        error = "the file is " + std::to_string(info.st_size) + " bytes; at most " + std::to_string(maxBytes) +
-                " are read";
+        error =
+            "the file is " + std::to_string(info.st_size) + " bytes; at most " + std::to_string(maxBytes) + " are read";
         return false;
     }
     bytes.resize(static_cast<size_t>(info.st_size));

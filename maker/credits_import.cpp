@@ -42,9 +42,7 @@ uint8_t Glyph(uint8_t character) {
     return character == 0 ? ' ' : character;
 }
 
-bool BlankGlyph(uint8_t character) {
-    return character == 0 || character == ' ' || character == 0xFF;
-}
+bool BlankGlyph(uint8_t character) { return character == 0 || character == ' ' || character == 0xFF; }
 
 // A cell that shows nothing but black, as the blank screen does.
 bool LooksBlank(uint8_t character, uint8_t attribute, bool ice) {
@@ -52,9 +50,7 @@ bool LooksBlank(uint8_t character, uint8_t attribute, bool ice) {
     return BlankGlyph(character) && darkBackground;
 }
 
-std::string Forward(int columns) {
-    return "\x1b[" + std::to_string(columns) + "C";
-}
+std::string Forward(int columns) { return "\x1b[" + std::to_string(columns) + "C"; }
 
 // The shortest SGR taking the console's colours from `from` to `to`: the
 // parameters that change only what differs, or a reset to light grey on

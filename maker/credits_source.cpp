@@ -40,7 +40,8 @@ bool Fail(CreditsFault& fault, int row, int column, std::string reason) {
 bool EndsWithAns(const std::string& name) {
     if (name.size() < 4) return false;
     std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return tail == ".ans";
 }
 
@@ -109,17 +110,20 @@ std::string Unsupported(const std::string& params, const std::string& intermedia
     std::vector<unsigned> n;
     if (!Numbers(params, n)) return "the DOS console driver does not have this sequence";
     switch (final) {
-        case 'A': case 'B': case 'C': case 'D':
-            return n.size() <= 1 ? "" : "a cursor move takes one number";
-        case 'H': case 'f':
-            return n.size() <= 2 ? "" : "a cursor position takes two numbers";
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D': return n.size() <= 1 ? "" : "a cursor move takes one number";
+        case 'H':
+        case 'f': return n.size() <= 2 ? "" : "a cursor position takes two numbers";
         case 'J':
             return n.size() == 1 && n[0] == 2 ? "" : "the DOS console driver clears only the whole screen (ESC[2J)";
         case 'K':
-            return n.empty() || (n.size() == 1 && n[0] == 0) ? ""
-                                                             : "the DOS console driver erases only to the end of the row (ESC[K)";
-        case 's': case 'u':
-            return n.empty() ? "" : "the DOS console driver does not have this sequence";
+            return n.empty() || (n.size() == 1 && n[0] == 0)
+                       ? ""
+                       : "the DOS console driver erases only to the end of the row (ESC[K)";
+        case 's':
+        case 'u': return n.empty() ? "" : "the DOS console driver does not have this sequence";
         case 'm':
             for (unsigned p : n) {
                 if (!SgrKnown(p)) {
@@ -128,10 +132,8 @@ std::string Unsupported(const std::string& params, const std::string& intermedia
                 }
             }
             return "";
-        case 'n':
-            return "a cursor position report would reach the keyboard as typed keys";
-        default:
-            return "the DOS console driver does not have this sequence";
+        case 'n': return "a cursor position report would reach the keyboard as typed keys";
+        default: return "the DOS console driver does not have this sequence";
     }
 }
 
@@ -173,9 +175,9 @@ bool DrawAnsi(const std::vector<uint8_t>& text, pc::TextScreen& screen, CreditsF
             if (end >= text.size()) return Fail(fault, row, column, "the file ends inside an escape sequence");
             const uint8_t final = text[end];
             if (final < 0x40 || final > 0x7E) {
-                return Fail(fault, row, column,
-                            "an escape sequence is broken off by byte " + Hex(final) + " (" +
-                                Spelt(&text[i], end - i) + ")");
+                return Fail(
+                    fault, row, column,
+                    "an escape sequence is broken off by byte " + Hex(final) + " (" + Spelt(&text[i], end - i) + ")");
             }
             ++end;
             const std::string why = Unsupported(params, intermediates, final);
@@ -313,16 +315,16 @@ bool ReadCreditsSource(const std::vector<uint8_t>& file, const std::string& name
             source.iceColours = (record[105] & kSauceNonBlink) != 0;
             sauceAnsi = fileType != kSauceAscii;
         } else if (dataType != kSauceNone) {
-            return Fail(fault, 0, 0,
-                        "the SAUCE record says this is data of type " + std::to_string(dataType) +
-                            ", not ANSI or plain text");
+            return Fail(
+                fault, 0, 0,
+                "the SAUCE record says this is data of type " + std::to_string(dataType) + ", not ANSI or plain text");
         }
     }
     // Viewers, like DOS's TYPE, stop at the first end-of-file mark.
     const auto mark = std::find(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end), kEndOfFile);
     source.text.assign(file.begin(), mark);
-    source.ansi = sauceAnsi || EndsWithAns(name) ||
-                  std::find(source.text.begin(), source.text.end(), kEsc) != source.text.end();
+    source.ansi =
+        sauceAnsi || EndsWithAns(name) || std::find(source.text.begin(), source.text.end(), kEsc) != source.text.end();
     return true;
 }
 

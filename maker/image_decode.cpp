@@ -3,10 +3,10 @@
 // the declared size before a row is allocated.
 #include "image_decode.h"
 
+#include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <stdio.h>  // jpeglib.h needs FILE and size_t declared first
-#include <jpeglib.h>
-#include <jerror.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -14,9 +14,7 @@
 namespace maker {
 namespace {
 
-std::string SizeText(uint64_t width, uint64_t height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
+std::string SizeText(uint64_t width, uint64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 bool CheckSize(uint64_t width, uint64_t height, std::string& error) {
     if (width == 0 || height == 0) {
@@ -24,17 +22,16 @@ bool CheckSize(uint64_t width, uint64_t height, std::string& error) {
         return false;
     }
     if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
-        error = "the picture is " + SizeText(width, height) + " pixels; at most " +
-                std::to_string(kMaxImageSide) + " a side and " + std::to_string(kMaxImagePixels / 1000000) +
-                " million in all are read";
+        error = "the picture is " + SizeText(width, height) + " pixels; at most " + std::to_string(kMaxImageSide) +
+                " a side and " + std::to_string(kMaxImagePixels / 1000000) + " million in all are read";
         return false;
     }
     return true;
 }
 
 uint32_t BigEndian32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 // ------------------------------------------------------------------ PNG
@@ -122,7 +119,8 @@ bool DecodePng(const std::vector<uint8_t>& file, RgbImage& image, std::string& e
     }
     reader.decoded.resize(static_cast<size_t>(width) * height * 4);
     reader.rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) reader.rows[y] = reader.decoded.data() + static_cast<size_t>(y) * width * 4;
+    for (png_uint_32 y = 0; y < height; ++y)
+        reader.rows[y] = reader.decoded.data() + static_cast<size_t>(y) * width * 4;
     png_read_image(png, reader.rows.data());
     png_read_end(png, nullptr);
 
@@ -171,10 +169,8 @@ bool DamagedData(int code) {
         case JWRN_MUST_RESYNC:
         case JWRN_HUFF_BAD_CODE:
         case JWRN_NOT_SEQUENTIAL:
-        case JWRN_BOGUS_PROGRESSION:
-            return true;
-        default:
-            return false;
+        case JWRN_BOGUS_PROGRESSION: return true;
+        default: return false;
     }
 }
 
@@ -208,8 +204,7 @@ struct JpegReader {
     }
 };
 
-bool DecodeJpeg(const std::vector<uint8_t>& file, const ShrinkChoice& shrink, RgbImage& image,
-                std::string& error) {
+bool DecodeJpeg(const std::vector<uint8_t>& file, const ShrinkChoice& shrink, RgbImage& image, std::string& error) {
     JpegReader reader;
     jpeg_decompress_struct& cinfo = reader.cinfo;
     cinfo.err = jpeg_std_error(&reader.errors.manager);
@@ -273,12 +268,9 @@ bool DecodeJpeg(const std::vector<uint8_t>& file, const ShrinkChoice& shrink, Rg
 
 }  // namespace
 
-bool IsPng(const std::vector<uint8_t>& file) {
-    return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
-}
+bool IsPng(const std::vector<uint8_t>& file) { return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0; }
 
-bool DecodeImage(const std::vector<uint8_t>& file, const ShrinkChoice& shrink, RgbImage& image,
-                 std::string& error) {
+bool DecodeImage(const std::vector<uint8_t>& file, const ShrinkChoice& shrink, RgbImage& image, std::string& error) {
     image = RgbImage{};
     if (IsPng(file)) return DecodePng(file, image, error);
     if (file.size() >= 3 && file[0] == 0xFF && file[1] == 0xD8 && file[2] == 0xFF) {

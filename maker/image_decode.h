@@ -32,8 +32,7 @@ using ShrinkChoice = std::function<unsigned(uint32_t width, uint32_t height)>;
 // False, with the reason (no path: the caller adds it), for a file that is
 // neither PNG nor JPEG, is corrupt or truncated, or whose header declares
 // more than the bounds above.
-bool DecodeImage(const std::vector<uint8_t>& file, const ShrinkChoice& shrink, RgbImage& image,
-                 std::string& error);
+bool DecodeImage(const std::vector<uint8_t>& file, const ShrinkChoice& shrink, RgbImage& image, std::string& error);
 
 // True when the file's header is a PNG's.
 bool IsPng(const std::vector<uint8_t>& file);

@@ -28,9 +28,8 @@ int CountColours(const MadePicture& picture) {
 bool TryPassThrough(const std::vector<uint8_t>& file, MadePicture& out) {
     if (!IsPng(file) || file.size() < 26) return false;
     const uint8_t* ihdr = file.data() + 16;
-    const bool indexed320x200 = ihdr[0] == 0 && ihdr[1] == 0 && ihdr[2] == 0x01 && ihdr[3] == 0x40 &&
-                                ihdr[4] == 0 && ihdr[5] == 0 && ihdr[6] == 0 && ihdr[7] == 0xC8 &&
-                                ihdr[8] == 8 && ihdr[9] == 3;
+    const bool indexed320x200 = ihdr[0] == 0 && ihdr[1] == 0 && ihdr[2] == 0x01 && ihdr[3] == 0x40 && ihdr[4] == 0 &&
+                                ihdr[5] == 0 && ihdr[6] == 0 && ihdr[7] == 0xC8 && ihdr[8] == 8 && ihdr[9] == 3;
     if (!indexed320x200) return false;
     picture::IndexedImage image;
     std::string ignored;

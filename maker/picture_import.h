@@ -40,8 +40,8 @@ bool ImportPicture(const std::string& path, Fit fit, MadePicture& out, std::stri
 
 // The same for a file already in memory; `name` stands for the path in the
 // error.
-bool ImportPictureBytes(const std::vector<uint8_t>& file, const std::string& name, Fit fit,
-                        MadePicture& out, std::string& error);
+bool ImportPictureBytes(const std::vector<uint8_t>& file, const std::string& name, Fit fit, MadePicture& out,
+                        std::string& error);
 
 // The rules the intro relies on: entries 0-21 black and used by no pixel,
 // every component at most 63. False, with the first rule broken (no path).

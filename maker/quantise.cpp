@@ -28,9 +28,7 @@ uint8_t To6(double v8) {
     return static_cast<uint8_t>(std::lround(v * 63.0 / 255.0));
 }
 
-uint8_t To8(uint8_t v6) {
-    return static_cast<uint8_t>((v6 * 255 + 31) / 63);
-}
+uint8_t To8(uint8_t v6) { return static_cast<uint8_t>((v6 * 255 + 31) / 63); }
 
 using Lab = std::array<float, 3>;
 
@@ -180,7 +178,8 @@ std::vector<std::array<uint8_t, 3>> Refine(const std::vector<uint8_t>& rgb, cons
 std::vector<int16_t> Dither(const std::vector<uint8_t>& rgb, int width, int height,
                             const std::vector<std::array<uint8_t, 3>>& palette) {
     std::vector<Lab> lab(palette.size());
-    for (size_t k = 0; k < palette.size(); ++k) lab[k] = LabOf(To8(palette[k][0]), To8(palette[k][1]), To8(palette[k][2]));
+    for (size_t k = 0; k < palette.size(); ++k)
+        lab[k] = LabOf(To8(palette[k][0]), To8(palette[k][1]), To8(palette[k][2]));
     std::vector<int16_t> out(static_cast<size_t>(width) * height);
     std::vector<float> error(static_cast<size_t>(width + 2) * 3 * 2, 0.0f);
     float* current = error.data();

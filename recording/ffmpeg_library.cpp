@@ -37,11 +37,11 @@ bool LoadFfmpegFrom(const char* const* names, size_t count, FfmpegLibrary& table
         }
         return nullptr;
     };
-#define INTRO_FFMPEG_FIND(name)                                                                 \
-    table.name = reinterpret_cast<decltype(table.name)>(find(#name));                           \
-    if (table.name == nullptr) {                                                                \
+#define INTRO_FFMPEG_FIND(name)                                                                          \
+    table.name = reinterpret_cast<decltype(table.name)>(find(#name));                                    \
+    if (table.name == nullptr) {                                                                         \
         why = std::string("FFmpeg's libraries lack ") + #name + " (a version other than this build's?)"; \
-        return false;                                                                           \
+        return false;                                                                                    \
     }
     INTRO_FFMPEG_FUNCTIONS(INTRO_FFMPEG_FIND)
 #undef INTRO_FFMPEG_FIND

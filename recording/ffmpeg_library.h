@@ -22,14 +22,15 @@ extern "C" {
 namespace recording {
 
 // Every FFmpeg function the video recorder calls.
-#define INTRO_FFMPEG_FUNCTIONS(X)                                                                          \
-    X(av_dict_free) X(av_dict_set) X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer)               \
-    X(av_frame_make_writable) X(av_free) X(av_freep) X(av_log_set_callback) X(av_malloc) X(av_packet_alloc)   \
-    X(av_packet_free) X(av_packet_ref) X(av_packet_rescale_ts) X(av_packet_unref) X(av_strerror)           \
-    X(av_write_frame) X(av_write_trailer) X(avcodec_alloc_context3) X(avcodec_find_encoder_by_name)        \
-    X(avcodec_free_context) X(avcodec_open2) X(avcodec_parameters_from_context) X(avcodec_receive_packet)  \
-    X(avcodec_send_frame) X(avformat_alloc_output_context2) X(avformat_free_context) X(avformat_new_stream) \
-    X(avformat_write_header) X(avio_alloc_context) X(avio_context_free) X(avio_flush)
+#define INTRO_FFMPEG_FUNCTIONS(X)                                                                                  \
+    X(av_dict_free)                                                                                                \
+    X(av_dict_set) X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable) X(av_free)  \
+        X(av_freep) X(av_log_set_callback) X(av_malloc) X(av_packet_alloc) X(av_packet_free) X(av_packet_ref)      \
+            X(av_packet_rescale_ts) X(av_packet_unref) X(av_strerror) X(av_write_frame) X(av_write_trailer)        \
+                X(avcodec_alloc_context3) X(avcodec_find_encoder_by_name) X(avcodec_free_context) X(avcodec_open2) \
+                    X(avcodec_parameters_from_context) X(avcodec_receive_packet) X(avcodec_send_frame)             \
+                        X(avformat_alloc_output_context2) X(avformat_free_context) X(avformat_new_stream)          \
+                            X(avformat_write_header) X(avio_alloc_context) X(avio_context_free) X(avio_flush)
 
 struct FfmpegLibrary {
 #define INTRO_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;

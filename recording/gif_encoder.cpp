@@ -42,11 +42,11 @@ bool GifEncoder::Open(results::OutputFile& out) {
     // Loop forever (the application extension every browser reads: a
     // sub-block of 1, then the loop count 0 in 16 bits).
     static const GifByteType kLoopForever[3] = {1, 0, 0};
-    const bool written =
-        EGifPutScreenDesc(gif_, kGifWidth, kGifHeight, 8, 0, nullptr) == GIF_OK &&
-        EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_OK &&
-        EGifPutExtensionBlock(gif_, 3, kLoopForever) == GIF_OK && EGifPutExtensionTrailer(gif_) == GIF_OK;
+    const bool written = EGifPutScreenDesc(gif_, kGifWidth, kGifHeight, 8, 0, nullptr) == GIF_OK &&
+                         EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+                         EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_OK &&
+                         EGifPutExtensionBlock(gif_, 3, kLoopForever) == GIF_OK &&
+                         EGifPutExtensionTrailer(gif_) == GIF_OK;
     return written || FailGif();
 }
 
@@ -133,16 +133,16 @@ bool GifEncoder::WriteImage(const GifFrame& frame, uint16_t delay) {
     }
     const int width = static_cast<int>(right - left + 1);
     const int height = static_cast<int>(bottom - top + 1);
-    bool written = PutControl(delay, transparent) &&
-                   EGifPutImageDesc(gif_, static_cast<int>(left), static_cast<int>(top), width, height, false,
-                                    map) == GIF_OK;
+    bool written =
+        PutControl(delay, transparent) &&
+        EGifPutImageDesc(gif_, static_cast<int>(left), static_cast<int>(top), width, height, false, map) == GIF_OK;
     GifFreeMapObject(map);
     for (uint32_t y = top; y <= bottom && written; ++y) {
         for (uint32_t x = left; x <= right; ++x) {
             const uint32_t i = y * kGifWidth + x;
             const bool kept = anyWritten_ && frame.At(i) == shown_[i];
-            line_[x - left] = kept && transparent != NO_TRANSPARENT_COLOR ? static_cast<GifPixelType>(transparent)
-                                                                          : frame.pixels[i];
+            line_[x - left] =
+                kept && transparent != NO_TRANSPARENT_COLOR ? static_cast<GifPixelType>(transparent) : frame.pixels[i];
             shown_[i] = frame.At(i);
         }
         written = EGifPutLine(gif_, line_.data(), width) == GIF_OK;

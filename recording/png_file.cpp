@@ -58,10 +58,11 @@ bool Encode(FILE* file, uint32_t outWidth, uint32_t outHeight, uint8_t* row, Fil
 }  // namespace
 
 bool EncodePng(FILE* file, const display::Image& image, uint32_t outWidth, uint32_t outHeight, std::string& reason) {
-    if (image.width == 0 || image.height == 0 || image.width > display::kMaxWidth || image.height > display::kMaxHeight ||
-        outWidth == 0 || outHeight == 0 || outWidth > kMaxPngSide || outHeight > kMaxPngSide) {
-        reason = "cannot write a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                 " picture as " + std::to_string(outWidth) + "x" + std::to_string(outHeight);
+    if (image.width == 0 || image.height == 0 || image.width > display::kMaxWidth ||
+        image.height > display::kMaxHeight || outWidth == 0 || outHeight == 0 || outWidth > kMaxPngSide ||
+        outHeight > kMaxPngSide) {
+        reason = "cannot write a " + std::to_string(image.width) + "x" + std::to_string(image.height) + " picture as " +
+                 std::to_string(outWidth) + "x" + std::to_string(outHeight);
         return false;
     }
     std::vector<uint32_t> columns(outWidth);
@@ -71,7 +72,8 @@ bool EncodePng(FILE* file, const display::Image& image, uint32_t outWidth, uint3
     std::vector<uint8_t> row(3 * size_t{outWidth});
     uint32_t built = UINT32_MAX;  // the source row `row` holds
     const auto fill = [&](uint32_t y, uint8_t* out) {
-        const uint32_t sourceY = static_cast<uint32_t>((2 * uint64_t{y} + 1) * image.height / (2 * uint64_t{outHeight}));
+        const uint32_t sourceY =
+            static_cast<uint32_t>((2 * uint64_t{y} + 1) * image.height / (2 * uint64_t{outHeight}));
         if (sourceY == built) return;
         const uint8_t* source = image.rgb + 3 * size_t{sourceY} * image.width;
         for (uint32_t x = 0; x < outWidth; ++x) memcpy(out + 3 * size_t{x}, source + 3 * size_t{columns[x]}, 3);
@@ -98,8 +100,8 @@ bool EncodePngWords(FILE* file, const uint32_t* words, uint32_t width, uint32_t 
 }
 
 bool WritePng(const char* path, const display::Image& image, uint8_t scaleX, uint8_t scaleY, const char* label) {
-    if (image.width == 0 || image.height == 0 || image.width > display::kMaxWidth || image.height > display::kMaxHeight ||
-        scaleX == 0 || scaleY == 0) {
+    if (image.width == 0 || image.height == 0 || image.width > display::kMaxWidth ||
+        image.height > display::kMaxHeight || scaleX == 0 || scaleY == 0) {
         const std::string reason = "no picture to write (" + std::to_string(image.width) + "x" +
                                    std::to_string(image.height) + ", stretch " + std::to_string(scaleX) + "x" +
                                    std::to_string(scaleY) + ")";

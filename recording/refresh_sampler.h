@@ -35,8 +35,7 @@ public:
     // `toNs`, in order, until it returns false.
     template <typename OnRefresh>
     void PassTime(uint64_t toNs, OnRefresh&& onRefresh) {
-        for (uint64_t refresh = pc::RefreshAfterNs(passedNs_); refresh <= toNs;
-             refresh = pc::RefreshAfterNs(refresh)) {
+        for (uint64_t refresh = pc::RefreshAfterNs(passedNs_); refresh <= toNs; refresh = pc::RefreshAfterNs(refresh)) {
             if (!onRefresh(refresh)) break;
         }
         if (toNs > passedNs_) passedNs_ = toNs;

@@ -22,8 +22,8 @@
 #include <system_error>
 #include <thread>
 
-#include "display/render.h"
 #include "display/crt_scale.h"
+#include "display/render.h"
 #include "recording/ffmpeg_library.h"
 #include "recording/recording_file.h"
 #include "recording/refresh_sampler.h"
@@ -208,7 +208,8 @@ int64_t VideoRecorder::State::SeekOutput(void* opaque, int64_t offset, int whenc
 // The .mp4's second pass opens the file again, for reading: the result's
 // own descriptor where it may be read (the temporary file), otherwise the
 // path afresh (a link to a regular file).
-int VideoRecorder::State::OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags, AVDictionary**) {
+int VideoRecorder::State::OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags,
+                                       AVDictionary**) {
     auto& s = *static_cast<VideoRecorder::State*>(format->opaque);
     if ((flags & AVIO_FLAG_WRITE) != 0 || !s.out.Flush()) return AVERROR(EIO);
     auto source = std::make_unique<ReadBack>(ReadBack{s.out.Descriptor(), false});
@@ -345,7 +346,7 @@ bool VideoRecorder::State::OpenMuxer() {
     auto* buffer = static_cast<uint8_t*>(av->av_malloc(kIoBufferBytes));
     io = buffer == nullptr ? nullptr
                            : av->avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, WriteBytes,
-                                                seekable ? SeekOutput : nullptr);
+                                                    seekable ? SeekOutput : nullptr);
     if (io == nullptr) {
         av->av_free(buffer);
         FailAv(AVERROR(ENOMEM));
@@ -464,8 +465,7 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
     }
     display::RenderScreen(machine, refreshNs, *image);
     scaler.Scale(settings.appearance, *image, reinterpret_cast<uint32_t*>(rgb->data[0]),
-                 static_cast<size_t>(rgb->linesize[0]) / 4,
-                 settings.width, settings.height);
+                 static_cast<size_t>(rgb->linesize[0]) / 4, settings.width, settings.height);
     if (coded != rgb) ToYuv420();
     havePicture = true;
     fresh = true;
@@ -473,8 +473,8 @@ void VideoRecorder::State::Picture(const pc::Machine& machine, uint64_t refreshN
 
 // `rgb` into `coded`'s planes, in bands of even rows, one a thread.
 void VideoRecorder::State::ToYuv420() {
-    const Yuv420Planes planes{coded->data[0], coded->data[1], coded->data[2],
-                              static_cast<size_t>(coded->linesize[0]), static_cast<size_t>(coded->linesize[1])};
+    const Yuv420Planes planes{coded->data[0], coded->data[1], coded->data[2], static_cast<size_t>(coded->linesize[0]),
+                              static_cast<size_t>(coded->linesize[1])};
     const auto* pixels = reinterpret_cast<const uint32_t*>(rgb->data[0]);
     const size_t pitch = static_cast<size_t>(rgb->linesize[0]) / 4;
     const int pairs = settings.height / 2;
@@ -483,8 +483,8 @@ void VideoRecorder::State::ToYuv420() {
     for (int band = 1; band < bands; ++band) {
         const int first = 2 * (pairs * band / bands), end = 2 * (pairs * (band + 1) / bands);
         try {
-            helpers[band] = std::thread(ConvertToYuv420, pixels, pitch, static_cast<int>(settings.width), first, end,
-                                        planes);
+            helpers[band] =
+                std::thread(ConvertToYuv420, pixels, pitch, static_cast<int>(settings.width), first, end, planes);
         } catch (const std::system_error&) {
             // No thread to be had (a limit on threads or on memory): the
             // band is converted here, only more slowly.

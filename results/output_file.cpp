@@ -105,8 +105,8 @@ bool OutputFile::Open(const char* label, const std::string& path) {
         // A link to a regular file: that file is the result's, the link
         // stays as it is.
         struct stat target;
-        char* resolved = stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? realpath(path.c_str(), nullptr)
-                                                                                      : nullptr;
+        char* resolved =
+            stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? realpath(path.c_str(), nullptr) : nullptr;
         if (resolved != nullptr) {
             replaced = resolved;
             free(resolved);

@@ -68,9 +68,7 @@ std::string FolderOf(const std::string& path) {
 
 namespace {
 
-std::string Identity(const struct stat& st) {
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
+std::string Identity(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
 
 // The folder `path` names: the one it is, or, where it is yet to be made,
 // the nearest one that is with the names still to be made below it.

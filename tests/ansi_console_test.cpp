@@ -76,30 +76,14 @@ struct SgrCase {
 // Every SGR form the credits content uses, worked out by hand from the
 // colour table (black 0, red 4, green 2, brown 6, blue 1, cyan 3; +8 bright).
 const SgrCase kSgrCases[] = {
-    {"0", 0x07, 0x07, 0x07, 0x07},
-    {"0;1;36", 0x0B, 0x0B, 0x0B, 0x0B},
-    {"0;31", 0x04, 0x04, 0x04, 0x04},
-    {"0;32", 0x02, 0x02, 0x02, 0x02},
-    {"0;33", 0x06, 0x06, 0x06, 0x06},
-    {"0;34", 0x01, 0x01, 0x01, 0x01},
-    {"0;36", 0x03, 0x03, 0x03, 0x03},
-    {"1", 0x0F, 0x4E, 0x29, 0x9A},
-    {"1;30", 0x08, 0x48, 0x28, 0x98},
-    {"1;30;41", 0x48, 0x48, 0x48, 0xC8},
-    {"1;32", 0x0A, 0x4A, 0x2A, 0x9A},
-    {"1;32;42", 0x2A, 0x2A, 0x2A, 0xAA},
-    {"1;34", 0x09, 0x49, 0x29, 0x99},
-    {"1;36", 0x0B, 0x4B, 0x2B, 0x9B},
-    {"1;42", 0x2F, 0x2E, 0x29, 0xAA},
-    {"30", 0x00, 0x48, 0x20, 0x98},
-    {"30;41", 0x40, 0x48, 0x40, 0xC8},
-    {"31", 0x04, 0x4C, 0x24, 0x9C},
-    {"32", 0x02, 0x4A, 0x22, 0x9A},
-    {"33", 0x06, 0x4E, 0x26, 0x9E},
-    {"34", 0x01, 0x49, 0x21, 0x99},
-    {"36", 0x03, 0x4B, 0x23, 0x9B},
-    {"40", 0x07, 0x0E, 0x01, 0x8A},
-    {"41", 0x47, 0x4E, 0x41, 0xCA},
+    {"0", 0x07, 0x07, 0x07, 0x07},       {"0;1;36", 0x0B, 0x0B, 0x0B, 0x0B}, {"0;31", 0x04, 0x04, 0x04, 0x04},
+    {"0;32", 0x02, 0x02, 0x02, 0x02},    {"0;33", 0x06, 0x06, 0x06, 0x06},   {"0;34", 0x01, 0x01, 0x01, 0x01},
+    {"0;36", 0x03, 0x03, 0x03, 0x03},    {"1", 0x0F, 0x4E, 0x29, 0x9A},      {"1;30", 0x08, 0x48, 0x28, 0x98},
+    {"1;30;41", 0x48, 0x48, 0x48, 0xC8}, {"1;32", 0x0A, 0x4A, 0x2A, 0x9A},   {"1;32;42", 0x2A, 0x2A, 0x2A, 0xAA},
+    {"1;34", 0x09, 0x49, 0x29, 0x99},    {"1;36", 0x0B, 0x4B, 0x2B, 0x9B},   {"1;42", 0x2F, 0x2E, 0x29, 0xAA},
+    {"30", 0x00, 0x48, 0x20, 0x98},      {"30;41", 0x40, 0x48, 0x40, 0xC8},  {"31", 0x04, 0x4C, 0x24, 0x9C},
+    {"32", 0x02, 0x4A, 0x22, 0x9A},      {"33", 0x06, 0x4E, 0x26, 0x9E},     {"34", 0x01, 0x49, 0x21, 0x99},
+    {"36", 0x03, 0x4B, 0x23, 0x9B},      {"40", 0x07, 0x0E, 0x01, 0x8A},     {"41", 0x47, 0x4E, 0x41, 0xCA},
     {"42", 0x27, 0x2E, 0x21, 0xAA},
 };
 
@@ -108,8 +92,7 @@ TEST(AnsiConsoleSgr, ContentFormsFromSeveralStartingAttributes) {
         const uint8_t starts[] = {0x07, 0x4E, 0x21, 0x9A};
         const uint8_t expected[] = {c.fromDefault, c.fromRedBg, c.fromGreenBg, c.fromBlink};
         for (int s = 0; s < 4; ++s) {
-            SCOPED_TRACE(testing::Message() << "ESC[" << c.params << "m from " << std::hex
-                                            << int(starts[s]));
+            SCOPED_TRACE(testing::Message() << "ESC[" << c.params << "m from " << std::hex << int(starts[s]));
             Screen screen(50, 10, 5);
             screen.console.attribute = starts[s];
             screen.Feed(Esc(std::string("[") + c.params + "m") + "X");
@@ -130,8 +113,8 @@ TEST(AnsiConsoleSgr, ColourTableMapsEcmaOrderToPcColours) {
     for (int colour = 0; colour < 8; ++colour) {
         for (int bright = 0; bright < 2; ++bright) {
             Screen screen;
-            screen.Feed(Esc("[0;" + std::string(bright ? "1;" : "") + std::to_string(30 + colour) +
-                            ";" + std::to_string(40 + colour) + "m"));
+            screen.Feed(Esc("[0;" + std::string(bright ? "1;" : "") + std::to_string(30 + colour) + ";" +
+                            std::to_string(40 + colour) + "m"));
             EXPECT_EQ(screen.console.attribute, pc[colour] << 4 | pc[colour] | bright << 3)
                 << "colour " << colour << " bright " << bright;
         }
@@ -267,13 +250,29 @@ TEST(AnsiConsolePlain, EveryByteValue) {
         int column = 11, row = 5;
         bool drawn = true;
         switch (value) {
-        case 0x07: column = 10; drawn = false; break;
-        case 0x08: column = 9; drawn = false; break;
-        case 0x09: column = 16; break;  // blanks 10-15 in the current colours
-        case 0x0A: column = 10; row = 6; drawn = false; break;
-        case 0x0D: column = 0; drawn = false; break;
-        case 0x1B: column = 10; drawn = false; break;
-        default: break;
+            case 0x07:
+                column = 10;
+                drawn = false;
+                break;
+            case 0x08:
+                column = 9;
+                drawn = false;
+                break;
+            case 0x09: column = 16; break;  // blanks 10-15 in the current colours
+            case 0x0A:
+                column = 10;
+                row = 6;
+                drawn = false;
+                break;
+            case 0x0D:
+                column = 0;
+                drawn = false;
+                break;
+            case 0x1B:
+                column = 10;
+                drawn = false;
+                break;
+            default: break;
         }
         EXPECT_EQ(screen.text.cursorColumn, column);
         EXPECT_EQ(screen.text.cursorRow, row);
@@ -444,8 +443,7 @@ TEST(AnsiConsoleSgr, EveryParameterIsAppliedHoweverMany) {
         uint8_t expected;
     };
     const Case cases[] = {
-        {14, "1;31", 0x0C}, {15, "36", 0x03}, {16, "1;31", 0x0C},
-        {40, "5;42;33", 0xA6}, {300, "1", 0x0F},
+        {14, "1;31", 0x0C}, {15, "36", 0x03}, {16, "1;31", 0x0C}, {40, "5;42;33", 0xA6}, {300, "1", 0x0F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zeros);
@@ -489,12 +487,10 @@ TEST(AnsiConsoleIgnored, ParametersDoNotLeakIntoTheNextSequence) {
 TEST(AnsiConsoleCredits, Row12FromTwoPieces) {
     // CP437: DFh upper half, DCh lower half, DEh right half, DBh full block,
     // DDh left half.
-    const std::string first = Esc("[1;32;42m") + "\xdf\xdf\xdf\xdf\xdf" + Esc("[40m") +
-                              "\xdc\xdc\xdc\xdc\xdc" + Esc("[33C") + Esc("[0;31m") +
-                              "\xde\xdb\xdb\xdb\xdb\xdf" + Esc("[6C") + "\xdf\xdb\xdb\xdb" +
-                              Esc("[1m") + "\xdb" + Esc("[A");
-    const std::string second =
-        Esc("[60C") + Esc("[0;31m") + "\xdb\xdf" + Esc("[6C") + "\xdf\xdb\xdb\xdb\xdb\xdd";
+    const std::string first = Esc("[1;32;42m") + "\xdf\xdf\xdf\xdf\xdf" + Esc("[40m") + "\xdc\xdc\xdc\xdc\xdc" +
+                              Esc("[33C") + Esc("[0;31m") + "\xde\xdb\xdb\xdb\xdb\xdf" + Esc("[6C") +
+                              "\xdf\xdb\xdb\xdb" + Esc("[1m") + "\xdb" + Esc("[A");
+    const std::string second = Esc("[60C") + Esc("[0;31m") + "\xdb\xdf" + Esc("[6C") + "\xdf\xdb\xdb\xdb\xdb\xdd";
 
     Screen screen(50, 0, 11);
     screen.Feed(first);
@@ -515,11 +511,11 @@ TEST(AnsiConsoleCredits, Row12FromTwoPieces) {
         uint8_t attribute;
     };
     const Span spans[] = {
-        {1, 5, "\xdf\xdf\xdf\xdf\xdf", 0x2A},         // light green on green
-        {6, 10, "\xdc\xdc\xdc\xdc\xdc", 0x0A},        // light green on black
-        {44, 49, "\xde\xdb\xdb\xdb\xdb\xdf", 0x04},   // red
+        {1, 5, "\xdf\xdf\xdf\xdf\xdf", 0x2A},        // light green on green
+        {6, 10, "\xdc\xdc\xdc\xdc\xdc", 0x0A},       // light green on black
+        {44, 49, "\xde\xdb\xdb\xdb\xdb\xdf", 0x04},  // red
         {56, 59, "\xdf\xdb\xdb\xdb", 0x04},
-        {60, 60, "\xdb", 0x0C},                       // light red
+        {60, 60, "\xdb", 0x0C},  // light red
         {61, 62, "\xdb\xdf", 0x04},
         {69, 74, "\xdf\xdb\xdb\xdb\xdb\xdd", 0x04},
     };
@@ -634,8 +630,7 @@ TEST(AnsiConsoleWrite, LineFeedRunsScrollAsManyRowsAtOnce) {
             batched.Put(0, row, static_cast<uint8_t>('A' + row % 26), 0x07);
         }
         bytewise.Feed(bytes);
-        uint32_t taken = pc::AnsiWrite(batched.console, batched.text,
-                                       reinterpret_cast<const uint8_t*>(bytes.data()),
+        uint32_t taken = pc::AnsiWrite(batched.console, batched.text, reinterpret_cast<const uint8_t*>(bytes.data()),
                                        static_cast<uint32_t>(bytes.size()));
         EXPECT_EQ(taken, bytes.size());
         EXPECT_EQ(std::memcmp(&bytewise.text, &batched.text, sizeof bytewise.text), 0);

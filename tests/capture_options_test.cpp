@@ -49,8 +49,8 @@ TEST(KeyList, ParsesTimesKeysAndOrdersThemByTime) {
 }
 
 TEST(KeyList, RejectsMalformedLists) {
-    for (const char* list : {"", "a", "10", "10:", "x:a", "10:f13", "10:ab", "10:a,", "10:a,,", "-1:a",
-                             "10:a;20:b", "99999999999999999999:a", "10:\t"}) {
+    for (const char* list : {"", "a", "10", "10:", "x:a", "10:f13", "10:ab", "10:a,", "10:a,,", "-1:a", "10:a;20:b",
+                             "99999999999999999999:a", "10:\t"}) {
         SCOPED_TRACE(list);
         std::vector<capture::KeyEvent> keys;
         std::string error;
@@ -66,7 +66,10 @@ TEST(KeyList, NamesAKeylessCharacterWhole) {
         const char* error;
     } cases[] = {
         {"10:line=\xc3\xa9", "--keys: \"\xc3\xa9\" in \"line=\xc3\xa9\" is no key"},
-        {"10:line=a\xe2\x82\xac" "b", "--keys: \"\xe2\x82\xac\" in \"line=a\xe2\x82\xac" "b\" is no key"},
+        {"10:line=a\xe2\x82\xac"
+         "b",
+         "--keys: \"\xe2\x82\xac\" in \"line=a\xe2\x82\xac"
+         "b\" is no key"},
         {"10:line=\xc3", "--keys: \"\\xC3\" in \"line=\\xC3\" is no key"},
     };
     for (const auto& c : cases) {
@@ -80,10 +83,10 @@ TEST(KeyList, NamesAKeylessCharacterWhole) {
 TEST(CaptureOptions, ParsesEveryOption) {
     capture::Options options;
     std::string error;
-    ASSERT_TRUE(Parse({"--realtime", "--keys", "10:a", "--dump-at", "wait1:/tmp/a", "--dump-at", "1500:/tmp/b",
-                       "--dump-at", "end:x:y", "--ans", "a.ans", "--trace", "t.txt", "--initial-dac", "d.bin",
-                       "--fail-console", "186"},
-                      options, error))
+    ASSERT_TRUE(
+        Parse({"--realtime", "--keys", "10:a", "--dump-at", "wait1:/tmp/a", "--dump-at", "1500:/tmp/b", "--dump-at",
+               "end:x:y", "--ans", "a.ans", "--trace", "t.txt", "--initial-dac", "d.bin", "--fail-console", "186"},
+              options, error))
         << error;
     EXPECT_TRUE(options.realtime);
     EXPECT_TRUE(options.keysGiven);
@@ -183,7 +186,8 @@ TEST(CaptureOptions, LookGoesWithTheVideoOrItsThumbnail) {
         {{"--look=sharp", "--video", "v.webm"}, nullptr, display::Appearance::Sharp},
         {{"--thumbnail", "t.png", "--look", "crt"}, nullptr, display::Appearance::Crt},
         {{"--look", "crt"}, "--look: needs --video FILE or --thumbnail FILE", display::Appearance::Crt},
-        {{"--video", "v.mkv", "--look", "smooth"}, "--look: must be sharp or crt, got \"smooth\"",
+        {{"--video", "v.mkv", "--look", "smooth"},
+         "--look: must be sharp or crt, got \"smooth\"",
          display::Appearance::Sharp},
     };
     for (const Case& c : cases) {
@@ -298,7 +302,8 @@ TEST(CaptureOptions, RefusesAMistypedCommandLineInTheSharedWords) {
         {{"--keys=10:a", "--k=20:b"}, "--keys: given twice", nullptr},
         {{"--gi"}, "--gif: missing value", "abbreviations are new; the option is named in full"},
         {{"--real=1"}, "--realtime: takes no value", "abbreviations are new; the option is named in full"},
-        {{"--bogus"}, "unknown option '--bogus'",
+        {{"--bogus"},
+         "unknown option '--bogus'",
          "was `unknown option \"--bogus\" (see --help)`: the players' words; the pointer to --help is said "
          "after every refusal"},
         {{"--bogus=1"}, "unknown option '--bogus'", "as --bogus: the value is no part of the name"},
@@ -308,7 +313,8 @@ TEST(CaptureOptions, RefusesAMistypedCommandLineInTheSharedWords) {
         {{"--\x1b[31m"}, "unknown option '--\\x1B[31m'", "as --bogus, control bytes still escaped"},
         {{"positional"}, "unexpected argument 'positional'", "was `unknown option`: it is no option at all"},
         {{"--", "--gif"}, "unexpected argument '--gif'", "\"--\" was an unknown option; now it ends the options"},
-        {{"--vi"}, "option '--vi' is ambiguous: --video, --video-size, --video-format",
+        {{"--vi"},
+         "option '--vi' is ambiguous: --video, --video-size, --video-format",
          "new: an abbreviation that fits several options"},
         {{"--r"}, "option '--r' is ambiguous: --realtime, --rows", "new: as --vi"},
     };

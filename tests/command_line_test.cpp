@@ -65,7 +65,8 @@ public:
         }
     }
     void KeyWaitBegins(pc::Machine& m, uint32_t) override {
-        waitScreens.push_back(Screen{m.mode, {m.video, m.video + sizeof m.video},
+        waitScreens.push_back(Screen{m.mode,
+                                     {m.video, m.video + sizeof m.video},
                                      {m.dac.entries, m.dac.entries + sizeof m.dac.entries},
                                      {m.text.cells, m.text.cells + sizeof m.text.cells}});
     }
@@ -205,7 +206,8 @@ TEST(CommandLine, EachLineLeavesDosOutputOnTheScreen) {
         {"CLS with blanks", Join({Line("ver"), Line("  CLS ")}), kPrompt},
         {"intro", Line("intro"), "\n" + kPrompt + "intro\nRAN\n\n" + kPrompt, false, 0},
         {"INTRO.EXE", Line("INTRO.EXE"), "\n" + kPrompt + "INTRO.EXE\nRAN\n\n" + kPrompt, false, 0},
-        {"c:\\intro\\intro", Line(" c:\\intro\\intro "), "\n" + kPrompt + " c:\\intro\\intro\nRAN\n\n" + kPrompt, false, 0},
+        {"c:\\intro\\intro", Line(" c:\\intro\\intro "), "\n" + kPrompt + " c:\\intro\\intro\nRAN\n\n" + kPrompt, false,
+         0},
         {"intro2 is not intro", Line("intro2"), "\n" + kPrompt + "intro2\nBad command or file name\n\n" + kPrompt},
         {"exit", Line("exit"), "\n" + kPrompt + "exit\n", true},
         {"EXIT after a command", Join({Line("ver"), Line(" Exit ")}),
@@ -325,11 +327,11 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
          "\n" + P + "dir *.exe\n" + Header("C:\\INTRO") + exe + "        1 file(s)         78,752 bytes\n" + kTotals +
              "\n" + P},
         {"a name alone is NAME.*", Line("dir intro"),
-         "\n" + P + "dir intro\n" + Header("C:\\INTRO") + exe + "        1 file(s)         78,752 bytes\n" +
-             kTotals + "\n" + P},
+         "\n" + P + "dir intro\n" + Header("C:\\INTRO") + exe + "        1 file(s)         78,752 bytes\n" + kTotals +
+             "\n" + P},
         {"an extension alone is *.EXT", Line("dir .TXT"),
-         "\n" + P + "dir .TXT\n" + Header("C:\\INTRO") + readme + "        1 file(s)          1,164 bytes\n" +
-             kTotals + "\n" + P},
+         "\n" + P + "dir .TXT\n" + Header("C:\\INTRO") + readme + "        1 file(s)          1,164 bytes\n" + kTotals +
+             "\n" + P},
         {"? matches one character or none", Line("dir ?????.*"),
          "\n" + P + "dir ?????.*\n" + Header("C:\\INTRO") + ".            <DIR>         12-22-93  10:32p\n" +
              "..           <DIR>         12-22-93  10:32p\n" + exe + "        3 file(s)         78,752 bytes\n" +
@@ -359,10 +361,12 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
 
         // ECHO.
         {"echo alone", Line("echo"), "\n" + P + "echo\nECHO is on\n\n" + P},
-        {"echo text keeps its blanks", Line("echo Hello,  world"), "\n" + P + "echo Hello,  world\nHello,  world\n\n" + P},
+        {"echo text keeps its blanks", Line("echo Hello,  world"),
+         "\n" + P + "echo Hello,  world\nHello,  world\n\n" + P},
         {"echo. is an empty line", Join({Line("echo."), Line("ECHO.done")}),
          "\n" + P + "echo.\n\n\n" + P + "ECHO.done\ndone\n\n" + P},
-        {"echo off: no prompt until echo on", Join({Line("echo off"), Line("ver"), Line(""), Line("echo"), Line(" Echo ON ")}),
+        {"echo off: no prompt until echo on",
+         Join({Line("echo off"), Line("ver"), Line(""), Line("echo"), Line(" Echo ON ")}),
          "\n" + P + "echo off\nver\n\nMS-DOS Version 6.20\n\necho\nECHO is off\n Echo ON\n\n" + P},
 
         // SET and PATH.
@@ -372,17 +376,19 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
          "\n" + P + "set Greeting=hi there\n\n" + P + "set\n" + kSet + "GREETING=hi there\n\n" + P +
              "set greeting=\n\n" + P + "set\n" + kSet + "\n" + P},
         {"set again puts it last", Join({Line("set prompt=$p$g"), Line("set")}),
-         "\n" + P + "set prompt=$p$g\n\n" + P + "set\nCOMSPEC=C:\\COMMAND.COM\nPATH=C:\\;C:\\INTRO\nPROMPT=$p$g\n\n" + P},
+         "\n" + P + "set prompt=$p$g\n\n" + P + "set\nCOMSPEC=C:\\COMMAND.COM\nPATH=C:\\;C:\\INTRO\nPROMPT=$p$g\n\n" +
+             P},
         {"set without =", Join({Line("set foo"), Line("set =x")}),
          "\n" + P + "set foo\nSyntax error\n\n" + P + "set =x\nSyntax error\n\n" + P},
         {"out of environment space",
          Join({Line("set a=" + x121), Line("set b=" + x121), Line("set a="), Line("set b=" + x121), Line("set")}),
-         "\n" + P + "set a=" + x121.substr(0, 65) + "\n" + x121.substr(65) + "\n\n" + P + "set b=" +
-             x121.substr(0, 65) + "\n" + x121.substr(65) + "\nOut of environment space\n\n" + P + "set a=\n\n" + P +
-             "set b=" + x121.substr(0, 65) + "\n" + x121.substr(65) + "\n\n" + P + "set\n" + kSet + "B=" +
-             x121.substr(0, 78) + "\n" + x121.substr(78) + "\n\n" + P},
+         "\n" + P + "set a=" + x121.substr(0, 65) + "\n" + x121.substr(65) + "\n\n" + P +
+             "set b=" + x121.substr(0, 65) + "\n" + x121.substr(65) + "\nOut of environment space\n\n" + P +
+             "set a=\n\n" + P + "set b=" + x121.substr(0, 65) + "\n" + x121.substr(65) + "\n\n" + P + "set\n" + kSet +
+             "B=" + x121.substr(0, 78) + "\n" + x121.substr(78) + "\n\n" + P},
         {"path", Line("path"), "\n" + P + "path\nPATH=C:\\;C:\\INTRO\n\n" + P},
-        {"path sets it in upper case; ; clears it", Join({Line("path c:\\intro;c:\\"), Line("path"), Line("path ;"), Line("path")}),
+        {"path sets it in upper case; ; clears it",
+         Join({Line("path c:\\intro;c:\\"), Line("path"), Line("path ;"), Line("path")}),
          "\n" + P + "path c:\\intro;c:\\\n\n" + P + "path\nPATH=C:\\INTRO;C:\\\n\n" + P + "path ;\n\n" + P +
              "path\nNo Path\n\n" + P},
         {"set path keeps the case", Join({Line("set path=c:\\intro"), Line("path")}),
@@ -401,11 +407,13 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
              "c:intro\\intro\nRAN\n\n" + kRoot,
          0},
         {"a path of other directories", Join({Line("path c:\\;d:\\dos;a:\\"), Line("cd \\"), Line("intro")}),
-         "\n" + P + "path c:\\;d:\\dos;a:\\\n\n" + P + "cd \\\n\n" + kRoot + "intro\nBad command or file name\n\n" + kRoot},
+         "\n" + P + "path c:\\;d:\\dos;a:\\\n\n" + P + "cd \\\n\n" + kRoot + "intro\nBad command or file name\n\n" +
+             kRoot},
         {"with a path, no search", Join({Line("path c:\\intro"), Line("cd \\"), Line(".\\intro")}),
          "\n" + P + "path c:\\intro\n\n" + P + "cd \\\n\n" + kRoot + ".\\intro\nBad command or file name\n\n" + kRoot},
         {"..\\intro\\intro.exe", Line("..\\intro\\intro.exe"), "\n" + P + "..\\intro\\intro.exe\nRAN\n\n" + P, 0},
-        {"other files are not programs here", Join({Line("readme.txt"), Line("intro.com"), Line("cd \\"), Line("command")}),
+        {"other files are not programs here",
+         Join({Line("readme.txt"), Line("intro.com"), Line("cd \\"), Line("command")}),
          "\n" + P + "readme.txt\nBad command or file name\n\n" + P + "intro.com\nBad command or file name\n\n" + P +
              "cd \\\n\n" + kRoot + "command\nBad command or file name\n\n" + kRoot},
         {"external commands", Join({Line("mem"), Line("mode con lines=50")}),
@@ -421,8 +429,10 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
         {"prompt $n$g", Line("prompt $n$g"), "\n" + P + "prompt $n$g\n\nC>"},
         {"prompt alone is DOS's own", Join({Line("prompt"), Line("set")}),
          "\n" + P + "prompt\n\nC>set\nCOMSPEC=C:\\COMMAND.COM\nPATH=C:\\;C:\\INTRO\n\nC>"},
-        {"prompt's characters", Line("prompt $q$$$l$b$g$v"), "\n" + P + "prompt $q$$$l$b$g$v\n\n=$<|>MS-DOS Version 6.20"},
-        {"$_ is a new line, $h takes back", Line("prompt $p$_ab$hc>"), "\n" + P + "prompt $p$_ab$hc>\n\nC:\\INTRO\nac>"},
+        {"prompt's characters", Line("prompt $q$$$l$b$g$v"),
+         "\n" + P + "prompt $q$$$l$b$g$v\n\n=$<|>MS-DOS Version 6.20"},
+        {"$_ is a new line, $h takes back", Line("prompt $p$_ab$hc>"),
+         "\n" + P + "prompt $p$_ab$hc>\n\nC:\\INTRO\nac>"},
         {"unknown codes are nothing", Line("prompt [$x]$"), "\n" + P + "prompt [$x]$\n\n[]"},
         {"$t and $d", Line("prompt $d $t$g"), "\n" + P + "prompt $d $t$g\n\nWed 12-22-1993 22:34:00.71>"},
         {"$e through the ANSI driver", Line("prompt $e[1m$p$g"), "\n" + P + "prompt $e[1m$p$g\n\n" + P},
@@ -430,19 +440,22 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
         // REM and PAUSE.
         {"rem", Line("rem dir /w"), "\n" + P + "rem dir /w\n\n" + P},
         {"pause", Join({Line("pause"), Typed("q")}), "\n" + P + "pause\nPress any key to continue . . .\n\n" + P},
-        {"pause, ctrl-c", Join({Line("pause"), {kCtrlC}}), "\n" + P + "pause\nPress any key to continue . . .^C\n\n" + P},
+        {"pause, ctrl-c", Join({Line("pause"), {kCtrlC}}),
+         "\n" + P + "pause\nPress any key to continue . . .^C\n\n" + P},
 
         // DATE and TIME on the emulated clock: Enter keeps it.
         {"date", Join({Line("date"), Line("")}),
          "\n" + P + "date\nCurrent date is Wed 12-22-1993\nEnter new date (mm-dd-yy):\n\n" + P},
         {"date set on the line", Join({Line("date 01-04-27"), Line("date"), Line("")}),
-         "\n" + P + "date 01-04-27\n\n" + P + "date\nCurrent date is Mon 01-04-2027\nEnter new date (mm-dd-yy):\n\n" + P},
+         "\n" + P + "date 01-04-27\n\n" + P + "date\nCurrent date is Mon 01-04-2027\nEnter new date (mm-dd-yy):\n\n" +
+             P},
         {"date asked again until valid",
          Join({Line("date 2-30-27"), Line("13/1/93"), Line("2.29.2028"), Line("date"), Line("")}),
          "\n" + P + "date 2-30-27\nInvalid date\nEnter new date (mm-dd-yy): 13/1/93\nInvalid date\n" +
              "Enter new date (mm-dd-yy): 2.29.2028\n\n" + P +
              "date\nCurrent date is Tue 02-29-2028\nEnter new date (mm-dd-yy):\n\n" + P},
-        {"years 80 to 99 and 00 to 79", Join({Line("date 1-1-80"), Line("date"), Line(""), Line("date 12-31-79"), Line("date"), Line("")}),
+        {"years 80 to 99 and 00 to 79",
+         Join({Line("date 1-1-80"), Line("date"), Line(""), Line("date 12-31-79"), Line("date"), Line("")}),
          "\n" + P + "date 1-1-80\n\n" + P + "date\nCurrent date is Tue 01-01-1980\nEnter new date (mm-dd-yy):\n\n" + P +
              "date 12-31-79\n\n" + P + "date\nCurrent date is Sun 12-31-2079\nEnter new date (mm-dd-yy):\n\n" + P},
         {"ctrl-c at the question keeps the date", Join({Line("date"), Typed("1-1"), {kCtrlC}, Line("date"), Line("")}),
@@ -454,8 +467,11 @@ TEST(CommandLine, BuiltInCommandsAnswerAsDosDoes) {
          Join({Line("time 9:05"), Line("time"), Line(""), Line("time 12:00a"), Line("time"), Line("")}),
          "\n" + P + "time 9:05\n\n" + P + "time\nCurrent time is  9:05:00.22a\nEnter new time:\n\n" + P +
              "time 12:00a\n\n" + P + "time\nCurrent time is 12:00:00.27a\nEnter new time:\n\n" + P},
-        {"time asked again until valid", Join({Line("time"), Line("25:00"), Line("3:45:10.50p"), Line("time"), Line("")}),
-         "\n" + P + "time\nCurrent time is 10:34:00.21p\nEnter new time: 25:00\nInvalid time\nEnter new time: 3:45:10.50p\n\n" +
+        {"time asked again until valid",
+         Join({Line("time"), Line("25:00"), Line("3:45:10.50p"), Line("time"), Line("")}),
+         "\n" + P +
+             "time\nCurrent time is 10:34:00.21p\nEnter new time: 25:00\nInvalid time\nEnter new time: "
+             "3:45:10.50p\n\n" +
              P + "time\nCurrent time is  3:45:10.78p\nEnter new time:\n\n" + P},
     };
     for (const Case& c : cases) ExpectScreen(c.name, c.keys, c.transcript, false, c.exitCode);
@@ -467,13 +483,14 @@ TEST(CommandLine, DirPausesWhenTheScreenIsFull) {
     // listing goes on. Ctrl-C there ends it.
     const std::string pause = "Press any key to continue . . .\n\n(continuing C:\\)\n";
     const std::string upToPause = Header("C:\\") + kRootEntries;
-    ExpectScreen("a key goes on", Join({Line("cd \\"), Line("dir /p"), Typed(" ")}),
-                 "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir /p\n" + upToPause + pause + kRootTotal + kTotals + "\n" + kRoot,
-                 false, 7, 12);
-    ExpectScreen("ctrl-c ends it", Join({Line("cd \\"), Line("dir /p"), {kCtrlC}}),
-                 "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir /p\n" + upToPause +
-                     "Press any key to continue . . .^C\n\n" + kRoot,
-                 false, 7, 12);
+    ExpectScreen(
+        "a key goes on", Join({Line("cd \\"), Line("dir /p"), Typed(" ")}),
+        "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir /p\n" + upToPause + pause + kRootTotal + kTotals + "\n" + kRoot,
+        false, 7, 12);
+    ExpectScreen(
+        "ctrl-c ends it", Join({Line("cd \\"), Line("dir /p"), {kCtrlC}}),
+        "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir /p\n" + upToPause + "Press any key to continue . . .^C\n\n" + kRoot,
+        false, 7, 12);
     // Without /P the same listing does not stop.
     ExpectScreen("no /p", Join({Line("cd \\"), Line("dir")}),
                  "\n" + kPrompt + "cd \\\n\n" + kRoot + "dir\n" + kRootListing + "\n" + kRoot, false, 7, 12);
@@ -642,20 +659,32 @@ TEST(CommandLine, IntroRunsAgainFromTheSameState) {
     pc::BootToDosPrompt(*reference);
     ScriptedHost referenceHost;
     referenceHost.keys = {kSpace, kSpace};
-    ASSERT_EQ(pc::RunProgram(*reference, referenceHost, nullptr, +[] { RunIntro(); }).exitCode, 0);
+    ASSERT_EQ(pc::RunProgram(
+                  *reference, referenceHost, nullptr, +[] { RunIntro(); })
+                  .exitCode,
+              0);
     ASSERT_EQ(referenceHost.waitScreens.size(), 2u);
 
     auto m = std::make_unique<pc::Machine>();
     pc::BootToDosPrompt(*m);
     ScriptedHost host;
-    host.keys = Join({{kSpace, kSpace}, Line("intro"), {kSpace, kSpace}, Line("c:\\intro\\intro.exe"),
-                      {kSpace, kSpace}, Line("exit")});
+    host.keys = Join({{kSpace, kSpace},
+                      Line("intro"),
+                      {kSpace, kSpace},
+                      Line("c:\\intro\\intro.exe"),
+                      {kSpace, kSpace},
+                      Line("exit")});
     FILE* trace = tmpfile();
     ASSERT_NE(trace, nullptr);
     {
         pc::Tracer tracer(trace);
-        ASSERT_EQ(pc::RunProgram(*m, host, &tracer, +[] { RunIntro(); }).exitCode, 0);
-        EXPECT_EQ(pc::CommandPrompt(*m, host, +[] { RunIntro(); }, 0, &tracer), 0);
+        ASSERT_EQ(pc::RunProgram(
+                      *m, host, &tracer, +[] { RunIntro(); })
+                      .exitCode,
+                  0);
+        EXPECT_EQ(pc::CommandPrompt(
+                      *m, host, +[] { RunIntro(); }, 0, &tracer),
+                  0);
     }
     const auto runs = Runs(trace);
     fclose(trace);
@@ -701,7 +730,10 @@ TEST(CommandLine, ExitGivesTheLastRunsCode) {
         pc::BootToCommandLine(*m);
         ScriptedHost host;
         host.keys = c.keys;
-        EXPECT_EQ(pc::RunFromPrompt(*m, host, +[] { RunIntro(); }, false), c.exitCode) << c.name;
+        EXPECT_EQ(pc::RunFromPrompt(
+                      *m, host, +[] { RunIntro(); }, false),
+                  c.exitCode)
+            << c.name;
     }
 }
 

@@ -14,8 +14,7 @@ struct Pc {
     std::unique_ptr<pc::Machine> machine = std::make_unique<pc::Machine>();
     Pc() { pc::PowerOn(*machine); }
     void Write(const std::string& bytes) {
-        pc::ConsoleWrite(*machine, reinterpret_cast<const uint8_t*>(bytes.data()),
-                         static_cast<uint16_t>(bytes.size()));
+        pc::ConsoleWrite(*machine, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
     }
     std::string Keys() {
         std::string typed;

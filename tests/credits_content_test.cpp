@@ -32,10 +32,10 @@ std::string PieceText(int line) {  // 1-based line number
 
 // One parsed element of a piece.
 struct Token {
-    char kind;            // 'C' forward, 'A' up, 'm' SGR, 'c' character
-    int count = 0;        // for 'C'
-    std::string params;   // for 'm'
-    uint8_t ch = 0;       // for 'c'
+    char kind;           // 'C' forward, 'A' up, 'm' SGR, 'c' character
+    int count = 0;       // for 'C'
+    std::string params;  // for 'm'
+    uint8_t ch = 0;      // for 'c'
 };
 
 // Splits a piece by the escape vocabulary; fails the test on anything else
@@ -76,12 +76,10 @@ std::vector<Token> Tokens(const std::string& piece, int line) {
 }
 
 const std::set<std::string> kBoxForms = {
-    "0", "0;1;36", "0;31", "0;32", "0;33", "0;34", "0;36", "1", "1;30", "1;30;41",
-    "1;32", "1;32;42", "1;34", "1;36", "1;42", "30", "30;41", "31", "32", "33",
-    "34", "36", "40", "41", "42"};
-const std::set<std::string> kArtForms = {
-    "0", "0;31", "0;32", "0;33", "1", "1;30;41", "1;32", "1;32;42", "1;42",
-    "31", "32", "33", "40", "42"};
+    "0",    "0;1;36", "0;31", "0;32",  "0;33", "0;34", "0;36", "1",  "1;30", "1;30;41", "1;32", "1;32;42", "1;34",
+    "1;36", "1;42",   "30",   "30;41", "31",   "32",   "33",   "34", "36",   "40",      "41",   "42"};
+const std::set<std::string> kArtForms = {"0",       "0;31", "0;32", "0;33", "1",  "1;30;41", "1;32",
+                                         "1;32;42", "1;42", "31",   "32",   "33", "40",      "42"};
 
 // The background part of an SGR run as the line convention needs it: 40-47
 // set it, 0 clears it, the rest keep it.
@@ -153,8 +151,8 @@ struct Walk {
 TEST(CreditsContent, PiecesFollowTheLineConvention) {
     Walk walk;
     int row = 1, column = 1, background = 0;
-    int endColumn = 0;           // column reached when the row's previous piece ended
-    bool continuing = false;     // the previous piece ended with a cursor-up
+    int endColumn = 0;        // column reached when the row's previous piece ended
+    bool continuing = false;  // the previous piece ended with a cursor-up
     bool drawn[51][81] = {};
     for (int line = 1; line <= kCreditsLineCount; ++line) {
         std::vector<Token> tokens = Tokens(PieceText(line), line);
@@ -186,8 +184,8 @@ TEST(CreditsContent, PiecesFollowTheLineConvention) {
                 background = BackgroundAfter(background, t.params);
             } else {
                 ASSERT_LE(column, 79) << "drawing in column 80 in line " << line;
-                EXPECT_FALSE(drawn[row][column]) << "row " << row << " column " << column
-                                                 << " drawn twice, line " << line;
+                EXPECT_FALSE(drawn[row][column])
+                    << "row " << row << " column " << column << " drawn twice, line " << line;
                 drawn[row][column] = true;
                 ++column;
             }
@@ -208,9 +206,8 @@ TEST(CreditsContent, PiecesFollowTheLineConvention) {
     std::string last = PieceText(kCreditsLineCount);
     EXPECT_EQ(last.substr(last.size() - 4), "\x1b[0m");
 
-    const int expected[49] = {0, 2, 4, 2, 3, 1, 4, 3, 2, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3,
-                              3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1,
-                              2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1};
+    const int expected[49] = {0, 2, 4, 2, 3, 1, 4, 3, 2, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 2, 2, 2, 2,
+                              2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1};
     for (int r = 1; r <= 48; ++r) {
         EXPECT_EQ(walk.linesPerRow[r], expected[r]) << "lines on row " << r;
     }
@@ -218,8 +215,7 @@ TEST(CreditsContent, PiecesFollowTheLineConvention) {
 
 // Reads assets/credits/fixed_lines.txt: line number, space, piece with ␛ for ESC.
 std::map<int, std::string> FixedLines() {
-    std::ifstream in(std::string(INTRO_SOURCE_DIR) + "/assets/credits/fixed_lines.txt",
-                     std::ios::binary);
+    std::ifstream in(std::string(INTRO_SOURCE_DIR) + "/assets/credits/fixed_lines.txt", std::ios::binary);
     EXPECT_TRUE(in) << "fixed_lines.txt missing";
     std::map<int, std::string> lines;
     std::string raw;
@@ -233,10 +229,9 @@ std::map<int, std::string> FixedLines() {
 }
 
 // UTF-8 look-alikes of the code page 437 characters the screen uses.
-const std::map<std::string, uint8_t> kCp437 = {
-    {"─", 0xC4}, {"│", 0xB3}, {"┌", 0xDA}, {"┐", 0xBF}, {"└", 0xC0}, {"┘", 0xD9},
-    {"█", 0xDB}, {"▄", 0xDC}, {"▀", 0xDF}, {"▌", 0xDD}, {"▐", 0xDE}, {"░", 0xB0},
-    {"▒", 0xB1}, {"▓", 0xB2}, {"␛", kEsc}};
+const std::map<std::string, uint8_t> kCp437 = {{"─", 0xC4}, {"│", 0xB3}, {"┌", 0xDA}, {"┐", 0xBF}, {"└", 0xC0},
+                                               {"┘", 0xD9}, {"█", 0xDB}, {"▄", 0xDC}, {"▀", 0xDF}, {"▌", 0xDD},
+                                               {"▐", 0xDE}, {"░", 0xB0}, {"▒", 0xB1}, {"▓", 0xB2}, {"␛", kEsc}};
 
 // Code page 437 bytes of a UTF-8 text; plain ASCII passes through.
 std::vector<uint8_t> ToCp437(const std::string& text) {
@@ -259,11 +254,10 @@ std::vector<uint8_t> ToCp437(const std::string& text) {
 
 TEST(CreditsContent, GivenLinesAreStoredByteForByte) {
     // Line numbers and lengths of every line kept exactly.
-    const std::map<int, size_t> lengths = {
-        {1, 51},  {2, 22},  {3, 54},  {4, 58},  {5, 60},  {6, 16},  {7, 56},  {8, 41},
-        {9, 60},  {10, 56}, {11, 44}, {12, 21}, {13, 60}, {14, 60}, {15, 60}, {16, 10},
-        {17, 60}, {18, 60}, {19, 14}, {20, 60}, {21, 7},  {22, 24}, {23, 47}, {37, 57},
-        {38, 57}, {39, 37}, {71, 53}, {91, 15}};
+    const std::map<int, size_t> lengths = {{1, 51},  {2, 22},  {3, 54},  {4, 58},  {5, 60},  {6, 16},  {7, 56},
+                                           {8, 41},  {9, 60},  {10, 56}, {11, 44}, {12, 21}, {13, 60}, {14, 60},
+                                           {15, 60}, {16, 10}, {17, 60}, {18, 60}, {19, 14}, {20, 60}, {21, 7},
+                                           {22, 24}, {23, 47}, {37, 57}, {38, 57}, {39, 37}, {71, 53}, {91, 15}};
     std::map<int, std::string> fixed = FixedLines();
     for (const auto& [line, length] : lengths) {
         ASSERT_TRUE(fixed.count(line)) << "line " << line;
@@ -307,16 +301,13 @@ struct Drawn {
     }
     // 1-based column and row
     uint8_t Char(int column, int row) const { return text.cells[2 * ((row - 1) * 80 + column - 1)]; }
-    uint8_t Attr(int column, int row) const {
-        return text.cells[2 * ((row - 1) * 80 + column - 1) + 1];
-    }
+    uint8_t Attr(int column, int row) const { return text.cells[2 * ((row - 1) * 80 + column - 1) + 1]; }
     bool Blank(int column, int row) const { return Char(column, row) == ' ' && Attr(column, row) == 0x07; }
 };
 
 TEST(CreditsContent, DrawnScreenMatchesTheEditableGrid) {
     Drawn screen;
-    std::ifstream in(std::string(INTRO_SOURCE_DIR) + "/assets/credits/credits_screen.txt",
-                     std::ios::binary);
+    std::ifstream in(std::string(INTRO_SOURCE_DIR) + "/assets/credits/credits_screen.txt", std::ios::binary);
     ASSERT_TRUE(in);
     std::map<char, int> legend;  // -1: never written
     std::vector<std::string> glyphs, colours;
@@ -377,9 +368,8 @@ TEST(CreditsContent, ArtRowsKeepToTheirRegions) {
                 fits |= row >= r.top && row <= r.bottom && column >= r.left && column <= r.right &&
                         r.chars.count(screen.Char(column, row)) && r.attrs.count(screen.Attr(column, row));
             }
-            EXPECT_TRUE(fits) << "row " << row << " column " << column << ": char "
-                              << int(screen.Char(column, row)) << " attr "
-                              << int(screen.Attr(column, row));
+            EXPECT_TRUE(fits) << "row " << row << " column " << column << ": char " << int(screen.Char(column, row))
+                              << " attr " << int(screen.Attr(column, row));
         }
     }
 }
@@ -484,8 +474,8 @@ TEST(CreditsContent, LayoutFacts) {
 TEST(CreditsContent, LightRedCellsAreBracketedByTheirColourChanges) {
     std::string previous;
     int lit = 0;
-    bool open = false;      // a light red cell has been drawn, "0;31" still owed
-    bool armed = false;     // "1" just came on red; the next token must draw
+    bool open = false;   // a light red cell has been drawn, "0;31" still owed
+    bool armed = false;  // "1" just came on red; the next token must draw
     for (int line = 20; line <= kCreditsLineCount; ++line) {
         for (const Token& t : Tokens(PieceText(line), line)) {
             if (armed) {
@@ -510,7 +500,6 @@ TEST(CreditsContent, LightRedCellsAreBracketedByTheirColourChanges) {
     EXPECT_FALSE(open);
     EXPECT_EQ(lit, 19);
 }
-
 
 // The art regions of rows 8-48, told apart by their colours.
 enum class Art { kNone, kLogo, kEmblem, kLand, kRoots };
@@ -699,12 +688,9 @@ TEST(CreditsContent, EmblemBarsHaveThreePillars) {
 // at column 1 of row 8.
 TEST(CreditsContent, BoxLinesDrawTheMockUp) {
     const char* const mockUp[7] = {
-        "   ┌────────────────────────────────────┐",
-        "   │    ─ VeLKoRiN Productions '93 ─    │",
-        "   │                                    │",
-        "   │           Coding: BraxoN           │",
-        "   │                                    │",
-        "   │   VGA: Tavik     ANSi: DuskWhirl   │",
+        "   ┌────────────────────────────────────┐", "   │    ─ VeLKoRiN Productions '93 ─    │",
+        "   │                                    │", "   │           Coding: BraxoN           │",
+        "   │                                    │", "   │   VGA: Tavik     ANSi: DuskWhirl   │",
         "   └────────────────────────────────────┘",
     };
     pc::TextScreen text;
@@ -733,13 +719,11 @@ TEST(CreditsContent, BoxLinesDrawTheMockUp) {
         const char* letters;
     };
     const Colours words[] = {
-        {2, 9, "w"},          {2, 11, "kccCCcck"}, {2, 20, "kkccCCCcckk"}, {2, 32, "kkk"},
-        {2, 36, "w"},         {4, 16, "BBbbkk"},   {4, 22, "w"},           {4, 24, "CCcckk"},
-        {6, 8, "Bbk"},        {6, 11, "w"},        {6, 13, "CCcck"},       {6, 23, "Bbbk"},
-        {6, 27, "w"},         {6, 29, "CCCccckkk"},
+        {2, 9, "w"},       {2, 11, "kccCCcck"}, {2, 20, "kkccCCCcckk"}, {2, 32, "kkk"},       {2, 36, "w"},
+        {4, 16, "BBbbkk"}, {4, 22, "w"},        {4, 24, "CCcckk"},      {6, 8, "Bbk"},        {6, 11, "w"},
+        {6, 13, "CCcck"},  {6, 23, "Bbbk"},     {6, 27, "w"},           {6, 29, "CCCccckkk"},
     };
-    const std::map<char, uint8_t> attr = {{'w', 0x07}, {'k', 0x08}, {'c', 0x03},
-                                          {'C', 0x0B}, {'b', 0x01}, {'B', 0x09}};
+    const std::map<char, uint8_t> attr = {{'w', 0x07}, {'k', 0x08}, {'c', 0x03}, {'C', 0x0B}, {'b', 0x01}, {'B', 0x09}};
     for (const Colours& w : words) {
         for (int i = 0; w.letters[i]; ++i) {
             int column = w.first + i;
@@ -754,9 +738,9 @@ TEST(CreditsContent, BoxLinesDrawTheMockUp) {
         uint8_t attr;
     };
     const Shade frame[] = {
-        {1, 4, 7, 0x0B},  {1, 8, 10, 0x03},  {1, 11, 41, 0x08}, {7, 4, 34, 0x08},
+        {1, 4, 7, 0x0B},   {1, 8, 10, 0x03},  {1, 11, 41, 0x08}, {7, 4, 34, 0x08},
         {7, 35, 37, 0x03}, {7, 38, 41, 0x0B}, {2, 4, 4, 0x0B},   {3, 4, 4, 0x0B},
-        {4, 4, 4, 0x03},  {5, 4, 4, 0x03},   {6, 4, 4, 0x08},   {2, 41, 41, 0x08},
+        {4, 4, 4, 0x03},   {5, 4, 4, 0x03},   {6, 4, 4, 0x08},   {2, 41, 41, 0x08},
         {3, 41, 41, 0x03}, {4, 41, 41, 0x03}, {5, 41, 41, 0x0B}, {6, 41, 41, 0x0B},
     };
     for (const Shade& s : frame) {
@@ -790,10 +774,8 @@ TEST(CreditsContent, BoxLinesDrawTheMockUp) {
                 continue;
             }
             bool inside = column >= l.left && column <= l.right;
-            bool fits = inside && ((l.blocks.count(ch) && l.blockAttrs.count(a)) ||
-                                   (shades.count(ch) && a == 0x48));
-            EXPECT_TRUE(fits) << "row " << l.row << " column " << column << ": char " << int(ch)
-                              << " attr " << int(a);
+            bool fits = inside && ((l.blocks.count(ch) && l.blockAttrs.count(a)) || (shades.count(ch) && a == 0x48));
+            EXPECT_TRUE(fits) << "row " << l.row << " column " << column << ": char " << int(ch) << " attr " << int(a);
         }
     }
 }

@@ -137,12 +137,14 @@ TEST_F(CrtScaleTest, GrilleStripesAreOneOutputPixelEach) {
 
 TEST(AppearanceTest, NamesRoundTripAndOthersAreRefused) {
     for (display::Appearance a : {display::Appearance::Sharp, display::Appearance::Crt}) {
-        display::Appearance back = a == display::Appearance::Crt ? display::Appearance::Sharp : display::Appearance::Crt;
+        display::Appearance back =
+            a == display::Appearance::Crt ? display::Appearance::Sharp : display::Appearance::Crt;
         ASSERT_TRUE(display::AppearanceNamed(display::AppearanceName(a), back));
         EXPECT_EQ(back, a);
     }
     display::Appearance a = display::Appearance::Sharp;
-    for (const char* bad : {"", "CRT", "crt-auto", "sharp ", "smooth"}) EXPECT_FALSE(display::AppearanceNamed(bad, a)) << bad;
+    for (const char* bad : {"", "CRT", "crt-auto", "sharp ", "smooth"})
+        EXPECT_FALSE(display::AppearanceNamed(bad, a)) << bad;
 }
 
 }  // namespace

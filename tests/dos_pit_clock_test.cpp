@@ -46,15 +46,14 @@ TEST(DosPitClockTest, ClocksSinceTheTickInBothModesForEveryClockOfATick) {
         ASSERT_EQ(dos::ClocksSinceTick(two.status, two.count), clocks) << "mode 2 at " << clocks;
         for (uint8_t mode : {kMode3, kMode3Alias}) {
             const Latched three = Mode3At(clocks, mode);
-            ASSERT_EQ(dos::ClocksSinceTick(three.status, three.count), clocks)
-                << "mode 3 at " << clocks;
+            ASSERT_EQ(dos::ClocksSinceTick(three.status, three.count), clocks) << "mode 3 at " << clocks;
         }
     }
 }
 
 TEST(DosPitClockTest, MillisecondsInTimerClocks) {
     EXPECT_EQ(dos::MillisecondsToClocks(0), 0u);
-    EXPECT_EQ(dos::MillisecondsToClocks(7), 8352u);   // 8352.27
+    EXPECT_EQ(dos::MillisecondsToClocks(7), 8352u);    // 8352.27
     EXPECT_EQ(dos::MillisecondsToClocks(20), 23863u);  // 23863.64
     EXPECT_EQ(dos::MillisecondsToClocks(100), 119318u);
     EXPECT_EQ(dos::MillisecondsToClocks(65535), 78195182u);  // 78195182.4

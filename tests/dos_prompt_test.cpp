@@ -138,7 +138,7 @@ TEST(DosPrompt, TheSessionReturnsToThePromptAndExitsWithTheProgramsCode) {
     struct Case {
         bool exitAtEnd;
         std::vector<uint16_t> waitKeys;
-        uint32_t awaited;    // key waits the host saw
+        uint32_t awaited;       // key waits the host saw
         const char* cursorRow;  // the text of the cursor's row at the end
         const char* rowAbove;
     };
@@ -171,7 +171,9 @@ TEST(DosPrompt, AHostThatLetsGoWhileTypingEndsTheSessionUnplayed) {
     bool ran = false;
     static bool* ranFlag;
     ranFlag = &ran;
-    EXPECT_EQ(pc::RunFromPrompt(*m, host, +[] { *ranFlag = true; }, false), 255);
+    EXPECT_EQ(pc::RunFromPrompt(
+                  *m, host, +[] { *ranFlag = true; }, false),
+              255);
     EXPECT_FALSE(ran);
 }
 

@@ -58,12 +58,13 @@ TEST(DosClock, CalendarOfDosDates) {
         int dayOfWeek;  // 0 Sunday
     };
     const Case cases[] = {
-        {1980, 1, 1, true, 2},    {1979, 12, 31, false, -1}, {2099, 12, 31, true, 4}, {2100, 1, 1, false, -1},
+        {1980, 1, 1, true, 2},    {1979, 12, 31, false, -1}, {2099, 12, 31, true, 4},  {2100, 1, 1, false, -1},
         {2000, 2, 29, true, 2},   {1996, 2, 29, true, 4},    {1993, 2, 29, false, -1}, {1993, 4, 31, false, -1},
         {1993, 13, 1, false, -1}, {1993, 0, 1, false, -1},   {1993, 1, 0, false, -1},  {2027, 1, 4, true, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pc::IsValidDate(c.year, c.month, c.day), c.valid) << c.year << "-" << int{c.month} << "-" << int{c.day};
+        EXPECT_EQ(pc::IsValidDate(c.year, c.month, c.day), c.valid)
+            << c.year << "-" << int{c.month} << "-" << int{c.day};
         if (c.valid) {
             EXPECT_EQ(pc::DayOfWeek(pc::DosDateTime{c.year, c.month, c.day, 0, 0, 0, 0}), c.dayOfWeek) << c.year;
         }

@@ -79,11 +79,10 @@ TEST_F(EmulatedVga, ModeSetClearsAndLoadsTheDefaultPalette) {
     };
     // Text colours, the grey ramp, the three hue rings of each intensity.
     const Expect graphics[] = {
-        {0, 0, 0, 0},     {1, 0, 0, 42},    {6, 42, 21, 0},   {7, 42, 42, 42},  {15, 63, 63, 63},
-        {16, 0, 0, 0},    {23, 24, 24, 24}, {31, 63, 63, 63}, {32, 0, 0, 63},   {40, 63, 0, 0},
-        {44, 63, 63, 0},  {48, 0, 63, 0},   {56, 31, 31, 63}, {80, 45, 45, 63}, {104, 0, 0, 28},
-        {128, 14, 14, 28}, {152, 20, 20, 28}, {176, 0, 0, 16}, {200, 8, 8, 16}, {224, 11, 11, 16},
-        {247, 11, 12, 16}, {248, 0, 0, 0},  {255, 0, 0, 0},
+        {0, 0, 0, 0},     {1, 0, 0, 42},     {6, 42, 21, 0},    {7, 42, 42, 42},   {15, 63, 63, 63},  {16, 0, 0, 0},
+        {23, 24, 24, 24}, {31, 63, 63, 63},  {32, 0, 0, 63},    {40, 63, 0, 0},    {44, 63, 63, 0},   {48, 0, 63, 0},
+        {56, 31, 31, 63}, {80, 45, 45, 63},  {104, 0, 0, 28},   {128, 14, 14, 28}, {152, 20, 20, 28}, {176, 0, 0, 16},
+        {200, 8, 8, 16},  {224, 11, 11, 16}, {247, 11, 12, 16}, {248, 0, 0, 0},    {255, 0, 0, 0},
     };
     for (const Expect& e : graphics) {
         const uint8_t* rgb = Entry(*machine, e.index);
@@ -96,8 +95,8 @@ TEST_F(EmulatedVga, ModeSetClearsAndLoadsTheDefaultPalette) {
     BiosSetVideoMode(0x03);
     // The 64-colour table: brown at 14h, the bright colours at 38h-3Fh.
     const Expect text[] = {
-        {0x01, 0, 0, 42}, {0x07, 42, 42, 42}, {0x14, 42, 21, 0}, {0x38, 21, 21, 21},
-        {0x3C, 63, 21, 21}, {0x3F, 63, 63, 63}, {0x40, 0, 0, 0}, {0xFF, 0, 0, 0},
+        {0x01, 0, 0, 42},   {0x07, 42, 42, 42}, {0x14, 42, 21, 0}, {0x38, 21, 21, 21},
+        {0x3C, 63, 21, 21}, {0x3F, 63, 63, 63}, {0x40, 0, 0, 0},   {0xFF, 0, 0, 0},
     };
     for (const Expect& e : text) {
         const uint8_t* rgb = Entry(*machine, e.index);
@@ -129,7 +128,8 @@ TEST_F(EmulatedVga, TextModesAndTheCursor) {
         uint8_t column, row;
         bool moves;
     };
-    const Place places[] = {{1, 1, true}, {80, 50, true}, {0, 1, false}, {81, 1, false}, {1, 51, false}, {40, 25, true}};
+    const Place places[] = {{1, 1, true},   {80, 50, true}, {0, 1, false},
+                            {81, 1, false}, {1, 51, false}, {40, 25, true}};
     for (const Place& p : places) {
         machine->text.cursorColumn = 7;
         machine->text.cursorRow = 7;
@@ -152,8 +152,8 @@ TEST(RefreshGrid, ChangesReachTheScreenAtTheNextRefresh) {
         uint64_t ns, expected;
     };
     const Case cases[] = {
-        {0, 14285714},          {1, 14285714},         {14285713, 14285714},
-        {14285714, 28571428},   {999999999, 1000000000}, {1000000000, 1014285714},
+        {0, 14285714},        {1, 14285714},           {14285713, 14285714},
+        {14285714, 28571428}, {999999999, 1000000000}, {1000000000, 1014285714},
     };
     for (const Case& c : cases) EXPECT_EQ(pc::RefreshAfterNs(c.ns), c.expected) << c.ns;
 }
@@ -203,16 +203,13 @@ TEST(CursorScanLines, BiosShapesOnBothFonts) {
     const Case cases[] = {
         {0x06, 0x07, 16, true, 14, 15},  // the underline
         {0x07, 0x07, 16, true, 15, 15},  // one line
-        {0x07, 0x07, 8, true, 7, 7},
-        {0x06, 0x07, 8, true, 6, 7},
-        {0x00, 0x07, 16, true, 0, 15},   // a full block stays full
-        {0x00, 0x07, 8, true, 0, 7},
-        {0x20, 0x00, 16, false, 0, 0},   // bit 5: off
-        {0x20, 0x00, 8, false, 0, 0},
-        {0x05, 0x02, 8, false, 0, 0},    // start below end
-        {0x0D, 0x0E, 16, true, 13, 14},  // already in 16-line terms
-        {0x0D, 0x0E, 8, false, 0, 0},    // starts past an 8-line cell
-        {0x02, 0x1F, 8, true, 2, 7},     // runs to the bottom
+        {0x07, 0x07, 8, true, 7, 7},    {0x06, 0x07, 8, true, 6, 7},
+        {0x00, 0x07, 16, true, 0, 15},                                  // a full block stays full
+        {0x00, 0x07, 8, true, 0, 7},    {0x20, 0x00, 16, false, 0, 0},  // bit 5: off
+        {0x20, 0x00, 8, false, 0, 0},   {0x05, 0x02, 8, false, 0, 0},   // start below end
+        {0x0D, 0x0E, 16, true, 13, 14},                                 // already in 16-line terms
+        {0x0D, 0x0E, 8, false, 0, 0},                                   // starts past an 8-line cell
+        {0x02, 0x1F, 8, true, 2, 7},                                    // runs to the bottom
     };
     for (const Case& c : cases) {
         pc::TextScreen text{};
@@ -221,7 +218,8 @@ TEST(CursorScanLines, BiosShapesOnBothFonts) {
         text.fontHeight = c.height;
         uint8_t first = 0, last = 0;
         const bool visible = pc::CursorScanLines(text, first, last);
-        SCOPED_TRACE(testing::Message() << std::hex << int(c.start) << int(c.end) << " on " << std::dec << int(c.height));
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.start) << int(c.end) << " on " << std::dec
+                                        << int(c.height));
         EXPECT_EQ(visible, c.visible);
         if (c.visible) {
             EXPECT_EQ(first, c.first);
@@ -293,24 +291,32 @@ const GenerationCase kGenerationCases[] = {
     {"Font8x8", false, [] { SwitchTextMode(kTextMode80x50); }, true},
     {"ModeSet", false, [] { BiosSetVideoMode(0x13); }, true},
     {"UnknownMode", false, [] { BiosSetVideoMode(0x12); }, false},
-    {"DacBlock", false, [] {
+    {"DacBlock", false,
+     [] {
          const uint8_t blue[3] = {0, 0, 63};
          BiosWriteDacBlock(0, 1, blue);
-     }, true},
-    {"DacPort", false, [] {
+     },
+     true},
+    {"DacPort", false,
+     [] {
          PortOut(kDacWriteIndexPort, 0);
          PortOut(kDacDataPort, 63);
-     }, true},
+     },
+     true},
     {"DacIndexOnly", false, [] { PortOut(kDacWriteIndexPort, 7); }, false},
-    {"DacRead", false, [] {
+    {"DacRead", false,
+     [] {
          uint8_t read[768];
          BiosReadDacBlock(0, 256, read);
-     }, false},
+     },
+     false},
     {"FrameStore", true, [] { FrameStore(100 * 320 + 160, 15); }, true},
-    {"FrameCopy", true, [] {
+    {"FrameCopy", true,
+     [] {
          const uint8_t line[4] = {9, 10, 11, 12};
          FrameCopy(0, line, 4);
-     }, true},
+     },
+     true},
 };
 
 class Generation : public ::testing::TestWithParam<GenerationCase> {};
@@ -337,7 +343,8 @@ TEST_P(Generation, BumpedByEveryVisibleWriteAndNothingElse) {
     EXPECT_EQ(machine->generation != generation, c.visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, Generation, ::testing::ValuesIn(kGenerationCases), ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Writes, Generation, ::testing::ValuesIn(kGenerationCases),
+                         ::testing::PrintToStringParamName());
 
 TEST(GenerationReads, MachineReadsLeaveIt) {
     auto machine = std::make_unique<pc::Machine>();

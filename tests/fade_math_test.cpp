@@ -120,8 +120,7 @@ TEST(FadeMathTest, FromIntegerIsExactForEverySixteenBitValue) {
 TEST(FadeMathTest, DivisionOfSmallIntegersMatchesExactRounding) {
     for (uint32_t p = 0; p <= 300; ++p) {
         for (uint32_t q = 1; q <= 300; ++q) {
-            const fade::Float40 got =
-                fade::Divide(fade::FromInteger(uint16_t(p)), fade::FromInteger(uint16_t(q)));
+            const fade::Float40 got = fade::Divide(fade::FromInteger(uint16_t(p)), fade::FromInteger(uint16_t(q)));
             ASSERT_TRUE(SameValue(Decode(got), Round40(p, q))) << p << " / " << q;
         }
     }
@@ -195,13 +194,11 @@ TEST(FadeMathTest, DifferencesOfQuotientsMatchExactRounding) {
 // bits rounds down), or have no lost bits, or all ones. Minuends include
 // powers of two, where the difference drops into the binade below.
 TEST(FadeMathTest, DifferencesWithAFarSmallerSubtrahendMatchExactRounding) {
-    const fade::Float40 minuends[] = {
-        fade::FromInteger(1), fade::FromInteger(24),
-        fade::Divide(fade::FromInteger(23), fade::FromInteger(24)),
-        fade::Divide(fade::FromInteger(65535), fade::FromInteger(32768))};
+    const fade::Float40 minuends[] = {fade::FromInteger(1), fade::FromInteger(24),
+                                      fade::Divide(fade::FromInteger(23), fade::FromInteger(24)),
+                                      fade::Divide(fade::FromInteger(65535), fade::FromInteger(32768))};
     const uint64_t lead = uint64_t{1} << 39;
-    const uint64_t significands[] = {lead + (lead >> 1) + 1, lead + 1, lead + (lead >> 1),
-                                     (lead << 1) - 1, lead};
+    const uint64_t significands[] = {lead + (lead >> 1) + 1, lead + 1, lead + (lead >> 1), (lead << 1) - 1, lead};
     for (const fade::Float40& minuend : minuends) {
         for (uint64_t significand : significands) {
             for (int distance = 20; distance <= 75; ++distance) {
@@ -223,11 +220,9 @@ TEST(FadeMathTest, SubtractingAValueFromItselfGivesZero) {
 TEST(FadeMathTest, RoundToByteRoundsHalvesAwayFromZero) {
     for (uint32_t q = 1; q <= 64; ++q) {
         for (uint32_t p = 0; 2 * p < 511 * q; ++p) {
-            const fade::Float40 v =
-                fade::Divide(fade::FromInteger(uint16_t(p)), fade::FromInteger(uint16_t(q)));
+            const fade::Float40 v = fade::Divide(fade::FromInteger(uint16_t(p)), fade::FromInteger(uint16_t(q)));
             const Dyadic d = Round40(p, q);
-            const int want =
-                d.m == 0 ? 0 : int((2 * d.m + (u128{1} << d.k)) / (u128{1} << (d.k + 1)));
+            const int want = d.m == 0 ? 0 : int((2 * d.m + (u128{1} << d.k)) / (u128{1} << (d.k + 1)));
             ASSERT_EQ(fade::RoundToByte(v), want) << p << " / " << q;
         }
     }
@@ -243,8 +238,8 @@ TEST(FadeMathTest, EveryCellMatchesTheReferenceArithmetic) {
             fade::ComputeFadeStep(source, uint8_t(step), toBlack, table);
             for (int j = 0; j < 768; ++j) {
                 ASSERT_EQ(table.bytes[j], RefCell(source.bytes[j], step, toBlack))
-                    << (toBlack ? "to black" : "from black") << " step " << step << " x "
-                    << int(source.bytes[j]) << " at " << j;
+                    << (toBlack ? "to black" : "from black") << " step " << step << " x " << int(source.bytes[j])
+                    << " at " << j;
             }
         }
     }
@@ -273,8 +268,7 @@ TEST(FadeMathTest, ScaledComponentsMatchMultiplyingEachOne) {
         }
         for (int x = 1; x <= 255; ++x) {
             ASSERT_EQ(scaled[x], fade::RoundToByte(fade::Multiply(fade::FromInteger(uint16_t(x)), factor)))
-                << "x " << x << " factor exponent " << int(factor.exponent) << " significand "
-                << factor.significand;
+                << "x " << x << " factor exponent " << int(factor.exponent) << " significand " << factor.significand;
         }
     }
 }
@@ -300,8 +294,8 @@ TEST(FadeMathTest, EveryHighestComponentGivesTheReferenceCells) {
                     fade::ComputeFadeStep(source, uint8_t(step), toBlack, table);
                     for (int j = 0; j < 768; ++j) {
                         ASSERT_EQ(table.bytes[j], want[source.bytes[j]])
-                            << (toBlack ? "to black" : "from black") << " step " << step << " highest "
-                            << highest << " at " << j;
+                            << (toBlack ? "to black" : "from black") << " step " << step << " highest " << highest
+                            << " at " << j;
                     }
                 }
             }
@@ -339,14 +333,10 @@ TEST(FadeMathTest, TellingRows) {
         uint8_t values[25];
     };
     const Row kRows[] = {
-        {false, 63, {0,  3,  5,  8,  11, 13, 16, 18, 21, 24, 26, 29, 32,
-                     34, 37, 39, 42, 45, 47, 50, 53, 55, 58, 60, 63}},
-        {true, 63, {63, 60, 58, 55, 53, 50, 47, 45, 42, 39, 37, 34, 32,
-                    29, 26, 24, 21, 18, 16, 13, 11, 8,  5,  3,  0}},
-        {true, 60, {60, 58, 55, 53, 50, 48, 45, 43, 40, 38, 35, 33, 30,
-                    27, 25, 23, 20, 18, 15, 12, 10, 8,  5,  3,  0}},
-        {false, 54, {0,  2,  5,  7,  9,  11, 14, 16, 18, 20, 23, 25, 27,
-                     29, 31, 34, 36, 38, 41, 43, 45, 47, 50, 52, 54}},
+        {false, 63, {0, 3, 5, 8, 11, 13, 16, 18, 21, 24, 26, 29, 32, 34, 37, 39, 42, 45, 47, 50, 53, 55, 58, 60, 63}},
+        {true, 63, {63, 60, 58, 55, 53, 50, 47, 45, 42, 39, 37, 34, 32, 29, 26, 24, 21, 18, 16, 13, 11, 8, 5, 3, 0}},
+        {true, 60, {60, 58, 55, 53, 50, 48, 45, 43, 40, 38, 35, 33, 30, 27, 25, 23, 20, 18, 15, 12, 10, 8, 5, 3, 0}},
+        {false, 54, {0, 2, 5, 7, 9, 11, 14, 16, 18, 20, 23, 25, 27, 29, 31, 34, 36, 38, 41, 43, 45, 47, 50, 52, 54}},
         {true, 6, {6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 0, 0, 0}},
         {false, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {true, 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -354,8 +344,7 @@ TEST(FadeMathTest, TellingRows) {
     for (const Row& row : kRows) {
         for (uint8_t step = 0; step <= 24; ++step) {
             EXPECT_EQ(Cell(row.x, step, row.toBlack), row.values[step])
-                << (row.toBlack ? "to black" : "from black") << " x " << int(row.x) << " step "
-                << int(step);
+                << (row.toBlack ? "to black" : "from black") << " x " << int(row.x) << " step " << int(step);
         }
     }
 }
@@ -371,8 +360,8 @@ TEST(FadeMathTest, EndStepsAndMiddleStepForEveryByteValue) {
         uint8_t step;
         const PaletteBuffer* want;
     };
-    for (const Case& c : {Case{true, 0, &source}, Case{true, 24, &black},
-                          Case{false, 0, &black}, Case{false, 24, &source}}) {
+    for (const Case& c :
+         {Case{true, 0, &source}, Case{true, 24, &black}, Case{false, 0, &black}, Case{false, 24, &source}}) {
         fade::ComputeFadeStep(source, c.step, c.toBlack, table);
         for (int j = 0; j < 768; ++j) {
             ASSERT_EQ(table.bytes[j], c.want->bytes[j]) << "step " << int(c.step) << " at " << j;

@@ -16,8 +16,8 @@
 #include "fader/fader.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
-#include "platform/video_bios.h"
 #include "platform/emulated/trace.h"
+#include "platform/video_bios.h"
 
 namespace {
 
@@ -153,8 +153,7 @@ TEST_F(FaderTest, PacedFadesWriteTheSameTablesWithTwentyMsAfterEveryStep) {
         SCOPED_TRACE(toBlack ? "to black" : "from black");
         PaletteBuffer palette = SixBitPattern();
         const Table before = AsTable(palette);
-        const std::vector<Event> unpaced =
-            Trace([&] { toBlack ? FadeOut(palette) : FadeIn(palette); });
+        const std::vector<Event> unpaced = Trace([&] { toBlack ? FadeOut(palette) : FadeIn(palette); });
         const uint64_t start = host.now;
         const std::vector<Event> paced = Trace([&] { FadePaced(palette, toBlack); });
         ASSERT_EQ(paced.size(), 50u);

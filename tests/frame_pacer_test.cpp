@@ -141,8 +141,7 @@ const PaceCase kPaceCases[] = {
     {"WakeNoLaterThanDeadline", Pacing::Refresh, true, false, kStill, R(3) + kMs, R(3) + 2 * kMs, kChanged,
      R(3) + 5 * kMs, R(3) + 7 * kMs, R(4), R(3) + 7 * kMs},
     // A late frame (the host was away for refreshes) is due at once.
-    {"LateFrame", Pacing::Refresh, true, false, kStill, R(3), R(3) + kMs, kChanged, R(9) + 3 * kMs, R(12), R(4),
-     R(4)},
+    {"LateFrame", Pacing::Refresh, true, false, kStill, R(3), R(3) + kMs, kChanged, R(9) + 3 * kMs, R(12), R(4), R(4)},
     // A DAC block write lands as its refresh begins; the frame drawn in the
     // refresh before allows one now, before the next write can replace it.
     {"DacWriteSeenAtItsRefresh", Pacing::Refresh, true, false, kStill, R(3) + 200000, R(3) + 3 * kMs, kChanged, R(4),
@@ -157,8 +156,8 @@ const PaceCase kPaceCases[] = {
     {"SlowHalfTheTime", Pacing::SlowOutput, true, false, kStill, 0, 30 * kMs, kChanged, 31 * kMs, kForever, 60 * kMs,
      60 * kMs},
     // In a pause, a frame that would not be done by its end waits...
-    {"SlowHeldInPause", Pacing::SlowOutput, true, false, kStill, 0, 30 * kMs, kChanged, 61 * kMs, 68 * kMs,
-     130 * kMs, 68 * kMs},
+    {"SlowHeldInPause", Pacing::SlowOutput, true, false, kStill, 0, 30 * kMs, kChanged, 61 * kMs, 68 * kMs, 130 * kMs,
+     68 * kMs},
     // ... until the screen is 100 ms behind.
     {"SlowStaleDrawsAnyway", Pacing::SlowOutput, true, false, kStill, 0, 30 * kMs, kChanged, 131 * kMs, 138 * kMs,
      130 * kMs, 130 * kMs},
@@ -166,14 +165,14 @@ const PaceCase kPaceCases[] = {
     {"SlowFitsInPause", Pacing::SlowOutput, true, false, kStill, 0, 2 * kMs, kChanged, 15 * kMs, 40 * kMs, 14285714,
      14285714},
     // A terminal's own cursor blinks by itself: a key wait sleeps for good.
-    {"SlowKeyWaitOwnCursor", Pacing::SlowOutput, true, false, kStill, 0, 2 * kMs, kStill, 50 * kMs, kForever,
-     kForever, kForever},
+    {"SlowKeyWaitOwnCursor", Pacing::SlowOutput, true, false, kStill, 0, 2 * kMs, kStill, 50 * kMs, kForever, kForever,
+     kForever},
 
     // The page: any offered frame draws what is stale...
     {"OfferedStale", Pacing::Offered, true, false, kStill, R(3), R(3) + kMs, kChanged, R(3) + 2 * kMs, R(9), 0, 0},
     // ... and an up-to-date blinking screen wakes at the flip.
-    {"OfferedBlinkWake", Pacing::Offered, true, false, kCursorOff, R(17), R(17), kCursorOff, R(20), kForever,
-     kForever, R(32)},
+    {"OfferedBlinkWake", Pacing::Offered, true, false, kCursorOff, R(17), R(17), kCursorOff, R(20), kForever, kForever,
+     R(32)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PacerTable, ::testing::ValuesIn(kPaceCases), ::testing::PrintToStringParamName());

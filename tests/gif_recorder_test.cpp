@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "display/render.h"
 #include "hosts/capture/capture_host.h"
 #include "hosts/capture/capture_options.h"
-#include "display/render.h"
-#include "platform/emulated/host.h"
 #include "intro/intro.h"
+#include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
 
 namespace {
@@ -126,8 +126,8 @@ Decoded Decode(const std::string& path, const Visit& visit = nullptr) {
         control.TransparentColor = NO_TRANSPARENT_COLOR;
         DGifSavedExtensionToGCB(gif, i, &control);
         const GifImageDesc& d = image.ImageDesc;
-        FrameInfo frame{d.Left, d.Top, d.Width, d.Height, control.DelayTime, control.TransparentColor,
-                        control.DisposalMode, {}};
+        FrameInfo frame{
+            d.Left, d.Top, d.Width, d.Height, control.DelayTime, control.TransparentColor, control.DisposalMode, {}};
         const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
         if (map == nullptr) {
             out.ok = false;
@@ -335,15 +335,14 @@ TEST(GifRecorder, Mode13hFrameTakesTheDacAsItsColourTableAndVideoBytesAsPixels) 
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) m->video[y * 320 + x] = static_cast<uint8_t>(x + 3 * y);
     }
-    m->video[0] = 200;            // the top-left pixel
+    m->video[0] = 200;               // the top-left pixel
     m->video[199 * 320 + 319] = 17;  // the bottom-right one
     m->video[100 * 320 + 160] = 99;  // the middle one
 
     std::vector<Colour> canvas;
     std::vector<uint8_t> indices;
-    const Decoded gif = RecordStill(*m, 300, "dac.gif", [&](size_t, const FrameInfo&, const std::vector<Colour>& c) {
-        canvas = c;
-    });
+    const Decoded gif =
+        RecordStill(*m, 300, "dac.gif", [&](size_t, const FrameInfo&, const std::vector<Colour>& c) { canvas = c; });
     ASSERT_TRUE(gif.ok) << gif.error;
     ASSERT_EQ(gif.frames.size(), 1u);
     EXPECT_EQ(gif.frames[0].delay, 30);
@@ -353,14 +352,13 @@ TEST(GifRecorder, Mode13hFrameTakesTheDacAsItsColourTableAndVideoBytesAsPixels) 
         EXPECT_EQ(gif.frames[0].palette[i], Pack(Eight(e[0]), Eight(e[1]), Eight(e[2]))) << "entry " << i;
     }
     struct Place {
-        int x, y;      // in the GIF
-        uint8_t index; // the video byte shown there
+        int x, y;       // in the GIF
+        uint8_t index;  // the video byte shown there
     };
     const Place places[] = {
-        {0, 0, 200}, {1, 1, 200},            // a pixel is 2 wide and at least 2 high
-        {639, 479, 17}, {638, 478, 17},
-        {320, 240, 99}, {321, 241, 99},      // 100 * 480 / 200 = 240
-        {2, 0, 1}, {4, 0, 2},                // the next columns
+        {0, 0, 200},    {1, 1, 200},                                     // a pixel is 2 wide and at least 2 high
+        {639, 479, 17}, {638, 478, 17}, {320, 240, 99}, {321, 241, 99},  // 100 * 480 / 200 = 240
+        {2, 0, 1},      {4, 0, 2},                                       // the next columns
     };
     for (const Place& p : places) {
         const uint8_t* e = m->dac.entries + 3 * p.index;
@@ -418,9 +416,8 @@ TEST(GifRecorder, TextFrameIsTheScanOutWithEightDotsACellInALocalColourTable) {
             }
         }
         std::vector<Colour> canvas;
-        const Decoded gif = RecordStill(*m, 200, "text.gif", [&](size_t, const FrameInfo&, const std::vector<Colour>& c) {
-            canvas = c;
-        });
+        const Decoded gif = RecordStill(*m, 200, "text.gif",
+                                        [&](size_t, const FrameInfo&, const std::vector<Colour>& c) { canvas = c; });
         ASSERT_TRUE(gif.ok) << gif.error;
         ASSERT_EQ(gif.frames.size(), 1u);
         EXPECT_EQ(Differences(canvas, Expected(*m, 0)), 0u);
@@ -513,24 +510,43 @@ TEST(GifRecorder, DelaysFollowTheRefreshesWithShortPicturesMerged) {
         {"one picture", {}, 1000, {100}, {10}},
         {"a change shows from the next refresh", {{500 * kMs, 20}}, 1000, {51, 49}, {10, 20}},
         {"two changes before one refresh: only the second is seen",
-         {{500 * kMs, 20}, {505 * kMs, 30}}, 1000, {51, 49}, {10, 30}},
+         {{500 * kMs, 20}, {505 * kMs, 30}},
+         1000,
+         {51, 49},
+         {10, 30}},
         {"a picture up for one refresh (1 hundredth) merges into the next",
-         {{490 * kMs, 20}, {505 * kMs, 30}}, 1000, {50, 50}, {10, 30}},
+         {{490 * kMs, 20}, {505 * kMs, 30}},
+         1000,
+         {50, 50},
+         {10, 30}},
         {"a picture up for two refreshes stands on its own",
-         {{490 * kMs, 20}, {515 * kMs, 30}}, 1000, {50, 3, 47}, {10, 20, 30}},
+         {{490 * kMs, 20}, {515 * kMs, 30}},
+         1000,
+         {50, 3, 47},
+         {10, 20, 30}},
         // Refreshes 36 and 37 round to 51 and 53 hundredths: the minimum.
         {"a picture up for exactly two hundredths stands on its own",
-         {{505 * kMs, 20}, {520 * kMs, 30}}, 1000, {51, 2, 47}, {10, 20, 30}},
+         {{505 * kMs, 20}, {520 * kMs, 30}},
+         1000,
+         {51, 2, 47},
+         {10, 20, 30}},
         {"a change undone before the next refresh shows nothing",
-         {{500 * kMs, 20}, {510 * kMs, 10}, {700 * kMs, 20}}, 1000, {71, 29}, {10, 20}},
+         {{500 * kMs, 20}, {510 * kMs, 10}, {700 * kMs, 20}},
+         1000,
+         {71, 29},
+         {10, 20}},
         {"a merged change that comes back extends the frame before",
-         {{490 * kMs, 20}, {505 * kMs, 10}, {700 * kMs, 20}}, 1000, {71, 29}, {10, 20}},
-        {"the first picture shown too briefly gives way to the second",
-         {{5 * kMs, 20}}, 1000, {100}, {20}},
+         {{490 * kMs, 20}, {505 * kMs, 10}, {700 * kMs, 20}},
+         1000,
+         {71, 29},
+         {10, 20}},
+        {"the first picture shown too briefly gives way to the second", {{5 * kMs, 20}}, 1000, {100}, {20}},
         {"a last picture too late for the minimum starts that much earlier",
-         {{990 * kMs, 20}}, 1000, {98, 2}, {10, 20}},
-        {"a picture standing longer than a GIF delay holds",
-         {}, 700000, {65535, 4465}, {10, 10}},
+         {{990 * kMs, 20}},
+         1000,
+         {98, 2},
+         {10, 20}},
+        {"a picture standing longer than a GIF delay holds", {}, 700000, {65535, 4465}, {10, 10}},
         {"a run too short for any refresh is one frame of its end", {}, 0, {0}, {10}},
     };
     for (const Case& c : cases) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "credits/credits_pieces.h"
+#include "expected_run.h"
 #include "intro/intro.h"
 #include "intro/picture_assets.h"
-#include "expected_run.h"
 #include "recorded_run.h"
 
 using testing_support::ExpectCleanRunTracing;
@@ -95,12 +95,10 @@ TEST(IntroRun, ConsoleFailureEndsTheRunWithTheReport) {
         size_t linesDrawn;
     };
     const Case cases[] = {
-        {2, "open-read", "open-read", 0},
-        {3, "open-write", "open-write", 0},
+        {2, "open-read", "open-read", 0}, {3, "open-write", "open-write", 0},
         {4, "write", "line-end", 0},     // line 1's text
         {5, "line-end", "line-end", 0},  // line 1's push fails: nothing reaches the device
-        {7, "line-end", "line-end", 1},
-        {186, "close", "close", 91},
+        {7, "line-end", "line-end", 1},   {186, "close", "close", 91},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op + std::string(" #") + std::to_string(c.failingOp));
@@ -191,9 +189,8 @@ TEST(IntroRun, NoKeyMeansTheWaitNeverEnds) {
 }
 
 TEST(IntroRun, StartedInAGraphicsModeTheFirstCaptureSeesTextColours) {
-    const RecordedRun run = Record(RunIntro, capture::Options{}, [](pc::Machine& m) {
-        pc::SetMode(m, pc::VideoMode::Graphics320);
-    });
+    const RecordedRun run =
+        Record(RunIntro, capture::Options{}, [](pc::Machine& m) { pc::SetMode(m, pc::VideoMode::Graphics320); });
     EXPECT_EQ(run.result.exitCode, 0);
     pc::Machine text;
     pc::PowerOn(text);

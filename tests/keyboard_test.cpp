@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "intro/intro.h"
 #include "platform/emulated/keyboard.h"
 #include "platform/emulated/machine.h"
-#include "intro/intro.h"
 #include "platform/keyboard.h"
 #include "platform/termination.h"
 #include "platform/text_stream.h"
@@ -50,8 +50,8 @@ TEST(KeyTable, EachRowIsItsOwnKeysAndShiftKeepsTheScanCode) {
     // Shift words keep the key's scan code otherwise.
     for (uint8_t s = 0; s <= pc::kLastScanCode; ++s) {
         const pc::KeyWords& w = pc::kKeyTable[s];
-        const bool functionKey = (s >= pc::scan::kF1 && s < pc::scan::kF1 + 10) || s == pc::scan::kF11 ||
-                                 s == pc::scan::kF12;
+        const bool functionKey =
+            (s >= pc::scan::kF1 && s < pc::scan::kF1 + 10) || s == pc::scan::kF11 || s == pc::scan::kF12;
         if (w.normal != 0 && s != pc::scan::kF11 && s != pc::scan::kF12) {
             EXPECT_EQ(w.normal >> 8, s) << std::hex << int{s};
         }
@@ -172,7 +172,7 @@ TEST(WaitForKey, CharactersAndExtendedKeys) {
     };
     const Case cases[] = {
         {"0:a,0:Z,0:space,0:enter", {"61", "5A", "20", "0D"}},
-        {"0:f1,0:up", {"00", "3B", "00", "48"}},   // 0, then the scan code
+        {"0:f1,0:up", {"00", "3B", "00", "48"}},  // 0, then the scan code
         {"0:esc,0:f12,0:x", {"1B", "00", "86", "78"}},
         {"5:,,9::,10:1,11:~", {"2C", "3A", "31", "7E"}},
     };

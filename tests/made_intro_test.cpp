@@ -15,12 +15,12 @@
 
 #include "credits/credits.h"
 #include "display/render.h"
+#include "expected_run.h"
 #include "hosts/make/made_assets_from.h"
 #include "hosts/make/made_intro.h"
 #include "intro/intro.h"
 #include "intro/made_assets.h"
 #include "platform/emulated/dos_prompt.h"
-#include "expected_run.h"
 #include "recorded_run.h"
 #include "text_rows.h"
 
@@ -94,8 +94,7 @@ TEST_F(MadeRun, EntriesZeroToTwentyOneStayBlackAndThePictureAvoidsThem) {
 
 TEST_F(MadeRun, CreditsAreWrittenLineByLineWithoutScrolling) {
     uint16_t scrollsBefore = 0;
-    const RecordedRun run =
-        Record(RunIntro, {}, [&](pc::Machine& m) { scrollsBefore = m.console.scrolls; });
+    const RecordedRun run = Record(RunIntro, {}, [&](pc::Machine& m) { scrollsBefore = m.console.scrolls; });
     EXPECT_EQ(run.machine->console.scrolls, scrollsBefore) << "the credits scrolled the screen";
     // Each line reaches the console by itself, followed by its CR LF.
     const auto con = run.Events("con");
@@ -114,9 +113,7 @@ TEST_F(MadeRun, BlinkingGoesOffOnceAndTheLastModeSetTurnsItBackOn) {
     EXPECT_EQ(run.machine->brightBackgrounds, 0) << "the DOS prompt blinks again";
 }
 
-TEST(StoredRun, NeverTouchesBlinking) {
-    EXPECT_TRUE(Record(RunIntro).Events("blink").empty());
-}
+TEST(StoredRun, NeverTouchesBlinking) { EXPECT_TRUE(Record(RunIntro).Events("blink").empty()); }
 
 TEST(BrightBackgrounds, BitSevenBrightensTheBackgroundOnlyWithBlinkingOff) {
     auto m = std::make_unique<pc::Machine>();
@@ -173,9 +170,9 @@ TEST(MadeExe, ReadingRefusesWhatIsNoMadeIntroInOneLine) {
     std::vector<uint8_t> good;
     std::string error;
     ASSERT_TRUE(made::FillTemplate(Template(), example->assets, example->picture, good, error)) << error;
-    const size_t section =
-        static_cast<size_t>(std::search(good.begin(), good.end(), kMadeAssetsMarker,
-                                        kMadeAssetsMarker + kMadeAssetsMarkerBytes) - good.begin());
+    const size_t section = static_cast<size_t>(
+        std::search(good.begin(), good.end(), kMadeAssetsMarker, kMadeAssetsMarker + kMadeAssetsMarkerBytes) -
+        good.begin());
     struct Case {
         const char* name;
         void (*spoil)(std::vector<uint8_t>& exe, size_t section);
@@ -187,10 +184,14 @@ TEST(MadeExe, ReadingRefusesWhatIsNoMadeIntroInOneLine) {
         {"two markers",
          [](std::vector<uint8_t>& e, size_t s) { memcpy(&e[s + 40], kMadeAssetsMarker, kMadeAssetsMarkerBytes); },
          "more than one"},
-        {"too many lines", [](std::vector<uint8_t>& e, size_t s) { e[s + 16] = 0xFF; e[s + 17] = 0xFF; },
+        {"too many lines",
+         [](std::vector<uint8_t>& e, size_t s) {
+             e[s + 16] = 0xFF;
+             e[s + 17] = 0xFF;
+         },
          "credits of 65535 lines"},
-        {"a long line",
-         [](std::vector<uint8_t>& e, size_t s) { e[s + 20 + 4 * kColorSettingCount] = 61; }, "credits line 1 is 61"},
+        {"a long line", [](std::vector<uint8_t>& e, size_t s) { e[s + 20 + 4 * kColorSettingCount] = 61; },
+         "credits line 1 is 61"},
         {"flags", [](std::vector<uint8_t>& e, size_t s) { e[s + 18] = 2; }, "flags"},
         {"colour entry", [](std::vector<uint8_t>& e, size_t s) { e[s + 20] = 21; }, "colour record 1"},
         {"colour bits", [](std::vector<uint8_t>& e, size_t s) { e[s + 21 + 4 * 233] = 64; }, "colour record 234"},

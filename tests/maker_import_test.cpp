@@ -88,13 +88,20 @@ TEST(MakerPicture, EachKindOfPictureFitsTheScreen) {
         const char* what;
         Bytes file;
         maker::Fit fit;
-        Box covered;      // what is not black bars
-        int minColours;   // at least as many colours as the picture needs
-        double minPsnr;   // quantised against the fitted source, dB
+        Box covered;     // what is not black bars
+        int minColours;  // at least as many colours as the picture needs
+        double minPsnr;  // quantised against the fitted source, dB
     };
     const Rgb photo = PhotoLike(640, 480);
-    const Rgb drawing = Bands(400, 300, {{{255, 0, 0}}, {{0, 255, 0}}, {{0, 0, 255}}, {{255, 255, 255}},
-                                         {{255, 255, 0}}, {{0, 255, 255}}, {{255, 0, 255}}, {{130, 130, 130}}});
+    const Rgb drawing = Bands(400, 300,
+                              {{{255, 0, 0}},
+                               {{0, 255, 0}},
+                               {{0, 0, 255}},
+                               {{255, 255, 255}},
+                               {{255, 255, 0}},
+                               {{0, 255, 255}},
+                               {{255, 0, 255}},
+                               {{130, 130, 130}}});
     const Rgb portrait = PhotoLike(300, 900);
     const Rgb wide = PhotoLike(1600, 400);
     const Rgb one = Bands(1, 1, {{{200, 100, 50}}});
@@ -144,8 +151,8 @@ TEST(MakerPicture, FlatColoursKeepTheirValue) {
         {{255, 0, 0}}, {{0, 255, 0}}, {{0, 0, 255}}, {{255, 255, 255}}, {{130, 130, 130}}};
     maker::MadePicture made;
     std::string error;
-    ASSERT_TRUE(maker::ImportPictureBytes(EncodePng(Bands(400, 300, colours)), "d.png", maker::Fit::Stretch,
-                                          made, error))
+    ASSERT_TRUE(
+        maker::ImportPictureBytes(EncodePng(Bands(400, 300, colours)), "d.png", maker::Fit::Stretch, made, error))
         << error;
     for (size_t k = 0; k < colours.size(); ++k) {
         const int x = static_cast<int>((2 * k + 1) * 320 / (2 * colours.size()));
@@ -158,8 +165,8 @@ TEST(MakerPicture, FlatColoursKeepTheirValue) {
 TEST(MakerPicture, AllBlackPictureUsesEntry0Only) {
     maker::MadePicture made;
     std::string error;
-    ASSERT_TRUE(maker::ImportPictureBytes(EncodePng(Bands(64, 48, {{{0, 0, 0}}})), "black.png", maker::Fit::Crop,
-                                          made, error))
+    ASSERT_TRUE(
+        maker::ImportPictureBytes(EncodePng(Bands(64, 48, {{{0, 0, 0}}})), "black.png", maker::Fit::Crop, made, error))
         << error;
     EXPECT_EQ(made.coloursUsed, 0);
     EXPECT_EQ(CountMatching(made, [](uint8_t v) { return v != 0; }), 0);
@@ -177,8 +184,7 @@ TEST(MakerPicture, ManyColoursAreReducedTo234) {
     }
     maker::MadePicture made;
     std::string error;
-    ASSERT_TRUE(maker::ImportPictureBytes(EncodePng(image), "many.png", maker::Fit::Letterbox, made, error))
-        << error;
+    ASSERT_TRUE(maker::ImportPictureBytes(EncodePng(image), "many.png", maker::Fit::Letterbox, made, error)) << error;
     EXPECT_GT(made.coloursUsed, 200);
     EXPECT_LE(made.coloursUsed, 234);
     EXPECT_TRUE(maker::CheckPictureRules(made, error)) << error;
@@ -335,7 +341,7 @@ TEST(MakerPicture, QualityIsMeasuredInCielab) {
         double l, a, bb;
     };
     const Case cases[] = {
-        {255, 255, 255, 100.0, 0.0, 0.0}, {0, 0, 0, 0.0, 0.0, 0.0},       {255, 0, 0, 53.24, 80.09, 67.20},
+        {255, 255, 255, 100.0, 0.0, 0.0},   {0, 0, 0, 0.0, 0.0, 0.0},         {255, 0, 0, 53.24, 80.09, 67.20},
         {0, 0, 255, 32.30, 79.19, -107.86}, {128, 128, 128, 53.59, 0.0, 0.0},
     };
     for (const Case& c : cases) {
@@ -361,9 +367,7 @@ std::string Esc(const std::string& text) {
     return s;
 }
 
-Bytes AsBytes(const std::string& s) {
-    return Bytes(s.begin(), s.end());
-}
+Bytes AsBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes WithSauce(Bytes text, uint16_t columns, uint16_t rows, bool ice) {
     capture::SauceInfo info = capture::CreditsSauce(static_cast<uint32_t>(text.size()));
@@ -461,11 +465,15 @@ TEST(MakerCredits, FilesAreCutIntoLinesThatDrawTheirScreen) {
     editor += Esc("~[1;36m\xB3~[0m ~[1;33mGroup~[0m ~[36m\xB3~[10C~[1;31;44m\xB2\xB2~[2C\xB2~[0m\r\n");
     editor += Esc("~[36m\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9~[5C~[5;32mblink~[1Cmore~[0m\r\n");
     std::string twentyFive;
-    for (int r = 0; r < 25; ++r) twentyFive += Esc("~[" + std::to_string(31 + r % 7) + "mrow " + std::to_string(r + 1) + "\r\n");
+    for (int r = 0; r < 25; ++r)
+        twentyFive += Esc("~[" + std::to_string(31 + r % 7) + "mrow " + std::to_string(r + 1) + "\r\n");
     std::string fifty;  // 50 rows, the last without a line end, each reaching column 79
-    for (int r = 0; r < 50; ++r) fifty += Esc("~[1;3" + std::to_string(r % 8) + "m") + std::string(79, static_cast<char>(0xB0 + r % 3)) + (r < 49 ? "\r\n" : "");
+    for (int r = 0; r < 50; ++r)
+        fifty += Esc("~[1;3" + std::to_string(r % 8) + "m") + std::string(79, static_cast<char>(0xB0 + r % 3)) +
+                 (r < 49 ? "\r\n" : "");
     std::string eighty;  // full 80-column rows wrap onto the next by themselves
-    for (int r = 0; r < 3; ++r) eighty += Esc("~[4" + std::to_string(r + 1) + "m") + std::string(80, static_cast<char>('a' + r));
+    for (int r = 0; r < 3; ++r)
+        eighty += Esc("~[4" + std::to_string(r + 1) + "m") + std::string(80, static_cast<char>('a' + r));
     eighty += Esc("~[0mend\r\n");
     std::string busy;
     for (int r = 0; r < 4; ++r) busy += RainbowRow(79);
@@ -519,7 +527,8 @@ TEST(MakerCredits, PlainTextBecomesCodePage437) {
         std::vector<std::pair<int, uint8_t>> cells;  // column on row 1, character
     };
     const Case cases[] = {
-        {"UTF-8 box drawing and accents", "\xEF\xBB\xBF\xE2\x94\x8C\xE2\x94\x80\xC3\xA9\xE2\x96\x88\n",
+        {"UTF-8 box drawing and accents",
+         "\xEF\xBB\xBF\xE2\x94\x8C\xE2\x94\x80\xC3\xA9\xE2\x96\x88\n",
          {{0, 0xDA}, {1, 0xC4}, {2, 0x82}, {3, 0xDB}}},
         {"code page 437 bytes", "\xDA\xC4\x82\xDB\r\n", {{0, 0xDA}, {1, 0xC4}, {2, 0x82}, {3, 0xDB}}},
         {"a tab", "a\tb\n", {{0, 'a'}, {8, 'b'}}},
@@ -561,12 +570,14 @@ TEST(MakerCredits, WhatTheConsoleCannotShowIsRefusedWhereItIs) {
          "30-37 and 40-47)"},
         {"a private mode", AsBytes(Esc("~[?7h")), "c.ans",
          "row 1, column 1: ESC[?7h: the DOS console driver does not have this sequence"},
-        {"a screen mode change", AsBytes(Esc("~[=13h")), "c.ans", "row 1, column 1: ESC[=13h: it would change the screen mode"},
+        {"a screen mode change", AsBytes(Esc("~[=13h")), "c.ans",
+         "row 1, column 1: ESC[=13h: it would change the screen mode"},
         {"a cursor report", AsBytes(Esc("~[6n")), "c.ans",
          "row 1, column 1: ESC[6n: a cursor position report would reach the keyboard as typed keys"},
         {"a character set switch", AsBytes(Esc("hi~(B")), "c.ans",
          "row 1, column 3: ESC followed by 28h is not a sequence the DOS console driver has"},
-        {"a sequence cut off", AsBytes(Esc("hi~[1;3")), "c.ans", "row 1, column 3: the file ends inside an escape sequence"},
+        {"a sequence cut off", AsBytes(Esc("hi~[1;3")), "c.ans",
+         "row 1, column 3: the file ends inside an escape sequence"},
         {"the bottom right cell", AsBytes(fullBottom), "c.ans",
          "row 50, column 80: the console cannot draw the bottom right cell without scrolling the screen"},
         {"a control character drawn", AsBytes("ok\r\n  \x10 arrow\r\n"), "c.ans",
@@ -578,7 +589,8 @@ TEST(MakerCredits, WhatTheConsoleCannotShowIsRefusedWhereItIs) {
          "the SAUCE record gives 132 columns; the screen has 80"},
         {"a text line of 81 columns", AsBytes(std::string(81, 'w')), "c.txt",
          "row 1, column 81: the line is longer than the screen's 80 columns"},
-        {"51 lines of text", AsBytes(fiftyOne), "c.txt", "row 51, column 1: the text goes on below row 50, the last of the screen"},
+        {"51 lines of text", AsBytes(fiftyOne), "c.txt",
+         "row 51, column 1: the text goes on below row 50, the last of the screen"},
         {"UTF-8 beyond code page 437", AsBytes("ok\n\xE2\x82\xAC"), "c.txt",
          "row 2, column 1: U+20AC has no character in code page 437"},
     };
@@ -608,8 +620,8 @@ TEST(MakerCredits, TrailingLineEndsAfterRow50AreNoScroll) {
 TEST(MakerCredits, TextEndsAtTheEndOfFileMark) {
     maker::MadeCredits made;
     std::string error;
-    ASSERT_TRUE(maker::ImportCreditsBytes(AsBytes(std::string("shown\x1A") + Esc("~[38;5;1mnot read")), "c.ans",
-                                          made, error))
+    ASSERT_TRUE(
+        maker::ImportCreditsBytes(AsBytes(std::string("shown\x1A") + Esc("~[38;5;1mnot read")), "c.ans", made, error))
         << error;
     EXPECT_EQ(made.rows, 1);
 }

@@ -224,16 +224,19 @@ TEST(OutputFile, MessagesShowControlBytesAndBrokenUtf8Escaped) {
         const char* shown;
     } cases[] = {
         {"a\x1b[31m\nb\x7f", "a\\x1B[31m\\x0Ab\\x7F"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},                         // UTF-8 as it is
+        {"caf\xc3\xa9", "caf\xc3\xa9"},                                      // UTF-8 as it is
         {"\xe2\x82\xac \xf0\x9f\x98\x80", "\xe2\x82\xac \xf0\x9f\x98\x80"},  // three and four bytes
-        {"\xc3", "\\xC3"},                                      // a character cut short at the end
-        {"\xc3x", "\\xC3x"},                                    // ... and before a letter
-        {"\xa9\xff\xfe", "\\xA9\\xFF\\xFE"},                      // no lead byte, never UTF-8
-        {"\xc0\xaf", "\\xC0\\xAF"},                              // an overlong "/"
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                      // a surrogate
-        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},              // past U+10FFFF
-        {"\xc2\x9b" "31m", "\\xC2\\x9B" "31m"},                    // a C1 control (CSI)
-        {"\xc2\xa0", "\xc2\xa0"},                              // the first after them
+        {"\xc3", "\\xC3"},                                                   // a character cut short at the end
+        {"\xc3x", "\\xC3x"},                                                 // ... and before a letter
+        {"\xa9\xff\xfe", "\\xA9\\xFF\\xFE"},                                 // no lead byte, never UTF-8
+        {"\xc0\xaf", "\\xC0\\xAF"},                                          // an overlong "/"
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                                 // a surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},                        // past U+10FFFF
+        {"\xc2\x9b"
+         "31m",
+         "\\xC2\\x9B"
+         "31m"},                   // a C1 control (CSI)
+        {"\xc2\xa0", "\xc2\xa0"},  // the first after them
     };
     for (const auto& c : cases) {
         EXPECT_EQ(results::Printable(c.text), c.shown) << c.shown;

@@ -15,8 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <set>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "indexed_png.h"
@@ -56,19 +56,13 @@ constexpr int kH = 200;
 
 const std::string kTitlePng = std::string(INTRO_SOURCE_DIR) + "/assets/title.png";
 
-const ColorSetting& Entry(int index) {
-    return PictureColorTable[index - 22];
-}
+const ColorSetting& Entry(int index) { return PictureColorTable[index - 22]; }
 
-uint8_t Pixel(int x, int y) {
-    return PictureImage[x + kW * y];
-}
+uint8_t Pixel(int x, int y) { return PictureImage[x + kW * y]; }
 
 // ------------------------------------------------------------ colour table
 
-int Sum(const ColorSetting& c) {
-    return c.red + c.green + c.blue;
-}
+int Sum(const ColorSetting& c) { return c.red + c.green + c.blue; }
 
 // A rule every entry of a run keeps; `before` is the entry before it in the
 // run, null at the run's first.
@@ -410,13 +404,9 @@ TEST(PictureImage, TheBlueLetteringHasNoGreyPixel) {
 
 // The red letters' shadow has shades of its own, the four darkest pure reds,
 // which the letters themselves never use; it falls down and to the right.
-bool IsRedShadow(uint8_t p) {
-    return p >= 90 && p <= 93;
-}
+bool IsRedShadow(uint8_t p) { return p >= 90 && p <= 93; }
 
-bool IsRedLetter(uint8_t p) {
-    return PartOf(p) == Part::Red && !IsRedShadow(p);
-}
+bool IsRedLetter(uint8_t p) { return PartOf(p) == Part::Red && !IsRedShadow(p); }
 
 TEST(PictureImage, RedLettersCastTheirShadowDownAndRightInItsOwnShades) {
     int shadow = 0;
@@ -603,7 +593,12 @@ TEST(PictureAssetStep, RefusesWhatTheDacCannotShowExactly) {
         {"colour in entry 5", [](picture::IndexedImage& i) { i.paletteRgb8[3 * 5] = 255; }, "must be black"},
         {"pixel uses entry 21", [](picture::IndexedImage& i) { i.pixels[1234] = 21; }, "uses entry 21"},
         {"short palette", [](picture::IndexedImage& i) { i.paletteRgb8.resize(3 * 255); }, "256 entries"},
-        {"other size", [](picture::IndexedImage& i) { i.height = 199; i.pixels.resize(320 * 199); }, "320x200"},
+        {"other size",
+         [](picture::IndexedImage& i) {
+             i.height = 199;
+             i.pixels.resize(320 * 199);
+         },
+         "320x200"},
     };
     const picture::IndexedImage good = DecodeTitlePng();
     for (const Damage& d : cases) {
@@ -668,8 +663,10 @@ TEST(PictureAssetStep, RefusesFilesThatDeclareMoreThanThePicture) {
     std::vector<uint8_t> hugeText = HandMadePng({{"IHDR", Header(320, 200)}, {"PLTE", palette}});
     hugeText.insert(hugeText.end(), {0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't', 'k', 0});
     const Case cases[] = {
-        {"a million by a million",
-         HandMadePng({{"IHDR", Header(1000000, 1000000)}, {"PLTE", palette}, {"IDAT", {0x78, 0x9C, 0x03, 0, 0, 0, 0, 1}}, {"IEND", {}}})},
+        {"a million by a million", HandMadePng({{"IHDR", Header(1000000, 1000000)},
+                                                {"PLTE", palette},
+                                                {"IDAT", {0x78, 0x9C, 0x03, 0, 0, 0, 0, 1}},
+                                                {"IEND", {}}})},
         {"321 wide", HandMadePng({{"IHDR", Header(321, 200)}, {"PLTE", palette}, {"IEND", {}}})},
         {"201 high", HandMadePng({{"IHDR", Header(320, 201)}, {"PLTE", palette}, {"IEND", {}}})},
         {"a 2 GB text chunk", hugeText},

@@ -17,8 +17,8 @@ TEST(PlayerOptions, EachCommandLineGivesItsRequest) {
     struct Case {
         std::vector<const char*> args;
         player::Request request;
-        int exitCode;        // with Request::Exit
-        bool exitAtEnd;      // with Request::Play
+        int exitCode;    // with Request::Exit
+        bool exitAtEnd;  // with Request::Play
         // What standard output and standard error hold at least; "" for
         // nothing at all: a refused option prints nothing on standard
         // output, an accepted one nothing on standard error.
@@ -54,9 +54,9 @@ TEST(PlayerOptions, EachCommandLineGivesItsRequest) {
         int exitCode = -1;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const player::Request got = player::ReadCommandLine(static_cast<int>(storage.size()), argv.data(), "player",
-                                                            player::Usage{"Usage: player [OPTION]...\n", ""}, options,
-                                                            exitCode);
+        const player::Request got =
+            player::ReadCommandLine(static_cast<int>(storage.size()), argv.data(), "player",
+                                    player::Usage{"Usage: player [OPTION]...\n", ""}, options, exitCode);
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(got, c.request);
@@ -130,9 +130,9 @@ TEST(PlayerOptions, OwnOptionsAndRefusalsInTheSharedForm) {
         Taken taken;
         int exitCode = -1;
         testing::internal::CaptureStderr();
-        const player::Request got = player::ReadCommandLine(
-            static_cast<int>(storage.size()), argv.data(), "player", player::Usage{"", ""}, options, exitCode,
-            player::OwnOptions{kOwn, take, &taken});
+        const player::Request got =
+            player::ReadCommandLine(static_cast<int>(storage.size()), argv.data(), "player", player::Usage{"", ""},
+                                    options, exitCode, player::OwnOptions{kOwn, take, &taken});
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
         EXPECT_EQ(got, c.said.empty() ? player::Request::Play : player::Request::Exit);
         if (!c.said.empty()) {
@@ -156,4 +156,3 @@ TEST(PlayerOptions, HelpIsTheUsageAroundThePromptsParagraph) {
 }
 
 }  // namespace
-

@@ -17,9 +17,10 @@ TEST(ProductionDetails, TakesTitleGroupAndYearFromKeyValueLines) {
     };
     const Case cases[] = {
         {"title=A\ngroup=B\nyear=1994\n", "A", "B", "1994"},
-        {"# title=not this\n\ntitle=A\r\ngroup=B C\r\nyear=1994", "A", "B C", "1994"},  // comments, CRLF, no last newline
+        {"# title=not this\n\ntitle=A\r\ngroup=B C\r\nyear=1994", "A", "B C",
+         "1994"},                                                          // comments, CRLF, no last newline
         {"date=1993-12-22\ndescription=x=y\ntitle=T=1\n", "T=1", "", ""},  // other keys passed over; '=' in a value
-        {"title\ngroup B\n=year\n", "", "", ""},                          // no key=value at all
+        {"title\ngroup B\n=year\n", "", "", ""},                           // no key=value at all
         {"title=A\ntitle=B\n", "B", "", ""},                               // the last one stands
         {"", "", "", ""},
     };
@@ -51,7 +52,8 @@ TEST(ProductionDetails, TagsNameTheProductionAndWhatTheVideoIs) {
     // Details left out leave their tags out and the comment without them.
     capture::TagVideo({"Harbour Lights", "", ""}, "1", video);
     EXPECT_EQ(video.artist, "");
-    EXPECT_EQ(video.comment, "Harbour Lights: the DOS intro as the emulated VGA showed it, recorded by intro-capture 1");
+    EXPECT_EQ(video.comment,
+              "Harbour Lights: the DOS intro as the emulated VGA showed it, recorded by intro-capture 1");
     capture::TagVideo({"", "", ""}, "1", video);
     EXPECT_EQ(video.title, "");
     EXPECT_EQ(video.comment, "The DOS intro as the emulated VGA showed it, recorded by intro-capture 1");

@@ -80,9 +80,7 @@ protected:
 // The first ns of 70 Hz refresh `frame`: refresh k starts at
 // floor(k * 1e9 / 70) ns, the instants at which the machine's display waits
 // end and the GIF samples the screen.
-uint64_t FrameStart(uint64_t frame) {
-    return frame * 1000000000 / 70;
-}
+uint64_t FrameStart(uint64_t frame) { return frame * 1000000000 / 70; }
 
 TEST(Scale6To8, AllSixtyFourValuesRoundToNearest) {
     for (int v = 0; v < 64; ++v) {
@@ -112,8 +110,8 @@ TEST(RenderGraphics, EveryPixelIsItsDacEntrysColour) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const uint8_t entry = m->video[x + 320 * y];
-            ASSERT_EQ(PixelAt(*image, x, y),
-                      Expected6(m->dac.entries[3 * entry], m->dac.entries[3 * entry + 1], m->dac.entries[3 * entry + 2]))
+            ASSERT_EQ(PixelAt(*image, x, y), Expected6(m->dac.entries[3 * entry], m->dac.entries[3 * entry + 1],
+                                                       m->dac.entries[3 * entry + 2]))
                 << x << "," << y;
         }
     }
@@ -207,19 +205,15 @@ TEST_F(TextMachine, CursorCoversItsScanLinesWithinTheCell) {
     // emulated: lower-half shapes keep their distance from the bottom, shapes
     // starting in the upper half are stretched over the cell.
     const Case cases[] = {
-        {0x06, 0x07, 16, 14, 15},  // the BIOS's mode-set underline
-        {0x07, 0x07, 16, 15, 15},  // one line: the cell's last
-        {0x07, 0x07, 8, 7, 7},     // ... and in an 8-line cell
-        {0x06, 0x07, 8, 6, 7},
-        {0x00, 0x07, 16, 0, 15},   // the CGA's full block, stretched
-        {0x02, 0x03, 16, 4, 7},
-        {0x00, 0x0F, 16, 0, 15},   // a VGA shape, drawn as it is
-        {0x0B, 0x0C, 16, 11, 12},
-        {0x20, 0x07, 16, -1, -1},  // bit 5: hidden (2000h also hides)
-        {0x20, 0x00, 8, -1, -1},
-        {0x0E, 0x0D, 16, -1, -1},  // start past end: none on a VGA
-        {0x04, 0x1F, 8, 4, 7},     // end beyond the cell: to its bottom
-        {0x0A, 0x0C, 8, -1, -1},   // start beyond the cell
+        {0x06, 0x07, 16, 14, 15},                            // the BIOS's mode-set underline
+        {0x07, 0x07, 16, 15, 15},                            // one line: the cell's last
+        {0x07, 0x07, 8, 7, 7},                               // ... and in an 8-line cell
+        {0x06, 0x07, 8, 6, 7},    {0x00, 0x07, 16, 0, 15},   // the CGA's full block, stretched
+        {0x02, 0x03, 16, 4, 7},   {0x00, 0x0F, 16, 0, 15},   // a VGA shape, drawn as it is
+        {0x0B, 0x0C, 16, 11, 12}, {0x20, 0x07, 16, -1, -1},  // bit 5: hidden (2000h also hides)
+        {0x20, 0x00, 8, -1, -1},  {0x0E, 0x0D, 16, -1, -1},  // start past end: none on a VGA
+        {0x04, 0x1F, 8, 4, 7},                               // end beyond the cell: to its bottom
+        {0x0A, 0x0C, 8, -1, -1},                             // start beyond the cell
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "shape " << int{k.start} << "-" << int{k.end} << " in "
@@ -311,9 +305,7 @@ std::vector<uint8_t> ReadPng(const std::string& path, uint32_t& width, uint32_t&
     return pixels;
 }
 
-std::string TemporaryPath(const char* name) {
-    return testing::TempDir() + name + std::to_string(getpid()) + ".png";
-}
+std::string TemporaryPath(const char* name) { return testing::TempDir() + name + std::to_string(getpid()) + ".png"; }
 
 TEST(WritePng, StoresEveryPixelStretchedByWholeFactors) {
     auto image = std::make_unique<display::Image>();
@@ -367,8 +359,7 @@ TEST(WritePng, SaysEachFailureInTheOneForm) {
         {"no picture", 0, 0, 1, TemporaryPath("render_test_empty"), nullptr,
          program + ": " + TemporaryPath("render_test_empty") + ": no picture to write (0x0, stretch 1x1)\n"},
         {"a stretch past the encoder's limit", 720, 400, 12, TemporaryPath("render_test_wide"), "--shot",
-         program + ": --shot: " + TemporaryPath("render_test_wide") +
-             ": cannot write a 720x400 picture as 8640x400\n"},
+         program + ": --shot: " + TemporaryPath("render_test_wide") + ": cannot write a 720x400 picture as 8640x400\n"},
     };
     auto image = std::make_unique<display::Image>();
     for (const Case& c : cases) {

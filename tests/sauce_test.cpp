@@ -47,7 +47,13 @@ TEST(Sauce, RowsAreReadFromTextRecordsOnly) {
     };
     const Case cases[] = {
         {"the credits' own record", [](uint8_t*) {}, true, 50},
-        {"a 300-line ASCII file", [](uint8_t* r) { r[95] = 0; r[98] = 300 & 0xFF; r[99] = 300 >> 8; }, true, 300},
+        {"a 300-line ASCII file",
+         [](uint8_t* r) {
+             r[95] = 0;
+             r[98] = 300 & 0xFF;
+             r[99] = 300 >> 8;
+         },
+         true, 300},
         {"no record", [](uint8_t* r) { r[0] = 'X'; }, false, 0},
         {"another version", [](uint8_t* r) { r[6] = '1'; }, false, 0},
         {"a bitmap", [](uint8_t* r) { r[94] = 2; }, false, 0},

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/emulated/keyboard.h"
 #include "hosts/capture/capture_options.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/window/sdl_keys.h"
+#include "platform/emulated/keyboard.h"
 
 namespace {
 
@@ -51,13 +51,19 @@ TEST(SdlKeys, EachKeyGivesItsWordInTheWindowAndElsewhereAlike) {
         {"Caps Lock a", SDL_SCANCODE_A, KMOD_CAPS, 0x1E41, "A", "A"},
         {"Caps Lock Shift+a", SDL_SCANCODE_A, KMOD_CAPS | KMOD_RSHIFT, 0x1E61, "a", nullptr},
         {"Ctrl+a", SDL_SCANCODE_A, KMOD_RCTRL, 0x1E01, "\x01", nullptr},
-        {"Alt+a", SDL_SCANCODE_A, KMOD_LALT, 0x1E00, "\x1B" "a", nullptr},
+        {"Alt+a", SDL_SCANCODE_A, KMOD_LALT, 0x1E00,
+         "\x1B"
+         "a",
+         nullptr},
         {"Ctrl+c", SDL_SCANCODE_C, KMOD_LCTRL, 0x2E03, "\x03", nullptr},
         {"Shift+2", SDL_SCANCODE_2, KMOD_LSHIFT, 0x0340, "@", "@"},
         {"Ctrl+2", SDL_SCANCODE_2, KMOD_LCTRL, 0x0300, nullptr, nullptr},
         {"Ctrl+6", SDL_SCANCODE_6, KMOD_LCTRL, 0x071E, "\x1E", nullptr},
         {"Ctrl+1 gives nothing", SDL_SCANCODE_1, KMOD_LCTRL, 0, nullptr, nullptr},
-        {"Alt+0", SDL_SCANCODE_0, KMOD_LALT, 0x8100, "\x1B" "0", nullptr},
+        {"Alt+0", SDL_SCANCODE_0, KMOD_LALT, 0x8100,
+         "\x1B"
+         "0",
+         nullptr},
         {"Alt+=", SDL_SCANCODE_EQUALS, KMOD_LALT, 0x8300, "\x1B=", nullptr},
         {"Alt+;", SDL_SCANCODE_SEMICOLON, KMOD_LALT, 0x27F0, "\x1B;", nullptr},
         {"Shift+;", SDL_SCANCODE_SEMICOLON, KMOD_LSHIFT, 0x273A, ":", ":"},

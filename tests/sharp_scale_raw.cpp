@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "display/render.h"
 #include "display/crt_scale.h"
+#include "display/render.h"
 
 int main(int argc, char** argv) {
     display::Appearance look = display::Appearance::Sharp;

@@ -84,7 +84,8 @@ TEST_P(SharpScale, PixelsInsideOneSourcePixelAreExactAndEdgesMixOnlyNeighbours) 
         const uint32_t bottom = static_cast<uint32_t>((uint64_t{static_cast<uint64_t>(y) + 1} * c.fromH - 1) / c.toH);
         for (int x = 0; x < c.toW; ++x) {
             const uint32_t left = static_cast<uint32_t>(uint64_t{static_cast<uint64_t>(x)} * c.fromW / c.toW);
-            const uint32_t right = static_cast<uint32_t>((uint64_t{static_cast<uint64_t>(x) + 1} * c.fromW - 1) / c.toW);
+            const uint32_t right =
+                static_cast<uint32_t>((uint64_t{static_cast<uint64_t>(x) + 1} * c.fromW - 1) / c.toW);
             const uint32_t got = out[y * pitch_ + x];
             if (top == bottom && left == right) {
                 ASSERT_EQ(got, Source(left, top)) << "at " << x << "," << y;
@@ -114,7 +115,7 @@ TEST_P(SharpScale, PixelsInsideOneSourcePixelAreExactAndEdgesMixOnlyNeighbours) 
 
 INSTANTIATE_TEST_SUITE_P(
     WindowSizes, SharpScale,
-    ::testing::Values(SizeCase{320, 200, 1600, 1200},  // whole multiples: nothing mixed
+    ::testing::Values(SizeCase{320, 200, 1600, 1200},                                  // whole multiples: nothing mixed
                       SizeCase{720, 400, 2160, 1600}, SizeCase{320, 200, 320, 240},    // the smallest window
                       SizeCase{720, 400, 320, 240},                                    // text shrunk to it
                       SizeCase{320, 200, 960, 720}, SizeCase{720, 400, 960, 720},      // the default windows

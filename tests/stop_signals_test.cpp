@@ -15,7 +15,7 @@ void RecordHandedOn(int signal) { handedOn = signal; }
 void Earlier(int) {}
 
 void (*HandlerOf(int signal))(int) {
-    struct sigaction now{};
+    struct sigaction now {};
     sigaction(signal, nullptr, &now);
     return now.sa_handler;
 }
@@ -56,7 +56,7 @@ TEST_F(StopSignalsTest, RecordsTheFirstCountsEveryOneAndHandsEachOn) {
 TEST_F(StopSignalsTest, CaughtWithoutRestartSoBlockingCallsReturn) {
     stop::Catch();
     for (const int s : kStopSignals) {
-        struct sigaction now{};
+        struct sigaction now {};
         sigaction(s, nullptr, &now);
         EXPECT_EQ(now.sa_flags & SA_RESTART, 0) << s;
         EXPECT_NE(now.sa_handler, Earlier) << s;

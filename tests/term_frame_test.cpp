@@ -34,12 +34,10 @@ TEST(TermFrame, PictureAreaOnSomeTerminals) {
         Area area;
     };
     const Case cases[] = {
-        {80, 50, {}, {0, 10, 80, 30}},
-        {120, 50, {}, {0, 2, 120, 45}},
-        {200, 60, {}, {20, 0, 160, 60}},
-        {80, 50, {8, 16}, {0, 10, 80, 30}},   // the usual cell: as assumed
-        {80, 50, {10, 10}, {7, 0, 66, 50}},   // square cells: half as many columns per row
-        {80, 50, {9, 24}, {0, 13, 80, 23}},   // tall cells: 22.5 rows, rounded up
+        {80, 50, {}, {0, 10, 80, 30}},      {120, 50, {}, {0, 2, 120, 45}},
+        {200, 60, {}, {20, 0, 160, 60}},    {80, 50, {8, 16}, {0, 10, 80, 30}},  // the usual cell: as assumed
+        {80, 50, {10, 10}, {7, 0, 66, 50}},  // square cells: half as many columns per row
+        {80, 50, {9, 24}, {0, 13, 80, 23}},  // tall cells: 22.5 rows, rounded up
     };
     for (const Case& c : cases) {
         const Area a = term::FitPicture(c.columns, c.rows, c.shape);
@@ -110,7 +108,7 @@ bool Covers(uint32_t glyph, int x, int y) {
         default: break;
     }
     if (glyph >= 0x2581 && glyph <= 0x2587) return y >= 8 - static_cast<int>(glyph - 0x2580);  // lower eighths
-    if (glyph >= 0x2589 && glyph <= 0x258F) return x < 8 - static_cast<int>(glyph - 0x2588);  // left eighths
+    if (glyph >= 0x2589 && glyph <= 0x258F) return x < 8 - static_cast<int>(glyph - 0x2588);   // left eighths
     ADD_FAILURE() << "not a block element: U+" << std::hex << glyph;
     return false;
 }
@@ -336,7 +334,8 @@ TEST_F(TermText, CellsThroughTheAttributePaletteAndTheDac) {
     Put(1, 0, 'x', 0x06);   // brown: attribute colour 6 is DAC entry 14h
     Put(79, 24, 0xDB, 0x4F);
     Frame f;
-    term::ComposeFrame(*m, 0, 100, 50, CellShape{}, term::ColourDepth::Direct, text, f);  // the 80 x 25 screen at 10, 12
+    term::ComposeFrame(*m, 0, 100, 50, CellShape{}, term::ColourDepth::Direct, text,
+                       f);  // the 80 x 25 screen at 10, 12
     EXPECT_EQ(At(f, 10, 12).glyph, 0x2554u);
     EXPECT_EQ(At(f, 10, 12).fg, (Rgb{255, 255, 85}));
     EXPECT_EQ(At(f, 10, 12).bg, (Rgb{0, 0, 170}));
@@ -361,7 +360,8 @@ TEST_F(TermText, BlinkingForegroundFollowsTheVgasPhase) {
     term::ComposeFrame(*m, 0, 80, 50, CellShape{}, term::ColourDepth::Direct, text, f);
     EXPECT_TRUE(f.blinks);
     EXPECT_EQ(At(f, 0, 12).fg, (Rgb{255, 255, 255}));
-    term::ComposeFrame(*m, 32 * frameNs, 80, 50, CellShape{}, term::ColourDepth::Direct, text, f);  // the off half: foreground as background
+    term::ComposeFrame(*m, 32 * frameNs, 80, 50, CellShape{}, term::ColourDepth::Direct, text,
+                       f);  // the off half: foreground as background
     EXPECT_EQ(At(f, 0, 12).fg, (Rgb{0, 0, 170}));
     term::ComposeFrame(*m, 64 * frameNs, 80, 50, CellShape{}, term::ColourDepth::Direct, text, f);
     EXPECT_EQ(At(f, 0, 12).fg, (Rgb{255, 255, 255}));
@@ -376,7 +376,7 @@ TEST_F(TermText, CursorStyleAndPlaceFromTheBiosShape) {
         {0x06, 0x07, CursorStyle::Underline},  // the BIOS default
         {0x07, 0x07, CursorStyle::Underline},  // the one line the intro ends with
         {0x00, 0x07, CursorStyle::Block},
-        {0x20, 0x00, CursorStyle::Hidden},     // bit 5: no cursor
+        {0x20, 0x00, CursorStyle::Hidden},  // bit 5: no cursor
     };
     m->text.cursorColumn = 5;
     m->text.cursorRow = 3;
@@ -453,7 +453,7 @@ TEST(TermEncode, AFrameIsDrawnAtItsPlaceOnTheTerminal) {
     f.cursorColumn = 1;
     std::string out;
     term::EncodeChanges(nullptr, f, out);
-    EXPECT_NE(out.find("\x1b[30001;40001H"), std::string::npos) << out;  // the first cell
+    EXPECT_NE(out.find("\x1b[30001;40001H"), std::string::npos) << out;           // the first cell
     EXPECT_NE(out.find("\x1b[30001;40002H\x1b[?25h"), std::string::npos) << out;  // the cursor
 }
 
@@ -579,7 +579,8 @@ Frame RandomFrame(std::mt19937& random, uint16_t columns, uint16_t rows) {
 TEST(TermEncode, PlayingTheChangesTurnsTheOldFrameIntoTheNew) {
     std::mt19937 random(6);
     for (int trial = 0; trial < 300; ++trial) {
-        const uint16_t columns = static_cast<uint16_t>(1 + random() % 12), rows = static_cast<uint16_t>(1 + random() % 6);
+        const uint16_t columns = static_cast<uint16_t>(1 + random() % 12),
+                       rows = static_cast<uint16_t>(1 + random() % 6);
         Frame shown = RandomFrame(random, columns, rows);
         Frame next = shown;
         const int changes = static_cast<int>(random() % (columns * rows + 1));
@@ -696,7 +697,8 @@ TEST(TermPalette, NearestEntryOfEveryDacColour) {
     }
     std::mt19937 random(3);
     for (int i = 0; i < 20000; ++i) {
-        check(term::Rgb{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())});
+        check(
+            term::Rgb{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())});
     }
     // The cube and the greys map onto themselves.
     for (int i = 16; i < 256; ++i) {
@@ -711,9 +713,9 @@ TEST(TermPalette, DepthFromColorterm) {
         term::ColourDepth depth;
     };
     const Case cases[] = {
-        {nullptr, term::ColourDepth::Palette256},   {"", term::ColourDepth::Palette256},
-        {"truecolor", term::ColourDepth::Direct},   {"24bit", term::ColourDepth::Direct},
-        {"yes", term::ColourDepth::Palette256},     {"gnome-terminal", term::ColourDepth::Palette256},
+        {nullptr, term::ColourDepth::Palette256}, {"", term::ColourDepth::Palette256},
+        {"truecolor", term::ColourDepth::Direct}, {"24bit", term::ColourDepth::Direct},
+        {"yes", term::ColourDepth::Palette256},   {"gnome-terminal", term::ColourDepth::Palette256},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(term::DepthFromColorterm(c.colorterm), c.depth) << (c.colorterm ? c.colorterm : "(unset)");

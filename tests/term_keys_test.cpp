@@ -62,8 +62,16 @@ const std::vector<Case>& Cases() {
         {"Alt+x", "\x1Bx", {0x2D00}, false},
         {"Alt+X", "\x1BX", {0x2D00}, false},
         {"Alt+Shift+O", "\x1BO", {0x1800}, true},
-        {"Alt+1", "\x1B" "1", {0x7800}, false},
-        {"Alt+0", "\x1B" "0", {0x8100}, false},
+        {"Alt+1",
+         "\x1B"
+         "1",
+         {0x7800},
+         false},
+        {"Alt+0",
+         "\x1B"
+         "0",
+         {0x8100},
+         false},
         {"Alt+=", "\x1B=", {0x8300}, false},
         // ESC _, ESC ] and ESC P wait: they begin the control strings a
         // terminal sends (APC, OSC, DCS), answers to queries that may come
@@ -169,7 +177,11 @@ const std::vector<Case>& Cases() {
         {"parameters beyond the buffer", "\x1B[1111111111111111111111111111111~", {}, false},
         {"sequence broken by Enter", "\x1B[1\r", {0x1C0D}, false},
         {"euro sign", "\xE2\x82\xAC", {}, false},
-        {"character cut short", "\xC3" "a", {0x1E61}, false},
+        {"character cut short",
+         "\xC3"
+         "a",
+         {0x1E61},
+         false},
         {"character cut short at the end", "\xE2\x96", {}, true},
         {"overlong space", "\xE0\x80\xA0", {}, false},
         {"C0 lead byte", "\xC0\xA0", {}, false},

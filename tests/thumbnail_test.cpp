@@ -92,9 +92,9 @@ TEST(Thumbnail, ARunThatNeverWaitedForAKeyWritesNone) {
     EXPECT_FALSE(host.Finish(*machine));
     // The program's name is this test program's.
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find(": --thumbnail: " + path +
-                        ": the run ended before its first key wait showed the title picture\n"),
-              std::string::npos)
+    EXPECT_NE(
+        said.find(": --thumbnail: " + path + ": the run ended before its first key wait showed the title picture\n"),
+        std::string::npos)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
     struct stat st;

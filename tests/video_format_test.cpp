@@ -43,7 +43,10 @@ TEST(VideoOptions, TheNameOrTheFormatPicksTheKindAndTheSizeIsFourToThree) {
         {{"--video", "a.webm", "--video-size", "320x240"}, VideoKind::WebM, 320, 240, capture::kRecordingHoldMs},
         {{"--video", "a.mkv", "--video-format", "webm"}, VideoKind::WebM, 1440, 1080, capture::kRecordingHoldMs},
         {{"--video", "-", "--video-format", "mkv"}, VideoKind::Matroska, 1440, 1080, capture::kRecordingHoldMs},
-        {{"--video", "/dev/stdout", "--video-format=mp4", "--video-size=2880x2160"}, VideoKind::Mp4, 2880, 2160,
+        {{"--video", "/dev/stdout", "--video-format=mp4", "--video-size=2880x2160"},
+         VideoKind::Mp4,
+         2880,
+         2160,
          capture::kRecordingHoldMs},
         {{"--keys", "10:a", "--video", "a.mkv"}, VideoKind::Matroska, 1440, 1080, 0},
     };
@@ -67,9 +70,9 @@ TEST(VideoOptions, SizesAreEvenFourToThreeWithinBounds) {
         bool allowed;
     };
     const Case cases[] = {
-        {64, 48, true},    {1440, 1080, true}, {7680, 5760, true}, {320, 240, true},
-        {60, 45, false},   {7684, 5763, false}, {320, 200, false}, {1920, 1080, false},
-        {8000, 6000, false}, {66, 49, false},  {0, 0, false},
+        {64, 48, true},      {1440, 1080, true},  {7680, 5760, true}, {320, 240, true},
+        {60, 45, false},     {7684, 5763, false}, {320, 200, false},  {1920, 1080, false},
+        {8000, 6000, false}, {66, 49, false},     {0, 0, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(recording::VideoSizeAllowed(c.width, c.height), c.allowed) << c.width << "x" << c.height;

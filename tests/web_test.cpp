@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/emulated/machine.h"
 #include "hosts/web/key_words.h"
 #include "hosts/web/page_clock.h"
+#include "platform/emulated/machine.h"
 
 namespace {
 
@@ -53,8 +53,9 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
     part(c.code);
     *os << '_';
     part(c.key);
-    const std::pair<uint32_t, const char*> kModifiers[] = {{kShift, "Shift"}, {kCtrl, "Ctrl"},     {kAlt, "Alt"},
-                                                           {kMeta, "Meta"},   {kCapsLock, "CapsLock"}, {kNumLock, "NumLock"}};
+    const std::pair<uint32_t, const char*> kModifiers[] = {{kShift, "Shift"},       {kCtrl, "Ctrl"},
+                                                           {kAlt, "Alt"},           {kMeta, "Meta"},
+                                                           {kCapsLock, "CapsLock"}, {kNumLock, "NumLock"}};
     for (const auto& [bit, name] : kModifiers) {
         if ((c.modifiers & bit) != 0) *os << '_' << name;
     }
@@ -72,18 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PcKeys,
     testing::Values(
         // letters: Shift and Caps Lock undo each other
-        KeyCase{"KeyA", "a", 0, 0x1E61}, KeyCase{"KeyA", "A", kShift, 0x1E41},
-        KeyCase{"KeyZ", "z", kCapsLock, 0x2C5A}, KeyCase{"KeyZ", "z", kCapsLock | kShift, 0x2C7A},
-        KeyCase{"KeyQ", "q", 0, 0x1071}, KeyCase{"KeyM", "m", 0, 0x326D},
+        KeyCase{"KeyA", "a", 0, 0x1E61}, KeyCase{"KeyA", "A", kShift, 0x1E41}, KeyCase{"KeyZ", "z", kCapsLock, 0x2C5A},
+        KeyCase{"KeyZ", "z", kCapsLock | kShift, 0x2C7A}, KeyCase{"KeyQ", "q", 0, 0x1071},
+        KeyCase{"KeyM", "m", 0, 0x326D},
         // the main block: the position read in the US layout, not what the layout typed
-        KeyCase{"KeyY", "z", 0, 0x1579}, KeyCase{"Digit1", "1", 0, 0x0231},
-        KeyCase{"Digit2", "@", kShift, 0x0340}, KeyCase{"Digit0", ")", kShift, 0x0B29},
-        KeyCase{"Space", " ", 0, 0x3920}, KeyCase{"Space", " ", kShift, 0x3920},
+        KeyCase{"KeyY", "z", 0, 0x1579}, KeyCase{"Digit1", "1", 0, 0x0231}, KeyCase{"Digit2", "@", kShift, 0x0340},
+        KeyCase{"Digit0", ")", kShift, 0x0B29}, KeyCase{"Space", " ", 0, 0x3920}, KeyCase{"Space", " ", kShift, 0x3920},
         KeyCase{"Enter", "Enter", 0, 0x1C0D}, KeyCase{"Escape", "Escape", 0, 0x011B},
         KeyCase{"Backspace", "Backspace", 0, 0x0E08}, KeyCase{"Tab", "Tab", 0, 0x0F09},
         KeyCase{"Tab", "Tab", kShift, 0x0F00}, KeyCase{"Backslash", "|", kShift, 0x2B7C},
-        KeyCase{"Quote", "'", 0, 0x2827}, KeyCase{"Slash", "?", kShift, 0x353F},
-        KeyCase{"NumpadAdd", "+", 0, 0x4E2B},
+        KeyCase{"Quote", "'", 0, 0x2827}, KeyCase{"Slash", "?", kShift, 0x353F}, KeyCase{"NumpadAdd", "+", 0, 0x4E2B},
         // the grey keys, as the enhanced keyboard gives them (E0h, or 0 for
         // F1-F10), which the intro's key read turns into 0 and the scan code
         KeyCase{"ArrowUp", "ArrowUp", 0, 0x48E0}, KeyCase{"ArrowLeft", "ArrowLeft", kShift, 0x4BE0},
@@ -109,24 +108,105 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AudioVolumeUp", "AudioVolumeUp", 0, kNotForThePc}, KeyCase{"KeyAB", "a", 0, kNotForThePc},
         // an on-screen keyboard names no position: the US key that types the character
         KeyCase{"", "k", 0, 0x256B}, KeyCase{"", "K", 0, 0x254B}, KeyCase{"Unidentified", "?", 0, 0x353F},
-        KeyCase{"", " ", 0, 0x3920}, KeyCase{"", "~", 0, 0x297E},
-        KeyCase{"", "Unidentified", 0, kNotForThePc}, KeyCase{"", "\xC3\xA9", 0, kNotForThePc},
-        KeyCase{"", "", 0, kNotForThePc}, KeyCase{"", "k", kCtrl, kNotForThePc}),
+        KeyCase{"", " ", 0, 0x3920}, KeyCase{"", "~", 0, 0x297E}, KeyCase{"", "Unidentified", 0, kNotForThePc},
+        KeyCase{"", "\xC3\xA9", 0, kNotForThePc}, KeyCase{"", "", 0, kNotForThePc},
+        KeyCase{"", "k", kCtrl, kNotForThePc}),
     testing::PrintToStringParamName());
 
 // Every position the page maps is a distinct PC key of the table: no two
 // give the same key, and each pressed alone buffers a word or is Ctrl-Break's.
 TEST(PcKeys, EveryMappedPositionIsADistinctKeyOfTheTable) {
-    const char* const codes[] = {
-        "Escape", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8", "Digit9",
-        "Digit0", "Minus", "Equal", "Backspace", "Tab", "KeyQ", "KeyW", "KeyE", "KeyR", "KeyT", "KeyY", "KeyU",
-        "KeyI", "KeyO", "KeyP", "BracketLeft", "BracketRight", "Enter", "KeyA", "KeyS", "KeyD", "KeyF", "KeyG",
-        "KeyH", "KeyJ", "KeyK", "KeyL", "Semicolon", "Quote", "Backquote", "Backslash", "KeyZ", "KeyX", "KeyC",
-        "KeyV", "KeyB", "KeyN", "KeyM", "Comma", "Period", "Slash", "NumpadMultiply", "Space", "F1", "F2", "F3",
-        "F4", "F5", "F6", "F7", "F8", "F9", "F10", "ScrollLock", "Numpad7", "Numpad8", "Numpad9",
-        "NumpadSubtract", "Numpad4", "Numpad5", "Numpad6", "NumpadAdd", "Numpad1", "Numpad2", "Numpad3",
-        "Numpad0", "NumpadDecimal", "IntlBackslash", "NumpadEnter", "NumpadDivide", "Home", "ArrowUp", "PageUp",
-        "ArrowLeft", "ArrowRight", "End", "ArrowDown", "PageDown", "Insert", "Delete", "Pause"};
+    const char* const codes[] = {"Escape",
+                                 "Digit1",
+                                 "Digit2",
+                                 "Digit3",
+                                 "Digit4",
+                                 "Digit5",
+                                 "Digit6",
+                                 "Digit7",
+                                 "Digit8",
+                                 "Digit9",
+                                 "Digit0",
+                                 "Minus",
+                                 "Equal",
+                                 "Backspace",
+                                 "Tab",
+                                 "KeyQ",
+                                 "KeyW",
+                                 "KeyE",
+                                 "KeyR",
+                                 "KeyT",
+                                 "KeyY",
+                                 "KeyU",
+                                 "KeyI",
+                                 "KeyO",
+                                 "KeyP",
+                                 "BracketLeft",
+                                 "BracketRight",
+                                 "Enter",
+                                 "KeyA",
+                                 "KeyS",
+                                 "KeyD",
+                                 "KeyF",
+                                 "KeyG",
+                                 "KeyH",
+                                 "KeyJ",
+                                 "KeyK",
+                                 "KeyL",
+                                 "Semicolon",
+                                 "Quote",
+                                 "Backquote",
+                                 "Backslash",
+                                 "KeyZ",
+                                 "KeyX",
+                                 "KeyC",
+                                 "KeyV",
+                                 "KeyB",
+                                 "KeyN",
+                                 "KeyM",
+                                 "Comma",
+                                 "Period",
+                                 "Slash",
+                                 "NumpadMultiply",
+                                 "Space",
+                                 "F1",
+                                 "F2",
+                                 "F3",
+                                 "F4",
+                                 "F5",
+                                 "F6",
+                                 "F7",
+                                 "F8",
+                                 "F9",
+                                 "F10",
+                                 "ScrollLock",
+                                 "Numpad7",
+                                 "Numpad8",
+                                 "Numpad9",
+                                 "NumpadSubtract",
+                                 "Numpad4",
+                                 "Numpad5",
+                                 "Numpad6",
+                                 "NumpadAdd",
+                                 "Numpad1",
+                                 "Numpad2",
+                                 "Numpad3",
+                                 "Numpad0",
+                                 "NumpadDecimal",
+                                 "IntlBackslash",
+                                 "NumpadEnter",
+                                 "NumpadDivide",
+                                 "Home",
+                                 "ArrowUp",
+                                 "PageUp",
+                                 "ArrowLeft",
+                                 "ArrowRight",
+                                 "End",
+                                 "ArrowDown",
+                                 "PageDown",
+                                 "Insert",
+                                 "Delete",
+                                 "Pause"};
     std::set<std::pair<uint8_t, bool>> keys;
     for (const char* code : codes) {
         const pc::Key key = web::PcKeyOf(code);

@@ -93,18 +93,17 @@ TEST_P(RecordedFade, StepLengthAsRecorded) {
     EXPECT_NEAR(fit.stepMs, r.stepMs, 0.3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, RecordedFade,
-    ::testing::Values(
-        // Every step stood: numbered by place.
-        FadeRecording{"PacedFadeIn", false, 20, {}, -1, 24},
-        FadeRecording{"UnpacedFadeOut", true, 1000.0 / 70, {}, -1, 24},
-        // A half-drawn grab is left out, so 25 still stand.
-        FadeRecording{"TornGrab", false, 20, {}, 12, 24},
-        // Steps the grabs missed: numbered by brightness, the fit unbent.
-        FadeRecording{"MissedSteps", false, 20, {5, 6, 17}, -1, 21},
-        FadeRecording{"MissedStepsFadeOut", true, 1000.0 / 70, {3, 20}, -1, 22}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Sequences, RecordedFade,
+                         ::testing::Values(
+                             // Every step stood: numbered by place.
+                             FadeRecording{"PacedFadeIn", false, 20, {}, -1, 24},
+                             FadeRecording{"UnpacedFadeOut", true, 1000.0 / 70, {}, -1, 24},
+                             // A half-drawn grab is left out, so 25 still stand.
+                             FadeRecording{"TornGrab", false, 20, {}, 12, 24},
+                             // Steps the grabs missed: numbered by brightness, the fit unbent.
+                             FadeRecording{"MissedSteps", false, 20, {5, 6, 17}, -1, 21},
+                             FadeRecording{"MissedStepsFadeOut", true, 1000.0 / 70, {3, 20}, -1, 22}),
+                         ::testing::PrintToStringParamName());
 
 TEST(RecordedFade, AFadeWithTooFewStepsHasNoSlope) {
     std::vector<Sample> samples = {{0, 0, Grey(0)}, {500, 0, Grey(240)}};

@@ -21,10 +21,7 @@ namespace {
 
 void WriteOut(const char* text, uint16_t length) {
     uint16_t ax = 0x4000;
-    asm volatile("int $0x21"
-                 : "+a"(ax)
-                 : "b"(uint16_t{1}), "c"(length), "d"(dos::Near(text))
-                 : "memory", "cc");
+    asm volatile("int $0x21" : "+a"(ax) : "b"(uint16_t{1}), "c"(length), "d"(dos::Near(text)) : "memory", "cc");
 }
 
 }  // namespace

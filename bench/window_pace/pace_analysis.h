@@ -23,8 +23,8 @@ constexpr double kRowFractions[kRows] = {0.14, 0.26, 0.38, 0.5, 0.58, 0.7};
 
 // One grab of the watched rows, kept when it differs from the one before.
 struct Sample {
-    double ms;     // since the start
-    double cpuMs;  // the intro's CPU time by then
+    double ms;                     // since the start
+    double cpuMs;                  // the intro's CPU time by then
     std::vector<uint32_t> pixels;  // kRows rows of the area's width, 0x00RRGGBB
 };
 

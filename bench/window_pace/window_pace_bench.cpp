@@ -420,10 +420,9 @@ bool RecordRun(XScreenReader& screen, pid_t pid, Window w, const Placement& at, 
                 if (waitSeconds > 0) (phase == 0 ? result.wait1CpuPercent : result.wait2CpuPercent) = percent;
                 if (phase == 1) result.peakKb = PeakKb(pid);
                 int nx = 0, ny = 0, nw = 0, nh = 0;
-                if (!screen.Geometry(w, nx, ny, nw, nh) || nx != at.wx || ny != at.wy || nw != at.ww ||
-                    nh != at.wh) {
-                    fprintf(stderr, "the window moved or changed size during the run (%dx%d at %d,%d)\n", nw, nh,
-                            nx, ny);
+                if (!screen.Geometry(w, nx, ny, nw, nh) || nx != at.wx || ny != at.wy || nw != at.ww || nh != at.wh) {
+                    fprintf(stderr, "the window moved or changed size during the run (%dx%d at %d,%d)\n", nw, nh, nx,
+                            ny);
                     break;
                 }
                 (phase == 0 ? run.key1 : run.key2) = samples.size() - 1;
@@ -441,8 +440,8 @@ bool RecordRun(XScreenReader& screen, pid_t pid, Window w, const Placement& at, 
     }
     for (Grab& g : rows) screen.FreeGrab(g);
     if (!ok) {
-        fprintf(stderr, "run at %dx%d: stopped at key %d after %zu screens (%d X errors)\n", at.ww, at.wh,
-                phase + 1, samples.size(), ignoredErrors);
+        fprintf(stderr, "run at %dx%d: stopped at key %d after %zu screens (%d X errors)\n", at.ww, at.wh, phase + 1,
+                samples.size(), ignoredErrors);
     }
     return ok;
 }
@@ -596,9 +595,11 @@ int main(int argc, char** argv) {
         } else if (a[0] != '-' && intro.empty()) {
             intro = a;
         } else {
-            fprintf(stderr, "usage: %s [--sizes WxH,...] [--runs N] [--wait-seconds S] [--timeline] [--look LOOK] [--dosbox CONF "
-                            "[--dos-program EXE]] INTRO\n       %s --dosbox-run CONF [--runs N] [--timeline]\n",
-                    argv[0], argv[0]);
+            fprintf(
+                stderr,
+                "usage: %s [--sizes WxH,...] [--runs N] [--wait-seconds S] [--timeline] [--look LOOK] [--dosbox CONF "
+                "[--dos-program EXE]] INTRO\n       %s --dosbox-run CONF [--runs N] [--timeline]\n",
+                argv[0], argv[0]);
             return 2;
         }
     }

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "display/render.h"
 #include "display/crt_scale.h"
+#include "display/render.h"
 #include "hosts/capture/dumps.h"
 #include "recording/png_file.h"
 #include "results/messages.h"
@@ -64,9 +64,7 @@ bool CaptureHost::StartRecording() {
     return true;
 }
 
-uint64_t CaptureHost::NowNs() {
-    return realtime_ ? MonotonicNs() - startNs_ : simulatedNs_;
-}
+uint64_t CaptureHost::NowNs() { return realtime_ ? MonotonicNs() - startNs_ : simulatedNs_; }
 
 // False when a signal asked the run to end meanwhile.
 bool CaptureHost::SleepUntil(uint64_t ns) {
@@ -85,7 +83,8 @@ bool CaptureHost::SleepUntil(uint64_t ns) {
 // moments on the way. False when a signal ended the run.
 bool CaptureHost::Advance(pc::Machine& machine, uint64_t toNs) {
     for (;;) {
-        const uint64_t keyAt = nextKey_ < options_.keys.size() ? options_.keys[nextKey_].atMs * pc::kNsPerMs : UINT64_MAX;
+        const uint64_t keyAt =
+            nextKey_ < options_.keys.size() ? options_.keys[nextKey_].atMs * pc::kNsPerMs : UINT64_MAX;
         const uint64_t dumpAt = nextDump_ < timed_.size() ? timed_[nextDump_].atNs : UINT64_MAX;
         const uint64_t eventAt = std::min(keyAt, dumpAt);
         if (eventAt > toNs) {
@@ -112,9 +111,7 @@ bool CaptureHost::Advance(pc::Machine& machine, uint64_t toNs) {
     return SleepUntil(toNs);
 }
 
-bool CaptureHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) {
-    return Advance(machine, deadlineNs);
-}
+bool CaptureHost::RunUntil(pc::Machine& machine, uint64_t deadlineNs) { return Advance(machine, deadlineNs); }
 
 bool CaptureHost::AwaitKey(pc::Machine& machine) {
     if (nextKey_ < options_.keys.size()) {
@@ -141,7 +138,8 @@ void CaptureHost::KeyWaitBegins(pc::Machine& machine, uint32_t) {
         display::RenderScreen(machine, NowNs(), image);
         thumbnail_.resize(size_t{options_.video.width} * options_.video.height);
         display::ScreenScaler scaler;  // in the video's look
-        scaler.Scale(options_.video.appearance, image, thumbnail_.data(), options_.video.width, options_.video.width, options_.video.height);
+        scaler.Scale(options_.video.appearance, image, thumbnail_.data(), options_.video.width, options_.video.width,
+                     options_.video.height);
     }
     if (keyWaits_ == 2) DumpAll(machine, DumpWhen::Wait2);
     // Without --keys a space is typed whenever a wait would have to wait,

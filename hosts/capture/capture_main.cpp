@@ -19,27 +19,27 @@
 #include <string>
 #include <vector>
 
-#include "results/messages.h"
-#include "results/output_file.h"
-#include "results/paths.h"
-#include "results/standard_output.h"
-#include "results/stop_flag.h"
-#include "hosts/common/option_scanner.h"
-#include "hosts/common/stop_signals.h"
-#include "platform/emulated/dos_prompt.h"
-#include "platform/emulated/host.h"
-#include "platform/emulated/machine.h"
-#include "platform/emulated/trace.h"
+#include "credits/credits.h"
 #include "hosts/capture/capture_host.h"
 #include "hosts/capture/capture_options.h"
 #include "hosts/capture/dumps.h"
 #include "hosts/capture/production.h"
 #include "hosts/capture/sauce.h"
 #include "hosts/capture/type_program.h"
+#include "hosts/common/option_scanner.h"
+#include "hosts/common/stop_signals.h"
 #include "hosts/make/made_intro.h"
-#include "credits/credits.h"
 #include "intro/intro.h"
 #include "intro_version.h"
+#include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/host.h"
+#include "platform/emulated/machine.h"
+#include "platform/emulated/trace.h"
+#include "results/messages.h"
+#include "results/output_file.h"
+#include "results/paths.h"
+#include "results/standard_output.h"
+#include "results/stop_flag.h"
 
 namespace {
 
@@ -187,9 +187,9 @@ int Check(Run& run) {
     }
     // The video's tags name the production the run shows.
     const capture::ProductionDetails details =
-        run.made != nullptr ? capture::ProductionDetails{run.production.title, run.production.group,
-                                                         run.production.year}
-                            : capture::StoredProductionDetails();
+        run.made != nullptr
+            ? capture::ProductionDetails{run.production.title, run.production.group, run.production.year}
+            : capture::StoredProductionDetails();
     capture::TagVideo(details, INTRO_VERSION, options.video);
     if (!options.typePath.empty() &&
         !capture::OpenTypeInput(options.typePath, options.typeRows, options.typeRowsGiven, error)) {
@@ -298,8 +298,7 @@ int Play(Run& run) {
     void (*program)() = run.options.typePath.empty() ? +[] { RunIntro(); } : capture::TypeProgram;
     run.result = pc::RunProgram(machine, *run.host, run.tracer.get(), program);
     if (run.options.session && run.result.end == pc::RunEnd::Program) {
-        run.result.exitCode =
-            pc::CommandPrompt(machine, *run.host, program, run.result.exitCode, run.tracer.get());
+        run.result.exitCode = pc::CommandPrompt(machine, *run.host, program, run.result.exitCode, run.tracer.get());
     }
     return kGoOn;
 }
@@ -326,8 +325,8 @@ int Record(Run& run) {
     if (run.options.sauce && outputs.ans.IsOpen()) {
         // The record counts the console bytes written, whatever the file's
         // position says (a pipe has none).
-        const auto record =
-            capture::MakeSauceRecord(capture::CreditsSauce(run.production, static_cast<uint32_t>(outputs.ans.Written())));
+        const auto record = capture::MakeSauceRecord(
+            capture::CreditsSauce(run.production, static_cast<uint32_t>(outputs.ans.Written())));
         const uint8_t endOfFile = 0x1A;
         outputs.ans.Write(&endOfFile, 1);
         outputs.ans.Write(record.data(), record.size());

@@ -112,13 +112,26 @@ bool KeyWordFor(const std::string& name, uint16_t& keyWord, bool& ctrlBreak) {
         bool grey;
     };
     static const Named kNamed[] = {
-        {"space", pc::scan::kSpace, false}, {"enter", pc::scan::kEnter, false}, {"esc", pc::scan::kEscape, false},
+        {"space", pc::scan::kSpace, false},
+        {"enter", pc::scan::kEnter, false},
+        {"esc", pc::scan::kEscape, false},
         {"backspace", pc::scan::kBackspace, false},
-        {"f1", 0x3B, false},  {"f2", 0x3C, false},  {"f3", 0x3D, false},  {"f4", 0x3E, false},
-        {"f5", 0x3F, false},  {"f6", 0x40, false},  {"f7", 0x41, false},  {"f8", 0x42, false},
-        {"f9", 0x43, false},  {"f10", 0x44, false}, {"f11", pc::scan::kF11, false}, {"f12", pc::scan::kF12, false},
-        {"up", pc::scan::kUp, true},   {"down", pc::scan::kDown, true},
-        {"left", pc::scan::kLeft, true}, {"right", pc::scan::kRight, true},
+        {"f1", 0x3B, false},
+        {"f2", 0x3C, false},
+        {"f3", 0x3D, false},
+        {"f4", 0x3E, false},
+        {"f5", 0x3F, false},
+        {"f6", 0x40, false},
+        {"f7", 0x41, false},
+        {"f8", 0x42, false},
+        {"f9", 0x43, false},
+        {"f10", 0x44, false},
+        {"f11", pc::scan::kF11, false},
+        {"f12", pc::scan::kF12, false},
+        {"up", pc::scan::kUp, true},
+        {"down", pc::scan::kDown, true},
+        {"left", pc::scan::kLeft, true},
+        {"right", pc::scan::kRight, true},
     };
     pc::ShiftState state;
     pc::Key key{0, false};
@@ -209,8 +222,7 @@ bool ParseKeyList(const std::string& list, std::vector<KeyEvent>& keys, std::str
             return false;
         }
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const KeyEvent& a, const KeyEvent& b) { return a.atMs < b.atMs; });
+    std::stable_sort(keys.begin(), keys.end(), [](const KeyEvent& a, const KeyEvent& b) { return a.atMs < b.atMs; });
     return true;
 }
 
@@ -303,9 +315,8 @@ bool TakeVideoSize(const std::string&, const char* value, Options& options, std:
         !ParseUnsigned(v.substr(x + 1), 65535, height) ||
         !recording::VideoSizeAllowed(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
         error = "--video-size: must be an even 4:3 WxH from " + std::to_string(recording::kVideoMinWidth) + "x" +
-                std::to_string(recording::kVideoMinWidth * 3 / 4) + " to " +
-                std::to_string(recording::kVideoMaxWidth) + "x" +
-                std::to_string(recording::kVideoMaxWidth * 3 / 4) + ", got " + Quoted(v);
+                std::to_string(recording::kVideoMinWidth * 3 / 4) + " to " + std::to_string(recording::kVideoMaxWidth) +
+                "x" + std::to_string(recording::kVideoMaxWidth * 3 / 4) + ", got " + Quoted(v);
         return false;
     }
     options.videoSizeGiven = true;
@@ -451,8 +462,7 @@ bool CheckTypeRun(Options& options, std::string& error) {
         // A made intro's count is known once its folder is read.
         if (!options.introPath.empty() || options.failConsoleOp <= kIntroConsoleOps) return true;
         error = "--fail-console: the intro makes " + std::to_string(kIntroConsoleOps) +
-                " console stream operations, so operation " + std::to_string(options.failConsoleOp) +
-                " never comes";
+                " console stream operations, so operation " + std::to_string(options.failConsoleOp) + " never comes";
         return false;
     }
     const char* const hold = options.holdStartGiven ? "--hold-start"
@@ -510,8 +520,9 @@ bool CheckVideo(Options& options, std::string& error) {
         return false;
     }
     if (options.video.kind == recording::VideoKind::Mp4 && path == "-") {
-        error = "--video: an .mp4 is rewritten at its end to play while it downloads, so it cannot go to "
-                "standard output; use mkv or webm";
+        error =
+            "--video: an .mp4 is rewritten at its end to play while it downloads, so it cannot go to "
+            "standard output; use mkv or webm";
         return false;
     }
     if (!recording::VideoAvailable()) {

@@ -13,8 +13,8 @@ namespace capture {
 
 struct KeyEvent {
     uint64_t atMs;
-    uint16_t keyWord;   // BIOS keyboard word, scan << 8 | character
-    bool ctrlBreak;     // Ctrl-Break instead of a key word
+    uint16_t keyWord;  // BIOS keyboard word, scan << 8 | character
+    bool ctrlBreak;    // Ctrl-Break instead of a key word
 };
 
 enum class DumpWhen : uint8_t { AtTime, Wait1, Wait2, End };
@@ -49,7 +49,7 @@ struct Options {
     bool lookGiven = false;  // --look, which only a video takes
     // The kind (from --video-format or the name) and the size, once checked.
     recording::VideoSettings video;
-    std::string thumbnailPath;   // --thumbnail: the title picture at the video's size
+    std::string thumbnailPath;  // --thumbnail: the title picture at the video's size
     // The run's framing, in simulated time: how long the DOS screen stands
     // at the prompt before the intro starts (--hold-start), how long a key
     // wait shows its screen before the space is typed when --keys leaves

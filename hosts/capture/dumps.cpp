@@ -109,8 +109,7 @@ bool WriteDump(const pc::Machine& machine, uint64_t nowNs, const std::string& di
     char state[256];
     const uint64_t micros = nowNs / 1000;
     const int length = snprintf(
-        state, sizeof state,
-        "mode %02X\ncolumns %u\nrows %u\ncursor %u %u\ncursor-shape %02X%02X\ntime %llu.%03llu\n",
+        state, sizeof state, "mode %02X\ncolumns %u\nrows %u\ncursor %u %u\ncursor-shape %02X%02X\ntime %llu.%03llu\n",
         static_cast<unsigned>(machine.mode), graphics ? 320u : text.columns, graphics ? 200u : text.rows,
         text.cursorColumn + 1u, text.cursorRow + 1u, text.cursorStart, text.cursorEnd,
         static_cast<unsigned long long>(micros / 1000), static_cast<unsigned long long>(micros % 1000));

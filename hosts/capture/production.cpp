@@ -37,7 +37,8 @@ void TagVideo(const ProductionDetails& details, const char* version, recording::
     video.title = details.title;
     video.artist = details.group;
     video.date = details.year;
-    const std::string what = std::string("the DOS intro as the emulated VGA showed it, recorded by intro-capture ") + version;
+    const std::string what =
+        std::string("the DOS intro as the emulated VGA showed it, recorded by intro-capture ") + version;
     if (details.title.empty()) {
         video.comment = "T" + what.substr(1);
         return;

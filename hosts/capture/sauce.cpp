@@ -37,11 +37,11 @@ std::array<uint8_t, kSauceRecordBytes> MakeSauceRecord(const SauceInfo& info) {
     PutLittle(p + 90, info.fileSize, 4);
     p[94] = kDataTypeCharacter;
     p[95] = kFileTypeAnsi;
-    PutLittle(p + 96, info.columns, 2);   // TInfo1: width
-    PutLittle(p + 98, info.rows, 2);      // TInfo2: lines
-    PutLittle(p + 100, 0, 2);             // TInfo3
-    PutLittle(p + 102, 0, 2);             // TInfo4
-    p[104] = 0;                           // no comment block
+    PutLittle(p + 96, info.columns, 2);  // TInfo1: width
+    PutLittle(p + 98, info.rows, 2);     // TInfo2: lines
+    PutLittle(p + 100, 0, 2);            // TInfo3
+    PutLittle(p + 102, 0, 2);            // TInfo4
+    p[104] = 0;                          // no comment block
     p[105] = kAnsiFlags;
     PutText(p + 106, 22, info.font, 0);
     return r;
@@ -52,17 +52,25 @@ bool SauceRows(const uint8_t* record, uint16_t& rows) {
     // Of the character types, ASCII, ANSi, ANSiMation, PCBoard, Avatar and
     // TundraDraw keep the line count in TInfo2; RIP keeps a pixel height.
     switch (record[95]) {
-        case 0: case 1: case 2: case 4: case 5: case 8:
-            rows = static_cast<uint16_t>(record[98] | record[99] << 8);
-            return true;
-        default:
-            return false;
+        case 0:
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+        case 8: rows = static_cast<uint16_t>(record[98] | record[99] << 8); return true;
+        default: return false;
     }
 }
 
 SauceInfo CreditsSauce(const made::Production& production, uint32_t fileSize) {
-    return SauceInfo{production.title.c_str(), production.author.c_str(), production.group.c_str(),
-                     production.date.c_str(), fileSize, 80, 50, "IBM VGA50"};
+    return SauceInfo{production.title.c_str(),
+                     production.author.c_str(),
+                     production.group.c_str(),
+                     production.date.c_str(),
+                     fileSize,
+                     80,
+                     50,
+                     "IBM VGA50"};
 }
 
 SauceInfo CreditsSauce(uint32_t fileSize) { return CreditsSauce(made::StoredProduction(), fileSize); }

@@ -21,7 +21,7 @@ struct SauceInfo {
     uint32_t fileSize;   // bytes before the end-of-file mark
     uint16_t columns;
     uint16_t rows;
-    const char* font;    // at most 22, e.g. "IBM VGA50"
+    const char* font;  // at most 22, e.g. "IBM VGA50"
 };
 
 // The record itself (without the preceding Ctrl-Z end-of-file mark).

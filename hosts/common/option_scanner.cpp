@@ -18,7 +18,9 @@ std::string Quoted(const char* text) { return "'" + results::Printable(text) + "
 OptionScanner::OptionScanner(int argc, const char* const* argv, const char* shortOptions, const option* table)
     // getopt_long only reorders argv, and "+" keeps it from doing that: the
     // strings are never written.
-    : argc_(argc), argv_(const_cast<char* const*>(argv)), shortOptions_(std::string("+:") + shortOptions),
+    : argc_(argc),
+      argv_(const_cast<char* const*>(argv)),
+      shortOptions_(std::string("+:") + shortOptions),
       table_(table) {
     optind = 0;  // glibc: a full fresh scan, also for a second one in one process
     opterr = 0;

@@ -27,8 +27,8 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const Usage&
     return ReadCommandLine(argc, argv, program, usage, options, exitCode, OwnOptions{kNone, nullptr, nullptr});
 }
 
-Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options,
-                        int& exitCode, const OwnOptions& own) {
+Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options, int& exitCode,
+                        const OwnOptions& own) {
     enum { kHelp = 1, kVersion, kExit, kIntro };
     constexpr int kCommon = 4;
     option kLong[kCommon + 1 + kMaxOwnOptions] = {
@@ -54,15 +54,9 @@ Request ReadCommandLine(int argc, char** argv, const char* program, const Usage&
                 printf("%s %s\n", program, INTRO_VERSION);
                 exitCode = results::FlushStandardOutput() ? 0 : 1;
                 return Request::Exit;
-            case kExit:
-                options.exitAtEnd = true;
-                break;
-            case kIntro:
-                options.introDir = value;
-                break;
-            default:
-                own.take(got, value, own.context, error);
-                break;
+            case kExit: options.exitAtEnd = true; break;
+            case kIntro: options.introDir = value; break;
+            default: own.take(got, value, own.context, error); break;
         }
     }
     if (error.empty()) error = scanner.Error();

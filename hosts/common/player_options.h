@@ -52,7 +52,7 @@ struct OwnOptions {
     void (*take)(int val, const char* argument, void* context, std::string& error);
     void* context;
 };
-Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options,
-                        int& exitCode, const OwnOptions& own);
+Request ReadCommandLine(int argc, char** argv, const char* program, const Usage& usage, Options& options, int& exitCode,
+                        const OwnOptions& own);
 
 }  // namespace player

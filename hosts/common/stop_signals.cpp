@@ -32,7 +32,7 @@ void Catch(Action then, unsigned which) {
     received = 0;
     count = 0;
     action = then;
-    struct sigaction handler{};
+    struct sigaction handler {};
     handler.sa_handler = OnStopSignal;
     sigemptyset(&handler.sa_mask);
     for (const int s : kSignals) sigaddset(&handler.sa_mask, s);

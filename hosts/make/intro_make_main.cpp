@@ -11,8 +11,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <getopt.h>
-#include <spawn.h>
 #include <limits.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,8 +22,8 @@
 #include <unistd.h>
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/make/made_assets_from.h"
@@ -31,9 +31,9 @@
 #include "hosts/make/made_page.h"
 #include "hosts/make/readme_text.h"
 #include "intro_version.h"
-#include "recording/png_file.h"
 #include "maker/credits_import.h"
 #include "maker/picture_import.h"
+#include "recording/png_file.h"
 
 extern char** environ;
 
@@ -170,9 +170,8 @@ bool WriteScreenshots(const std::string& dir, std::string& error) {
         error = scratch + ": " + strerror(errno);
         return false;
     }
-    const bool captured = RunCapture({"--intro", dir, "--dump-at", "wait1:" + scratch + "/1", "--dump-at",
-                                      "wait2:" + scratch + "/2"},
-                                     error);
+    const bool captured = RunCapture(
+        {"--intro", dir, "--dump-at", "wait1:" + scratch + "/1", "--dump-at", "wait2:" + scratch + "/2"}, error);
     bool ok = captured;
     for (const auto& [wait, name] : {std::pair{"1", "PICTURE.PNG"}, std::pair{"2", "CREDITS.PNG"}}) {
         const std::string from = scratch + "/" + wait + "/screen.png";
@@ -247,8 +246,8 @@ bool CardPng(const MadeAssets& assets, const made::Picture& picture, std::vector
     image->height = 200;
     display::Rgb colours[256] = {};
     for (const ColorSetting& c : assets.colours) {
-        colours[c.index] = display::Rgb{display::Scale6To8(c.red), display::Scale6To8(c.green),
-                                        display::Scale6To8(c.blue)};
+        colours[c.index] =
+            display::Rgb{display::Scale6To8(c.red), display::Scale6To8(c.green), display::Scale6To8(c.blue)};
     }
     for (uint32_t i = 0; i < made::kPictureBytes; ++i) {
         const display::Rgb rgb = colours[picture[i]];
@@ -274,8 +273,7 @@ bool CardPng(const MadeAssets& assets, const made::Picture& picture, std::vector
 
 bool WritePage(const std::string& page, const std::string& dir, const made::Production& production,
                const MadeAssets& assets, const made::Picture& picture, const std::vector<uint8_t>& exe,
-               const std::string& readme, const std::string& details, const std::string& describe,
-               std::string& error) {
+               const std::string& readme, const std::string& details, const std::string& describe, std::string& error) {
     std::vector<uint8_t> index;
     if (!made::ReadFile(page + "/index.html", 1024 * 1024, index, error)) return false;
     std::string madeIndex;
@@ -307,19 +305,43 @@ bool WritePage(const std::string& page, const std::string& dir, const made::Prod
 
 bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
     enum {
-        kPicture = 256, kCredits, kFit, kFill, kStretch, kTitle, kGroup, kYear, kDetails, kOutput, kTemplate,
-        kVideo, kScreenshots, kPage, kDescribe, kHelp, kVersion
+        kPicture = 256,
+        kCredits,
+        kFit,
+        kFill,
+        kStretch,
+        kTitle,
+        kGroup,
+        kYear,
+        kDetails,
+        kOutput,
+        kTemplate,
+        kVideo,
+        kScreenshots,
+        kPage,
+        kDescribe,
+        kHelp,
+        kVersion
     };
     static const option kLong[] = {
-        {"picture", required_argument, nullptr, kPicture}, {"credits", required_argument, nullptr, kCredits},
-        {"fit", no_argument, nullptr, kFit},               {"fill", no_argument, nullptr, kFill},
-        {"stretch", no_argument, nullptr, kStretch},       {"title", required_argument, nullptr, kTitle},
-        {"group", required_argument, nullptr, kGroup},     {"year", required_argument, nullptr, kYear},
-        {"details", required_argument, nullptr, kDetails}, {"output", required_argument, nullptr, kOutput},
-        {"template", required_argument, nullptr, kTemplate}, {"video", required_argument, nullptr, kVideo},
-        {"screenshots", no_argument, nullptr, kScreenshots}, {"page", required_argument, nullptr, kPage},
-        {"describe", required_argument, nullptr, kDescribe}, {"help", no_argument, nullptr, kHelp},
-        {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
+        {"picture", required_argument, nullptr, kPicture},
+        {"credits", required_argument, nullptr, kCredits},
+        {"fit", no_argument, nullptr, kFit},
+        {"fill", no_argument, nullptr, kFill},
+        {"stretch", no_argument, nullptr, kStretch},
+        {"title", required_argument, nullptr, kTitle},
+        {"group", required_argument, nullptr, kGroup},
+        {"year", required_argument, nullptr, kYear},
+        {"details", required_argument, nullptr, kDetails},
+        {"output", required_argument, nullptr, kOutput},
+        {"template", required_argument, nullptr, kTemplate},
+        {"video", required_argument, nullptr, kVideo},
+        {"screenshots", no_argument, nullptr, kScreenshots},
+        {"page", required_argument, nullptr, kPage},
+        {"describe", required_argument, nullptr, kDescribe},
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
     };
     optind = 0;
     opterr = 1;
@@ -329,12 +351,30 @@ bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
         switch (got) {
             case kPicture: options.picture = optarg; break;
             case kCredits: options.credits = optarg; break;
-            case kFit: options.fit = maker::Fit::Letterbox; ++options.fits; break;
-            case kFill: options.fit = maker::Fit::Crop; ++options.fits; break;
-            case kStretch: options.fit = maker::Fit::Stretch; ++options.fits; break;
-            case kTitle: options.title = optarg; options.titleGiven = true; break;
-            case kGroup: options.group = optarg; options.groupGiven = true; break;
-            case kYear: options.year = optarg; options.yearGiven = true; break;
+            case kFit:
+                options.fit = maker::Fit::Letterbox;
+                ++options.fits;
+                break;
+            case kFill:
+                options.fit = maker::Fit::Crop;
+                ++options.fits;
+                break;
+            case kStretch:
+                options.fit = maker::Fit::Stretch;
+                ++options.fits;
+                break;
+            case kTitle:
+                options.title = optarg;
+                options.titleGiven = true;
+                break;
+            case kGroup:
+                options.group = optarg;
+                options.groupGiven = true;
+                break;
+            case kYear:
+                options.year = optarg;
+                options.yearGiven = true;
+                break;
             case kDetails: options.details = optarg; break;
             case kOutput: options.output = optarg; break;
             case kTemplate: options.templatePath = optarg; break;
@@ -350,9 +390,7 @@ bool ParseCommandLine(int argc, char** argv, Options& options, int& exitCode) {
                 printf("intro-make %s\n", INTRO_VERSION);
                 exitCode = fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
                 return false;
-            default:
-                exitCode = BadOption("");
-                return false;
+            default: exitCode = BadOption(""); return false;
         }
     }
     std::string problem;

@@ -114,8 +114,8 @@ bool ListFolder(const std::string& dir, MadeIntro& intro, uint32_t exeBytes, std
     };
     pc::DiskEntry exe{"INTRO", "EXE", exeBytes, "", "", pc::kNotADirectory, nullptr};
     Stamp(file("INTRO.EXE").st_mtime, exe);
-    pc::DiskEntry readme{"README", "TXT", static_cast<uint32_t>(intro.readme.size()), "", "",
-                         pc::kNotADirectory, intro.readme.data()};
+    pc::DiskEntry readme{
+        "README", "TXT", static_cast<uint32_t>(intro.readme.size()), "", "", pc::kNotADirectory, intro.readme.data()};
     Stamp(file("README.TXT").st_mtime, readme);
     entries.push_back(exe);
     entries.push_back(readme);

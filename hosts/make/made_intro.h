@@ -36,7 +36,6 @@ const Production& StoredProduction();
 // A made intro's, from its three details.
 Production MadeProduction(const std::string& title, const std::string& group, const std::string& year);
 
-
 // The file that holds a made intro's Production, one "Key: value" line
 // for each of Title, Group and Year.
 constexpr char kDetailsFile[] = "DETAILS.TXT";
@@ -74,7 +73,7 @@ struct MadeIntro {
     std::vector<uint8_t> readme;
     std::vector<std::vector<uint8_t>> kept;  // the text files TYPE shows
     std::vector<pc::DiskEntry> entries;
-    pc::DiskDirectory folder;                // C:\INTRO: `entries`
+    pc::DiskDirectory folder;  // C:\INTRO: `entries`
 };
 
 // Reads DIR; errors are "PATH: REASON".

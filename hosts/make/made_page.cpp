@@ -68,9 +68,9 @@ bool MadePageIndex(const std::string& page, const Production& production, std::s
     // (escaped), in the head and the heading only.
     const Production& stored = StoredProduction();
     auto made = [&](std::string part) {
-        for (const auto& [from, to] : {std::pair{Escaped(stored.title), Escaped(production.title)},
-                                       std::pair{Escaped(stored.group), Escaped(production.group)},
-                                       std::pair{stored.year, production.year}}) {
+        for (const auto& [from, to] :
+             {std::pair{Escaped(stored.title), Escaped(production.title)},
+              std::pair{Escaped(stored.group), Escaped(production.group)}, std::pair{stored.year, production.year}}) {
             ReplaceAll(part, from, to);
         }
         return part;
@@ -174,14 +174,14 @@ std::string MadeIntroScript(const std::vector<uint8_t>& exe, const std::string& 
     }
     return "// The intro this page plays, made by intro-make: its INTRO.EXE, README.TXT\n"
            "// and DETAILS.TXT, and what the screen reader text says of its picture.\n"
-           "window.madeIntro = {\n  exe: '" + Base64(exe.data(), exe.size()) + "',\n  readme: '" +
-           Base64(bytes(readme), readme.size()) + "',\n  details: '" + Base64(bytes(details), details.size()) +
-           "',\n  picture: '" + words + "'\n};\n";
+           "window.madeIntro = {\n  exe: '" +
+           Base64(exe.data(), exe.size()) + "',\n  readme: '" + Base64(bytes(readme), readme.size()) +
+           "',\n  details: '" + Base64(bytes(details), details.size()) + "',\n  picture: '" + words + "'\n};\n";
 }
 
 std::string PictureWords(const Production& production) {
-    return "the title picture of " + production.title + ", an intro by " + production.group + " (" +
-           production.year + ").";
+    return "the title picture of " + production.title + ", an intro by " + production.group + " (" + production.year +
+           ").";
 }
 
 }  // namespace made

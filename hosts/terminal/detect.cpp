@@ -136,7 +136,9 @@ bool GraphicsFromName(const char* name, Graphics& out) {
     static constexpr struct {
         const char* name;
         Graphics graphics;
-    } kNames[] = {{"kitty", Graphics::Kitty}, {"sixel", Graphics::Sixel}, {"iterm", Graphics::Iterm},
+    } kNames[] = {{"kitty", Graphics::Kitty},
+                  {"sixel", Graphics::Sixel},
+                  {"iterm", Graphics::Iterm},
                   {"symbols", Graphics::Symbols}};
     for (const auto& n : kNames) {
         if (strcmp(name, n.name) == 0) {

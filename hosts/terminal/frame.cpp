@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "display/render.h"
 #include "hosts/terminal/cp437.h"
 #include "hosts/terminal/symbols.h"
-#include "display/render.h"
 
 namespace term {
 
@@ -78,7 +78,6 @@ void ComposeText(const pc::Machine& machine, const Rgb (&colours)[256], uint64_t
     }
 }
 
-
 // The 6x6x6 cube's levels and the index of the level nearest to `v`: the
 // lower on a tie. The encoder asks it of every cell's two colours at every
 // frame, so it is a table of the 256 values.
@@ -132,7 +131,6 @@ void AppendColour(std::string& out, bool foreground, uint32_t sent, ColourDepth 
     out.push_back(';');
     AppendDecimal(out, sent & 0xFF);
 }
-
 
 // A space shows only its background, so its foreground need not match.
 bool LooksSame(const Cell& a, const Cell& b, ColourDepth depth) {
@@ -214,9 +212,9 @@ ColourDepth DepthFromColorterm(const char* colorterm) {
 Rgb PaletteColour(uint8_t index) {
     // The system colours as xterm sets them by default.
     static constexpr Rgb kSystem[16] = {
-        {0, 0, 0},     {205, 0, 0},   {0, 205, 0},   {205, 205, 0},   {0, 0, 238},   {205, 0, 205},
-        {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-        {92, 92, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+        {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},   {0, 0, 238}, {205, 0, 205},
+        {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+        {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
     };
     if (index < 16) return kSystem[index];
     if (index >= 232) {
@@ -233,8 +231,8 @@ uint8_t NearestPaletteIndex(Rgb c) {
     // the grey of the components' mean, so the nearest of the 24 is the one
     // whose level 8 + 10 k is nearest that mean: |30 k + 24 - sum| least,
     // the lower on a tie.
-    const uint8_t cube = static_cast<uint8_t>(16 + 36 * NearestCubeLevel(c.r) + 6 * NearestCubeLevel(c.g) +
-                                              NearestCubeLevel(c.b));
+    const uint8_t cube =
+        static_cast<uint8_t>(16 + 36 * NearestCubeLevel(c.r) + 6 * NearestCubeLevel(c.g) + NearestCubeLevel(c.b));
     const int sum = int{c.r} + c.g + c.b;
     const int k = sum < 10 ? 0 : std::min((sum - 10) / 30, 23);
     const uint8_t grey = static_cast<uint8_t>(232 + k);
@@ -243,9 +241,9 @@ uint8_t NearestPaletteIndex(Rgb c) {
 
 Rgb AnsiColour(uint8_t index) {
     static constexpr Rgb kAnsi[16] = {
-        {0, 0, 0},      {170, 0, 0},    {0, 170, 0},    {170, 85, 0},    {0, 0, 170},    {170, 0, 170},
-        {0, 170, 170},  {170, 170, 170}, {85, 85, 85},  {255, 85, 85},   {85, 255, 85},  {255, 255, 85},
-        {85, 85, 255},  {255, 85, 255}, {85, 255, 255}, {255, 255, 255},
+        {0, 0, 0},     {170, 0, 0},     {0, 170, 0},    {170, 85, 0},    {0, 0, 170},   {170, 0, 170},
+        {0, 170, 170}, {170, 170, 170}, {85, 85, 85},   {255, 85, 85},   {85, 255, 85}, {255, 255, 85},
+        {85, 85, 255}, {255, 85, 255},  {85, 255, 255}, {255, 255, 255},
     };
     return kAnsi[index & 15];
 }
@@ -273,7 +271,7 @@ uint8_t NearestAnsiIndex(Rgb c) {
 void EncodeChanges(const Frame* shown, const Frame& next, std::string& out, ColourDepth depth) {
     std::string body;
     bool haveFg = false, haveBg = false;
-    uint32_t fg = 0, bg = 0;  // as sent
+    uint32_t fg = 0, bg = 0;                             // as sent
     uint32_t atColumn = UINT32_MAX, atRow = UINT32_MAX;  // where the terminal's cursor is
     char utf8[4];
     for (uint16_t row = 0; row < next.rows; ++row) {

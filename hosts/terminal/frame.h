@@ -32,7 +32,7 @@ struct Cell {
 struct Frame {
     uint16_t columns = 0, rows = 0;
     uint16_t column = 0, row = 0;  // the terminal's cell its first cell is drawn in
-    std::vector<Cell> cells;  // row-major
+    std::vector<Cell> cells;       // row-major
     CursorStyle cursor = CursorStyle::Hidden;
     uint16_t cursorColumn = 0, cursorRow = 0;  // within the frame
     // Some cell's look depends on the blink phase (attribute bit 7).
@@ -87,7 +87,6 @@ class SymbolCanvas;
 void ComposeFrame(const pc::Machine& machine, uint64_t nowNs, uint16_t columns, uint16_t rows, CellShape shape,
                   ColourDepth depth, SymbolCanvas& symbols, Frame& out);
 
-
 // Direct when COLORTERM (null when unset) is "truecolor" or "24bit".
 ColourDepth DepthFromColorterm(const char* colorterm);
 
@@ -121,7 +120,6 @@ void AppendPosition(std::string& out, uint16_t column, uint16_t row);
 // whole update is bracketed as one synchronized update so that terminals
 // that know it show no half-drawn frame. Nothing is appended when nothing
 // changed.
-void EncodeChanges(const Frame* shown, const Frame& next, std::string& out,
-                   ColourDepth depth = ColourDepth::Direct);
+void EncodeChanges(const Frame* shown, const Frame& next, std::string& out, ColourDepth depth = ColourDepth::Direct);
 
 }  // namespace term

@@ -224,8 +224,8 @@ void EncodeIterm(const uint8_t* rgb, uint16_t width, uint16_t height, Area area,
     };
     // Width and height big-endian, 8 bits a sample, colour type 2 (RGB),
     // deflate, filters per row, no interlace.
-    const uint8_t ihdr[13] = {0, 0, uint8_t(width >> 8), uint8_t(width), 0, 0, uint8_t(height >> 8), uint8_t(height),
-                              8, 2, 0, 0, 0};
+    const uint8_t ihdr[13] = {
+        0, 0, uint8_t(width >> 8), uint8_t(width), 0, 0, uint8_t(height >> 8), uint8_t(height), 8, 2, 0, 0, 0};
     chunk("IHDR", ihdr, sizeof ihdr);
     std::vector<uint8_t> rows(size_t{height} * (1 + size_t{width} * 3));
     for (uint32_t y = 0; y < height; ++y) {

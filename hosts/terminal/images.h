@@ -14,7 +14,6 @@
 
 #include "hosts/terminal/frame.h"
 
-
 namespace term {
 
 // The kitty image's id and placement: one image, replaced in place.

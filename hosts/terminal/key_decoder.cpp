@@ -3,8 +3,8 @@
 // terminal sends (control sequences and strings) taken whole and dropped.
 #include "hosts/terminal/key_decoder.h"
 
-#include "platform/emulated/keyboard.h"
 #include "hosts/terminal/cp437.h"
+#include "platform/emulated/keyboard.h"
 
 namespace term {
 
@@ -30,7 +30,8 @@ bool KeyOfByte(uint8_t byte, pc::Key& key, pc::ShiftState& state) {
     key = pc::Key{0, false};
     state = pc::ShiftState{};
     switch (byte) {
-        case 0x08: case 0x7F: key.scan = pc::scan::kBackspace; return true;
+        case 0x08:
+        case 0x7F: key.scan = pc::scan::kBackspace; return true;
         case 0x09: key.scan = pc::scan::kTab; return true;
         case 0x0D: key.scan = pc::scan::kEnter; return true;
         case kEsc: key.scan = pc::scan::kEscape; return true;
@@ -74,7 +75,9 @@ uint16_t Grey(uint8_t scan, const pc::ShiftState& state) { return Word(pc::Key{s
 
 // F1-F10 are scan codes 3Bh-44h; F11 and F12 came later, at 57h and 58h.
 uint16_t Function(uint8_t n, const pc::ShiftState& state) {
-    const uint8_t scan = n <= 10 ? static_cast<uint8_t>(pc::scan::kF1 + n - 1) : n == 11 ? pc::scan::kF11 : pc::scan::kF12;
+    const uint8_t scan = n <= 10   ? static_cast<uint8_t>(pc::scan::kF1 + n - 1)
+                         : n == 11 ? pc::scan::kF11
+                                   : pc::scan::kF12;
     return Word(pc::Key{scan, false}, state);
 }
 
@@ -99,15 +102,26 @@ uint16_t LetterKey(uint8_t final, const pc::ShiftState& m) {
 // CSI n ~ (VT220 numbering, with rxvt's 7 and 8 for Home and End).
 uint16_t TildeKey(uint32_t n, const pc::ShiftState& m) {
     switch (n) {
-        case 1: case 7: return Grey(pc::scan::kHome, m);
+        case 1:
+        case 7: return Grey(pc::scan::kHome, m);
         case 2: return Grey(pc::scan::kInsert, m);
         case 3: return Grey(pc::scan::kDelete, m);
-        case 4: case 8: return Grey(pc::scan::kEnd, m);
+        case 4:
+        case 8: return Grey(pc::scan::kEnd, m);
         case 5: return Grey(pc::scan::kPageUp, m);
         case 6: return Grey(pc::scan::kPageDown, m);
-        case 11: case 12: case 13: case 14: case 15: return Function(static_cast<uint8_t>(n - 10), m);
-        case 17: case 18: case 19: case 20: case 21: return Function(static_cast<uint8_t>(n - 11), m);
-        case 23: case 24: return Function(static_cast<uint8_t>(n - 12), m);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return Function(static_cast<uint8_t>(n - 10), m);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return Function(static_cast<uint8_t>(n - 11), m);
+        case 23:
+        case 24: return Function(static_cast<uint8_t>(n - 12), m);
         default: return 0;
     }
 }

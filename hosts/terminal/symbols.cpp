@@ -24,14 +24,14 @@ namespace {
 // Of the 64 dots of a cell (8 x 8), how many block element `glyph` covers
 // with its foreground.
 int Coverage(uint32_t glyph) {
-    if (glyph == 0x2580 || glyph == 0x2590) return 32;                        // upper, right half
-    if (glyph >= 0x2581 && glyph <= 0x2588) return 8 * int(glyph - 0x2580);  // lower eighths, full
-    if (glyph >= 0x2589 && glyph <= 0x258F) return 8 * (8 - int(glyph - 0x2588));  // left eighths
-    if (glyph == 0x2594 || glyph == 0x2595) return 8;                         // upper, right eighth
+    if (glyph == 0x2580 || glyph == 0x2590) return 32;                                        // upper, right half
+    if (glyph >= 0x2581 && glyph <= 0x2588) return 8 * int(glyph - 0x2580);                   // lower eighths, full
+    if (glyph >= 0x2589 && glyph <= 0x258F) return 8 * (8 - int(glyph - 0x2588));             // left eighths
+    if (glyph == 0x2594 || glyph == 0x2595) return 8;                                         // upper, right eighth
     if (glyph == 0x2596 || glyph == 0x2597 || glyph == 0x2598 || glyph == 0x259D) return 16;  // one quadrant
-    if (glyph == 0x259A || glyph == 0x259E) return 32;                        // two
-    if (glyph >= 0x2599 && glyph <= 0x259F) return 48;                        // three
-    return 0;                                                                 // a space
+    if (glyph == 0x259A || glyph == 0x259E) return 32;                                        // two
+    if (glyph >= 0x2599 && glyph <= 0x259F) return 48;                                        // three
+    return 0;                                                                                 // a space
 }
 
 struct Blend {
@@ -161,17 +161,16 @@ bool SymbolCanvas::Prepare(Area area, CellShape shape) {
         // Shapes that every terminal font of the last decades draws as
         // exact fractions of the cell.
         symbols_ = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                            CHAFA_SYMBOL_TAG_SPACE |
-                                                                            CHAFA_SYMBOL_TAG_SOLID));
+        chafa_symbol_map_add_by_tags(
+            symbols_,
+            static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
     }
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, area.columns, area.rows);
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_symbol_map(config, symbols_);
     if (shape.width != 0 && shape.height != 0) {
-        chafa_canvas_config_set_cell_geometry(config, static_cast<gint>(shape.width),
-                                              static_cast<gint>(shape.height));
+        chafa_canvas_config_set_cell_geometry(config, static_cast<gint>(shape.width), static_cast<gint>(shape.height));
     }
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
@@ -209,8 +208,8 @@ bool SymbolCanvas::ShapesHold(const uint8_t* pixels, size_t count, const Rgb (&c
     return true;
 }
 
-void SymbolCanvas::Paint(const uint8_t* pixels, const Rgb (&colours)[256], uint16_t width, uint16_t height,
-                         Area area, CellShape shape, ColourDepth depth, Frame& out) {
+void SymbolCanvas::Paint(const uint8_t* pixels, const Rgb (&colours)[256], uint16_t width, uint16_t height, Area area,
+                         CellShape shape, ColourDepth depth, Frame& out) {
     if (area.columns == 0 || area.rows == 0) return;
     const size_t count = size_t{width} * height;
     const bool remade = Prepare(area, shape);
@@ -301,8 +300,8 @@ void SymbolCanvas::Quantize(Area area, ColourDepth depth, Frame& out) {
                 for (int b = 0; b < bgCount; ++b) {
                     const Blend& pf = palette[size_t(fgs[f])];
                     const Blend& pb = palette[size_t(bgs[b])];
-                    const float cost = Distance2(Mix(pf, pb, share), want) +
-                                       kKeep * (Distance2(pf, fg) + Distance2(pb, bg));
+                    const float cost =
+                        Distance2(Mix(pf, pb, share), want) + kKeep * (Distance2(pf, fg) + Distance2(pb, bg));
                     if ((f == 0 && b == 0) || cost < bestCost) {
                         bestCost = cost;
                         bestFg = fgs[f];

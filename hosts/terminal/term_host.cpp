@@ -117,9 +117,10 @@ bool TermHost::ShowsImage(const pc::Machine& machine) const {
 bool TermHost::Open(const pc::Machine& machine, const Settings& settings) {
     startNs_ = MonotonicNs();
     if (isatty(kIn) == 0 || isatty(kOut) == 0) {
-        fputs("intro-term: standard input and output must be a terminal; to record the run without one, use "
-              "intro-capture\n",
-              stderr);
+        fputs(
+            "intro-term: standard input and output must be a terminal; to record the run without one, use "
+            "intro-capture\n",
+            stderr);
         return false;
     }
     QuerySize();

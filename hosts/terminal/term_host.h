@@ -16,9 +16,9 @@
 #include "hosts/terminal/detect.h"
 #include "hosts/terminal/frame.h"
 #include "hosts/terminal/images.h"
+#include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/symbols.h"
 #include "platform/emulated/host.h"
-#include "hosts/terminal/key_decoder.h"
 
 namespace term {
 

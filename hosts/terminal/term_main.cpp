@@ -12,14 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "hosts/common/player_options.h"
+#include "hosts/common/wall_clock.h"
+#include "hosts/make/made_intro.h"
+#include "hosts/terminal/term_host.h"
+#include "intro/intro.h"
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/dos_shell.h"
 #include "platform/emulated/machine.h"
-#include "hosts/common/player_options.h"
-#include "hosts/common/wall_clock.h"
-#include "hosts/terminal/term_host.h"
-#include "hosts/make/made_intro.h"
-#include "intro/intro.h"
 
 namespace {
 
@@ -80,9 +80,7 @@ void TakeOption(int val, const char* argument, void* context, std::string& error
             settings.depthGiven = term::DepthFromName(argument, settings.depth);
             if (!settings.depthGiven) error = std::string("--colors: takes full, 256 or 16, not '") + argument + "'";
             break;
-        default:
-            settings.pixels = true;
-            break;
+        default: settings.pixels = true; break;
     }
 }
 

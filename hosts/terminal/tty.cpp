@@ -47,13 +47,13 @@ struct Terminal {
     termios saved;
     termios raw;
     volatile sig_atomic_t taken;
-    int out;             // the terminal's output, non-blocking
-    int sharedFlags;     // standard output's own flags when `out` shares them, else -1
+    int out;                       // the terminal's output, non-blocking
+    int sharedFlags;               // standard output's own flags when `out` shares them, else -1
     volatile sig_atomic_t cutOff;  // a write stopped partway: the terminal holds half a sequence
 };
 Terminal terminal = {{}, {}, 0, STDOUT_FILENO, -1, 0};
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t resumed = 0;    // continued after a stop: raw mode was given up meanwhile
+volatile sig_atomic_t resumed = 0;  // continued after a stop: raw mode was given up meanwhile
 int wakePipe[2] = {-1, -1};
 bool owned = false;
 const char* volatile giveBackFirst = nullptr;
@@ -62,8 +62,8 @@ bool exitHookInstalled = false;
 // Besides the stop signals: those that end the process by their default
 // action, a resize and a stop from outside. Their handlers before are put
 // back on release, as the stop signals' are.
-constexpr int kOwnSignals[] = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,   SIGFPE,
-                               SIGSEGV, SIGSYS,  SIGXCPU, SIGXFSZ, SIGWINCH, SIGTSTP};
+constexpr int kOwnSignals[] = {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS,   SIGFPE,
+                               SIGSEGV, SIGSYS, SIGXCPU, SIGXFSZ, SIGWINCH, SIGTSTP};
 constexpr int kOwnCount = sizeof kOwnSignals / sizeof kOwnSignals[0];
 struct sigaction ownBefore[kOwnCount];
 
@@ -141,7 +141,7 @@ void Poke() {
 }
 
 void DieOf(int signal) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
@@ -188,9 +188,9 @@ void OnStop(int) {
 
 void (*HandlerOf(int signal))(int) {
     switch (signal) {
-    case SIGWINCH: return OnResize;
-    case SIGTSTP: return OnStop;
-    default: return OnFatalSignal;
+        case SIGWINCH: return OnResize;
+        case SIGTSTP: return OnStop;
+        default: return OnFatalSignal;
     }
 }
 
@@ -233,7 +233,7 @@ bool Own() {
     resumed = 0;
     stop::Catch(OnStopSignal);
     for (int i = 0; i < kOwnCount; ++i) {
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = HandlerOf(kOwnSignals[i]);
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0;  // no SA_RESTART: ppoll and write return EINTR and look at the flags

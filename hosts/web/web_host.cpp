@@ -19,7 +19,7 @@ namespace web {
 
 namespace {
 
-display::Image image;                                       // the scan-out, 3 bytes a pixel
+display::Image image;                                        // the scan-out, 3 bytes a pixel
 uint8_t rgba[display::kMaxWidth * display::kMaxHeight * 4];  // as the canvas takes it
 
 // The monitor's look at the canvas's size, and as the canvas takes it.

@@ -12,9 +12,9 @@
 #include "display/crt_scale.h"
 #include "display/frame_pacer.h"
 #include "display/render.h"
+#include "hosts/web/page_clock.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
-#include "hosts/web/page_clock.h"
 
 namespace web {
 
@@ -56,12 +56,12 @@ private:
 
     PageClock clock_;
     display::FramePacer pacer_{display::Pacing::Offered};  // on the machine's clock
-    uint8_t drawnDac_[pc::kDacBytes] = {};  // the DAC of the last picture drawn
-    uint8_t shownDac_[pc::kDacBytes] = {};  // ... and of the last one painted
-    uint32_t keyWait_ = 0;                  // ordinal of the key wait under way
+    uint8_t drawnDac_[pc::kDacBytes] = {};                 // the DAC of the last picture drawn
+    uint8_t shownDac_[pc::kDacBytes] = {};                 // ... and of the last one painted
+    uint32_t keyWait_ = 0;                                 // ordinal of the key wait under way
     uint32_t reportedKeyWait_ = 0;
-    bool runEndReported_ = false;           // the page knows the last run has ended
-    bool restart_ = false;                  // abandon everything until Begin
+    bool runEndReported_ = false;  // the page knows the last run has ended
+    bool restart_ = false;         // abandon everything until Begin
     display::Appearance appearance_ = display::Appearance::Sharp;
     int32_t lookWidth_ = 0, lookHeight_ = 0;
 };

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/wall_clock.h"
+#include "hosts/make/made_intro.h"
+#include "hosts/web/key_words.h"
+#include "hosts/web/web_host.h"
+#include "intro/intro.h"
+#include "intro/made_assets.h"
 #include "platform/emulated/dos_prompt.h"
 #include "platform/emulated/dos_shell.h"
 #include "platform/emulated/host.h"
 #include "platform/emulated/machine.h"
-#include "hosts/common/wall_clock.h"
-#include "hosts/web/key_words.h"
-#include "hosts/web/web_host.h"
-#include "hosts/make/made_intro.h"
-#include "intro/intro.h"
-#include "intro/made_assets.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <string>
 
 #include "display/crt_scale.h"
-#include "platform/emulated/dos_prompt.h"
-#include "platform/emulated/dos_shell.h"
-#include "platform/emulated/machine.h"
 #include "hosts/common/player_options.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/wall_clock.h"
-#include "hosts/window/window_host.h"
 #include "hosts/make/made_intro.h"
+#include "hosts/window/window_host.h"
 #include "intro/intro.h"
+#include "platform/emulated/dos_prompt.h"
+#include "platform/emulated/dos_shell.h"
+#include "platform/emulated/machine.h"
 
 namespace {
 

@@ -38,10 +38,10 @@
 #include <X11/Xproto.h>
 #endif
 
-#include "platform/emulated/keyboard.h"
-#include "recording/video_recorder.h"
 #include "hosts/window/screenshot.h"
 #include "hosts/window/sdl_keys.h"
+#include "platform/emulated/keyboard.h"
+#include "recording/video_recorder.h"
 
 namespace window {
 
@@ -247,7 +247,8 @@ bool WindowHost::Blit(bool whole) {
         SDL_LockSurface(surface_);
         uint32_t* pixels = static_cast<uint32_t*>(surface_->pixels);
         const size_t pitch = static_cast<size_t>(surface_->pitch) / 4;
-        scaler_.Scale(appearance_, *image_, pixels + static_cast<size_t>(area.y) * pitch + area.x, pitch, area.w, area.h);
+        scaler_.Scale(appearance_, *image_, pixels + static_cast<size_t>(area.y) * pitch + area.x, pitch, area.w,
+                      area.h);
         SDL_UnlockSurface(surface_);
     } else {
         // Any other layout: scaled into words of our own, converted by SDL.
@@ -290,9 +291,9 @@ void WindowHost::ToggleAppearance() {
 
 void WindowHost::ShowTitle() {
     const char* title = paused_ && recorder_ != nullptr ? "intro - paused, recording"
-                        : paused_                     ? "intro - paused (Alt+Pause goes on)"
-                        : recorder_ != nullptr        ? "intro - recording"
-                                                      : "intro";
+                        : paused_                       ? "intro - paused (Alt+Pause goes on)"
+                        : recorder_ != nullptr          ? "intro - recording"
+                                                        : "intro";
     SDL_SetWindowTitle(window_, title);
 }
 
@@ -367,8 +368,7 @@ void WindowHost::Record(const pc::Machine& machine) {
 
 bool WindowHost::Handle(pc::Machine& machine, const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            return false;
+        case SDL_QUIT: return false;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
                 surface_ = nullptr;  // SDL gives the window new pixels
@@ -412,8 +412,7 @@ bool WindowHost::Handle(pc::Machine& machine, const SDL_Event& event) {
             pc::PressKey(machine, PcKeyOf(key.scancode), ShiftStateOf(key.mod));
             return true;
         }
-        default:
-            return true;
+        default: return true;
     }
 }
 

@@ -94,9 +94,9 @@ private:
     int heldCount_ = 0;
     std::unique_ptr<recording::VideoRecorder> recorder_;  // Ctrl+Alt+F5's, null when none runs
     std::string recordingPath_;
-    const pc::Machine* machine_ = nullptr;  // what a recording left running at the end shows
+    const pc::Machine* machine_ = nullptr;                 // what a recording left running at the end shows
     display::FramePacer pacer_{display::Pacing::Refresh};  // whole: the window, borders too
-    display::Image* image_;  // 864 KB scan-out buffer
+    display::Image* image_;                                // 864 KB scan-out buffer
 };
 
 }  // namespace window

@@ -6,8 +6,8 @@
 
 #include "dos_runtime.h"
 #include "intro/intro.h"
-#include "platform/termination.h"
 #include "platform/runtime/dos_services.h"
+#include "platform/termination.h"
 
 extern "C" {
 volatile uint8_t dosBreakFlag;
@@ -45,11 +45,12 @@ struct DosResult {
 
 DosResult Int21(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     uint8_t carry;
-    asm volatile("int $0x21\n\t"
-                 "setc %1"
-                 : "+a"(ax), "=qm"(carry), "+b"(bx), "+c"(cx), "+d"(dx)
-                 :
-                 : "memory", "cc", "esi", "edi");
+    asm volatile(
+        "int $0x21\n\t"
+        "setc %1"
+        : "+a"(ax), "=qm"(carry), "+b"(bx), "+c"(cx), "+d"(dx)
+        :
+        : "memory", "cc", "esi", "edi");
     return DosResult{ax, dx, carry != 0};
 }
 
@@ -60,25 +61,27 @@ FarVector GetVector(uint8_t number) {
     uint16_t ax = static_cast<uint16_t>(0x3500 | number);
     uint16_t offset;
     uint16_t segment;
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "mov %%es, %w1\n\t"
-                 "popw %%es"
-                 : "+a"(ax), "=d"(segment), "=b"(offset)
-                 :
-                 : "memory", "cc");
+    asm volatile(
+        "pushw %%es\n\t"
+        "int $0x21\n\t"
+        "mov %%es, %w1\n\t"
+        "popw %%es"
+        : "+a"(ax), "=d"(segment), "=b"(offset)
+        :
+        : "memory", "cc");
     return FarVector{offset, segment};
 }
 
 void SetVector(uint8_t number, FarVector vector) {
     // AH=25h takes the handler in DS:DX.
-    asm volatile("pushw %%ds\n\t"
-                 "mov %w1, %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds"
-                 :
-                 : "a"(static_cast<uint16_t>(0x2500 | number)), "r"(vector.segment), "d"(vector.offset)
-                 : "memory", "cc");
+    asm volatile(
+        "pushw %%ds\n\t"
+        "mov %w1, %%ds\n\t"
+        "int $0x21\n\t"
+        "popw %%ds"
+        :
+        : "a"(static_cast<uint16_t>(0x2500 | number)), "r"(vector.segment), "d"(vector.offset)
+        : "memory", "cc");
 }
 
 void ChooseKeyRead() {

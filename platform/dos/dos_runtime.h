@@ -32,13 +32,14 @@ inline uint16_t ProgramSegment() {
 template <typename T>
 inline T FarLoad(uint16_t segment, uint16_t offset) {
     T value;
-    asm volatile("pushw %%es\n\t"
-                 "mov %w1, %%es\n\t"
-                 "mov %%es:(%%bx), %0\n\t"
-                 "popw %%es"
-                 : "=r"(value)
-                 : "r"(segment), "b"(offset)
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "mov %w1, %%es\n\t"
+        "mov %%es:(%%bx), %0\n\t"
+        "popw %%es"
+        : "=r"(value)
+        : "r"(segment), "b"(offset)
+        : "memory");
     return value;
 }
 
@@ -51,29 +52,24 @@ inline uint8_t InByte(uint16_t port) {
     return value;
 }
 
-inline void OutByte(uint16_t port, uint8_t value) {
-    asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
-}
+inline void OutByte(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
 
-inline uint8_t FarByte(uint16_t segment, uint16_t offset) {
-    return static_cast<uint8_t>(FarWord(segment, offset));
-}
+inline uint8_t FarByte(uint16_t segment, uint16_t offset) { return static_cast<uint8_t>(FarWord(segment, offset)); }
 
 // Stores a word at segment:offset.
 inline void FarStoreWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    asm volatile("pushw %%es\n\t"
-                 "mov %w0, %%es\n\t"
-                 "mov %w1, %%es:(%%bx)\n\t"
-                 "popw %%es"
-                 :
-                 : "r"(segment), "r"(value), "b"(offset)
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "mov %w0, %%es\n\t"
+        "mov %w1, %%es:(%%bx)\n\t"
+        "popw %%es"
+        :
+        : "r"(segment), "r"(value), "b"(offset)
+        : "memory");
 }
 
 // The near offset of an object below 64 KiB, for a 16-bit register.
-inline uint16_t Near(const void* pointer) {
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+inline uint16_t Near(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 constexpr uint16_t kBiosDataSegment = 0x0040;
 

@@ -19,10 +19,7 @@ constexpr uint16_t kBiosRowsMinusOne = 0x84;
 // Some video BIOSes do not keep the upper halves of the 32-bit registers;
 // the compiler keeps values there, so every call names them all.
 inline void Int10(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-    asm volatile("int $0x10"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-                 :
-                 : "memory", "cc", "esi", "edi");
+    asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory", "cc", "esi", "edi");
 }
 
 // Input status register 1: bit 3 is set while the VGA is in its vertical
@@ -78,13 +75,14 @@ void BiosWriteDacBlock(uint16_t first, uint16_t count, const uint8_t* source) {
 void PortOut(uint16_t port, uint8_t value) { dos::OutByte(port, value); }
 
 void FrameStore(uint16_t offset, uint8_t value) {
-    asm volatile("pushw %%es\n\t"
-                 "mov %w0, %%es\n\t"
-                 "movb %b1, %%es:(%%di)\n\t"
-                 "popw %%es"
-                 :
-                 : "r"(kFrameSegment), "q"(value), "D"(offset)
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "mov %w0, %%es\n\t"
+        "movb %b1, %%es:(%%di)\n\t"
+        "popw %%es"
+        :
+        : "r"(kFrameSegment), "q"(value), "D"(offset)
+        : "memory");
 }
 
 void FrameCopy(uint16_t offset, const uint8_t* source, uint16_t count) {
@@ -97,17 +95,18 @@ void FrameCopy(uint16_t offset, const uint8_t* source, uint16_t count) {
     uint32_t from = address & 0xF;
     uint32_t to = offset;
     uint32_t bytes = count;
-    asm volatile("pushw %%ds\n\t"
-                 "pushw %%es\n\t"
-                 "mov %w[frame], %%es\n\t"
-                 "mov %w[segment], %%ds\n\t"
-                 "cld\n\t"
-                 "rep movsb\n\t"
-                 "popw %%es\n\t"
-                 "popw %%ds"
-                 : "+S"(from), "+D"(to), "+c"(bytes)
-                 : [frame] "r"(kFrameSegment), [segment] "r"(segment)
-                 : "memory");
+    asm volatile(
+        "pushw %%ds\n\t"
+        "pushw %%es\n\t"
+        "mov %w[frame], %%es\n\t"
+        "mov %w[segment], %%ds\n\t"
+        "cld\n\t"
+        "rep movsb\n\t"
+        "popw %%es\n\t"
+        "popw %%ds"
+        : "+S"(from), "+D"(to), "+c"(bytes)
+        : [frame] "r"(kFrameSegment), [segment] "r"(segment)
+        : "memory");
 }
 
 void SwitchTextMode(uint16_t mode) {

@@ -8,12 +8,17 @@
 namespace {
 // In a section of its own, which the layout places first in the data and
 // leaves out of the size limit.
-__attribute__((section(".made_assets"))) MadeAssets madeAssets = {
-    {kMadeAssetsMarker[0], kMadeAssetsMarker[1], kMadeAssetsMarker[2], kMadeAssetsMarker[3],
-     kMadeAssetsMarker[4], kMadeAssetsMarker[5], kMadeAssetsMarker[6], kMadeAssetsMarker[7],
-     kMadeAssetsMarker[8], kMadeAssetsMarker[9], kMadeAssetsMarker[10], kMadeAssetsMarker[11],
-     kMadeAssetsMarker[12], kMadeAssetsMarker[13], kMadeAssetsMarker[14], kMadeAssetsMarker[15]},
-    0, 0, 0, {}, {}, {}};
+__attribute__((section(".made_assets")))
+MadeAssets madeAssets = {{kMadeAssetsMarker[0], kMadeAssetsMarker[1], kMadeAssetsMarker[2], kMadeAssetsMarker[3],
+                          kMadeAssetsMarker[4], kMadeAssetsMarker[5], kMadeAssetsMarker[6], kMadeAssetsMarker[7],
+                          kMadeAssetsMarker[8], kMadeAssetsMarker[9], kMadeAssetsMarker[10], kMadeAssetsMarker[11],
+                          kMadeAssetsMarker[12], kMadeAssetsMarker[13], kMadeAssetsMarker[14], kMadeAssetsMarker[15]},
+                         0,
+                         0,
+                         0,
+                         {},
+                         {},
+                         {}};
 }  // namespace
 
 extern "C" void DosMain() {

@@ -10,11 +10,11 @@ namespace pc {
 namespace {
 
 enum State : uint8_t {
-    kText = 0,      // plain bytes
-    kEscape,        // after ESC
-    kEscapeSkip,    // ESC + intermediates: waiting for the final, ignored
-    kCsi,           // after ESC [: collecting parameters
-    kCsiSkip,       // a sequence already known to be ignored: wait for final
+    kText = 0,    // plain bytes
+    kEscape,      // after ESC
+    kEscapeSkip,  // ESC + intermediates: waiting for the final, ignored
+    kCsi,         // after ESC [: collecting parameters
+    kCsiSkip,     // a sequence already known to be ignored: wait for final
 };
 
 constexpr uint8_t kEsc = 0x1B;
@@ -82,28 +82,17 @@ void Tab(AnsiConsole& console, TextScreen& screen) {
 
 void PlainByte(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
     switch (byte) {
-    case kEsc:
-        console.state = kEscape;
-        return;
-    case 0x0D:
-        screen.cursorColumn = 0;
-        return;
-    case 0x0A:
-        LineFeed(console, screen);
-        return;
-    case 0x08:
-        if (screen.cursorColumn > 0) {
-            --screen.cursorColumn;
-        }
-        return;
-    case 0x09:
-        Tab(console, screen);
-        return;
-    case 0x07:
-        return;
-    default:
-        Draw(console, screen, byte);
-        return;
+        case kEsc: console.state = kEscape; return;
+        case 0x0D: screen.cursorColumn = 0; return;
+        case 0x0A: LineFeed(console, screen); return;
+        case 0x08:
+            if (screen.cursorColumn > 0) {
+                --screen.cursorColumn;
+            }
+            return;
+        case 0x09: Tab(console, screen); return;
+        case 0x07: return;
+        default: Draw(console, screen, byte); return;
     }
 }
 
@@ -129,9 +118,7 @@ uint8_t Forward(uint8_t from, uint8_t count, uint8_t limit) {
     return to >= limit ? limit - 1 : static_cast<uint8_t>(to);
 }
 
-uint8_t Back(uint8_t from, uint8_t count) {
-    return count >= from ? 0 : from - count;
-}
+uint8_t Back(uint8_t from, uint8_t count) { return count >= from ? 0 : from - count; }
 
 void Rendition(uint8_t& attribute, uint8_t value) {
     if (value == 0) {
@@ -141,8 +128,7 @@ void Rendition(uint8_t& attribute, uint8_t value) {
     } else if (value == 5) {
         attribute |= 0x80;
     } else if (value == 7) {
-        attribute = static_cast<uint8_t>((attribute & 0x88) | ((attribute & 0x07) << 4) |
-                                         ((attribute >> 4) & 0x07));
+        attribute = static_cast<uint8_t>((attribute & 0x88) | ((attribute & 0x07) << 4) | ((attribute >> 4) & 0x07));
     } else if (value == 8) {
         attribute = static_cast<uint8_t>((attribute & 0xF0) | ((attribute >> 4) & 0x07));
     } else if (value >= 30 && value <= 37) {
@@ -188,61 +174,51 @@ void Execute(AnsiConsole& console, TextScreen& screen, uint8_t final) {
         return;
     }
     switch (final) {
-    case 'A':
-        screen.cursorRow = Back(screen.cursorRow, Count(console));
-        break;
-    case 'B':
-        screen.cursorRow = Forward(screen.cursorRow, Count(console), screen.rows);
-        break;
-    case 'C':
-        screen.cursorColumn = Forward(screen.cursorColumn, Count(console), screen.columns);
-        break;
-    case 'D':
-        screen.cursorColumn = Back(screen.cursorColumn, Count(console));
-        break;
-    case 'H':
-    case 'f':
-        screen.cursorRow = Position(console, 0, screen.rows);
-        screen.cursorColumn = Position(console, 1, screen.columns);
-        break;
-    case 'J':
-        if (console.paramCount == 1 && console.params[0] == 2) {
-            for (uint8_t row = 0; row < screen.rows; ++row) {
-                Blank(screen, row, 0, console.attribute);
+        case 'A': screen.cursorRow = Back(screen.cursorRow, Count(console)); break;
+        case 'B': screen.cursorRow = Forward(screen.cursorRow, Count(console), screen.rows); break;
+        case 'C': screen.cursorColumn = Forward(screen.cursorColumn, Count(console), screen.columns); break;
+        case 'D': screen.cursorColumn = Back(screen.cursorColumn, Count(console)); break;
+        case 'H':
+        case 'f':
+            screen.cursorRow = Position(console, 0, screen.rows);
+            screen.cursorColumn = Position(console, 1, screen.columns);
+            break;
+        case 'J':
+            if (console.paramCount == 1 && console.params[0] == 2) {
+                for (uint8_t row = 0; row < screen.rows; ++row) {
+                    Blank(screen, row, 0, console.attribute);
+                }
+                screen.cursorColumn = 0;
+                screen.cursorRow = 0;
+                ++console.clears;
             }
-            screen.cursorColumn = 0;
-            screen.cursorRow = 0;
-            ++console.clears;
-        }
-        break;
-    case 'K':
-        if (console.paramCount == 0 || (console.paramCount == 1 && console.params[0] == 0)) {
-            Blank(screen, screen.cursorRow, screen.cursorColumn, console.attribute);
-        }
-        break;
-    case 's':
-        console.savedColumn = screen.cursorColumn;
-        console.savedRow = screen.cursorRow;
-        break;
-    case 'u':
-        screen.cursorColumn =
-            console.savedColumn < screen.columns ? console.savedColumn : screen.columns - 1;
-        screen.cursorRow = console.savedRow < screen.rows ? console.savedRow : screen.rows - 1;
-        break;
-    case 'm':
-        // The parameters were applied to sgrAttribute as they ended.
-        if (console.paramCount == 0) {
-            Rendition(console.sgrAttribute, 0);
-        }
-        console.attribute = console.sgrAttribute;
-        break;
-    case 'n':
-        if (console.paramCount == 1 && console.params[0] == 6) {
-            Report(console, screen);
-        }
-        break;
-    default:
-        break;
+            break;
+        case 'K':
+            if (console.paramCount == 0 || (console.paramCount == 1 && console.params[0] == 0)) {
+                Blank(screen, screen.cursorRow, screen.cursorColumn, console.attribute);
+            }
+            break;
+        case 's':
+            console.savedColumn = screen.cursorColumn;
+            console.savedRow = screen.cursorRow;
+            break;
+        case 'u':
+            screen.cursorColumn = console.savedColumn < screen.columns ? console.savedColumn : screen.columns - 1;
+            screen.cursorRow = console.savedRow < screen.rows ? console.savedRow : screen.rows - 1;
+            break;
+        case 'm':
+            // The parameters were applied to sgrAttribute as they ended.
+            if (console.paramCount == 0) {
+                Rendition(console.sgrAttribute, 0);
+            }
+            console.attribute = console.sgrAttribute;
+            break;
+        case 'n':
+            if (console.paramCount == 1 && console.params[0] == 6) {
+                Report(console, screen);
+            }
+            break;
+        default: break;
     }
 }
 
@@ -340,34 +316,30 @@ void AnsiPut(AnsiConsole& console, TextScreen& screen, uint8_t byte) {
     }
 
     switch (console.state) {
-    case kText:
-        PlainByte(console, screen, byte);
-        break;
-    case kEscape:
-        if (byte == '[') {
-            console.state = kCsi;
-            console.paramCount = 0;
-            console.modeSequence = 0;
-            console.sgrAttribute = console.attribute;
-        } else if (byte <= 0x2F) {
-            console.state = kEscapeSkip;
-        } else {
-            console.state = kText;
-        }
-        break;
-    case kEscapeSkip:
-        if (byte >= 0x30) {
-            console.state = kText;
-        }
-        break;
-    case kCsi:
-        CsiByte(console, screen, byte);
-        break;
-    case kCsiSkip:
-        if (byte >= 0x40) {
-            console.state = kText;
-        }
-        break;
+        case kText: PlainByte(console, screen, byte); break;
+        case kEscape:
+            if (byte == '[') {
+                console.state = kCsi;
+                console.paramCount = 0;
+                console.modeSequence = 0;
+                console.sgrAttribute = console.attribute;
+            } else if (byte <= 0x2F) {
+                console.state = kEscapeSkip;
+            } else {
+                console.state = kText;
+            }
+            break;
+        case kEscapeSkip:
+            if (byte >= 0x30) {
+                console.state = kText;
+            }
+            break;
+        case kCsi: CsiByte(console, screen, byte); break;
+        case kCsiSkip:
+            if (byte >= 0x40) {
+                console.state = kText;
+            }
+            break;
     }
 }
 
@@ -375,8 +347,7 @@ bool AnsiHasRequest(const AnsiConsole& console) {
     return console.modeRequest != kAnsiNoModeRequest || console.replyLength != 0;
 }
 
-uint32_t AnsiWrite(AnsiConsole& console, TextScreen& screen, const uint8_t* bytes,
-                   uint32_t length) {
+uint32_t AnsiWrite(AnsiConsole& console, TextScreen& screen, const uint8_t* bytes, uint32_t length) {
     uint32_t i = 0;
     while (i < length) {
         KeepCursorOnScreen(screen);

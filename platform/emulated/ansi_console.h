@@ -85,24 +85,24 @@ constexpr uint8_t kAnsiNoModeRequest = 0xFF;
 constexpr uint8_t kAnsiReplyBytes = 8;  // ESC [ r r ; c c R
 
 struct AnsiConsole {
-    uint8_t state;        // parser state: plain text, after ESC, in CSI, ...
+    uint8_t state;                   // parser state: plain text, after ESC, in CSI, ...
     uint8_t params[kAnsiMaxParams];  // the first parameters, saturated at 255
-    uint8_t paramCount;   // parameters begun in the current sequence (at
-                          // most 255 counted)
-    uint8_t value;        // the parameter being read, saturated at 255
-    uint8_t modeSequence; // the sequence began with '='
-    uint8_t sgrAttribute; // attribute as the parameters so far would set it
-    uint8_t attribute;    // current colours as a text attribute
-    uint8_t wrapOff;      // ESC [ = 7 l: the last column is overwritten
-    uint8_t modeRequest;  // mode asked for by ESC [ = n h, or none
+    uint8_t paramCount;              // parameters begun in the current sequence (at
+                                     // most 255 counted)
+    uint8_t value;                   // the parameter being read, saturated at 255
+    uint8_t modeSequence;            // the sequence began with '='
+    uint8_t sgrAttribute;            // attribute as the parameters so far would set it
+    uint8_t attribute;               // current colours as a text attribute
+    uint8_t wrapOff;                 // ESC [ = 7 l: the last column is overwritten
+    uint8_t modeRequest;             // mode asked for by ESC [ = n h, or none
     uint8_t reply[kAnsiReplyBytes];  // cursor report waiting for the keyboard
     uint8_t replyLength;
     uint8_t savedColumn;  // cursor kept by ESC [ s
     uint8_t savedRow;
-    uint16_t scrolls;     // rows scrolled up so far (wrapping), for a
-                          // display that must move its own pixels along
-    uint16_t clears;      // screens cleared by ESC [ 2 J so far (wrapping),
-                          // for a display that must clear its own pixels
+    uint16_t scrolls;  // rows scrolled up so far (wrapping), for a
+                       // display that must move its own pixels along
+    uint16_t clears;   // screens cleared by ESC [ 2 J so far (wrapping),
+                       // for a display that must clear its own pixels
 };
 
 // Power-on state: nothing pending, light grey on black, line wrap on, saved
@@ -117,8 +117,7 @@ void AnsiPut(AnsiConsole& console, TextScreen& screen, uint8_t byte);
 // on the last row scrolls the screen once by as many rows, so an endless
 // stream of them costs no more than the screen. Returns how many bytes it
 // took: it stops after a byte that leaves a request for the caller.
-uint32_t AnsiWrite(AnsiConsole& console, TextScreen& screen, const uint8_t* bytes,
-                   uint32_t length);
+uint32_t AnsiWrite(AnsiConsole& console, TextScreen& screen, const uint8_t* bytes, uint32_t length);
 
 // True when a mode set or a cursor report waits for the caller.
 bool AnsiHasRequest(const AnsiConsole& console);

@@ -2,11 +2,11 @@
 // switch and the cursor, acting on the bound machine.
 #include <string.h>
 
+#include "platform/emulated/session.h"
 #include "platform/frame_memory.h"
 #include "platform/text_screen.h"
 #include "platform/vga_ports.h"
 #include "platform/video_bios.h"
-#include "platform/emulated/session.h"
 
 using pc::session::Current;
 using pc::session::TraceBegin;

@@ -84,10 +84,10 @@ struct BuiltIn {
 };
 
 constexpr BuiltIn kBuiltIns[] = {
-    {"CD", Command::Cd},         {"CHDIR", Command::Cd},  {"CLS", Command::Cls},   {"DATE", Command::Date},
-    {"DIR", Command::Dir},       {"ECHO", Command::Echo}, {"EXIT", Command::Exit}, {"PATH", Command::Path},
-    {"PAUSE", Command::Pause},   {"PROMPT", Command::Prompt}, {"REM", Command::Rem}, {"SET", Command::Set},
-    {"TIME", Command::Time},     {"TYPE", Command::Type}, {"VER", Command::Ver},   {"VOL", Command::Vol},
+    {"CD", Command::Cd},       {"CHDIR", Command::Cd},      {"CLS", Command::Cls},   {"DATE", Command::Date},
+    {"DIR", Command::Dir},     {"ECHO", Command::Echo},     {"EXIT", Command::Exit}, {"PATH", Command::Path},
+    {"PAUSE", Command::Pause}, {"PROMPT", Command::Prompt}, {"REM", Command::Rem},   {"SET", Command::Set},
+    {"TIME", Command::Time},   {"TYPE", Command::Type},     {"VER", Command::Ver},   {"VOL", Command::Vol},
 };
 
 }  // namespace
@@ -123,9 +123,7 @@ LineEvent EditLine(Machine& machine, CommandLine& line, uint16_t keyWord) {
             line.templateLength = line.length;
             return LineEvent::Entered;
         }
-        case '\b':
-            TakeBack(machine, line);
-            return LineEvent::Editing;
+        case '\b': TakeBack(machine, line); return LineEvent::Editing;
         case 0x1B:
             while (line.length > 0) TakeBack(machine, line);
             return LineEvent::Editing;

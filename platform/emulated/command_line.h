@@ -15,7 +15,7 @@ namespace pc {
 constexpr uint8_t kCommandLineMax = 127;
 
 struct CommandLine {
-    uint8_t text[kCommandLineMax];      // the line being typed
+    uint8_t text[kCommandLineMax];  // the line being typed
     uint8_t length;
     uint8_t template_[kCommandLineMax];  // the last line entered, for F1 and F3
     uint8_t templateLength;
@@ -71,7 +71,7 @@ enum class Command : uint8_t {
 
 struct ParsedLine {
     Command command;
-    uint8_t wordStart;      // the command word (a drive, a program's name)
+    uint8_t wordStart;  // the command word (a drive, a program's name)
     uint8_t wordLength;
     uint8_t argumentStart;  // what follows it, the separator included
 };

@@ -4,11 +4,11 @@
 // portable runtime's streams and key waits are traced and made to fail.
 #include <string.h>
 
-#include "platform/termination.h"
-#include "platform/timer.h"
 #include "platform/emulated/keyboard.h"
 #include "platform/emulated/session.h"
 #include "platform/runtime/dos_services.h"
+#include "platform/termination.h"
+#include "platform/timer.h"
 
 using pc::session::Current;
 using pc::session::Session;
@@ -185,7 +185,8 @@ uint16_t runtime::StreamOperationBegins(StreamOperation op, const TextStream& st
             result = kErrorAccessDenied;  // the capture tool's --fail-console
         } else if (op == StreamOperation::OpenRead || op == StreamOperation::OpenWrite) {
             // Known before the open is made, so the trace line can say it.
-            result = OpenError(stream.name, op == StreamOperation::OpenRead ? StreamMode::Reading : StreamMode::Writing);
+            result =
+                OpenError(stream.name, op == StreamOperation::OpenRead ? StreamMode::Reading : StreamMode::Writing);
         }
     }
     if (TraceBegin(s, "stream")) {
@@ -205,6 +206,4 @@ void PauseMilliseconds(uint16_t milliseconds) {
     pc::session::Pause(s, milliseconds);
 }
 
-void EndProgram(uint8_t exitCode) {
-    pc::session::Finish(Current(), pc::RunEnd::Program, exitCode);
-}
+void EndProgram(uint8_t exitCode) { pc::session::Finish(Current(), pc::RunEnd::Program, exitCode); }

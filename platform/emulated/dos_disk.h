@@ -13,13 +13,13 @@ namespace pc {
 constexpr uint8_t kDriveA = 0, kDriveB = 1, kDriveC = 2;
 
 struct DiskEntry {
-    char name[9];       // up to 8 characters, upper case
-    char extension[4];  // up to 3
-    uint32_t bytes;     // 0 for a directory
-    char date[9];       // as DIR shows it: mm-dd-yy
-    char time[7];       // hh:mmx, the hour blank-padded
-    uint8_t directory;  // for a subdirectory, its index in kDirectories;
-                        // kNotADirectory for a file
+    char name[9];             // up to 8 characters, upper case
+    char extension[4];        // up to 3
+    uint32_t bytes;           // 0 for a directory
+    char date[9];             // as DIR shows it: mm-dd-yy
+    char time[7];             // hh:mmx, the hour blank-padded
+    uint8_t directory;        // for a subdirectory, its index in kDirectories;
+                              // kNotADirectory for a file
     const uint8_t* contents;  // what TYPE shows; nullptr where the PC has no
                               // copy of the bytes (the programs)
 };
@@ -29,7 +29,7 @@ constexpr uint8_t kNotADirectory = 0xFF;
 struct DiskDirectory {
     const char* path;  // canonical, as DIR's header and $p show it
     const DiskEntry* entries;
-    uint8_t count;     // "." and ".." included, as DOS keeps them
+    uint8_t count;  // "." and ".." included, as DOS keeps them
 };
 
 // C:\ and C:\INTRO, in that order.

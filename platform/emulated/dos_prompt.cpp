@@ -527,8 +527,12 @@ bool Dir(Machine& machine, Host& host, Span arguments) {
         named = MakeFcbName(typed, length, pattern);
         directory = FindDirectory(parent);
     }
-    Pager pager{machine, &host, options.pause, directory != kNotADirectory ? DirectoryOn(machine, directory).path : parent.text,
-                0, Key::Typed};
+    Pager pager{machine,
+                &host,
+                options.pause,
+                directory != kNotADirectory ? DirectoryOn(machine, directory).path : parent.text,
+                0,
+                Key::Typed};
     if (directory == kNotADirectory || !named) {
         // The header names the directory as asked for; it has nothing.
         char header[kMaxPath + 16] = " Directory of ";
@@ -635,8 +639,8 @@ bool Vol(Machine& machine, Host& host, Span arguments) {
 // character after the name only ends it.
 void Echo(Machine& machine, Span arguments) {
     const bool dot = arguments.length > 0 && arguments.text[0] == '.';
-    const Span text = arguments.length > 0 ? Span{arguments.text + 1, static_cast<uint8_t>(arguments.length - 1)}
-                                           : arguments;
+    const Span text =
+        arguments.length > 0 ? Span{arguments.text + 1, static_cast<uint8_t>(arguments.length - 1)} : arguments;
     const Span word = Trim(text);
     if (!dot && word.length == 0) {
         WriteText(machine, machine.shell.echoOff != 0 ? "ECHO is off\r\n" : "ECHO is on\r\n");
@@ -974,8 +978,7 @@ LineOutcome RunCommandLine(Machine& machine, Host& host, const uint8_t* text, ui
             // A new prompt on the next row, with no blank line.
             if (machine.shell.echoOff == 0) WritePrompt(machine, host.NowNs());
             return LineOutcome::Prompt;
-        case Command::Exit:
-            return LineOutcome::Exit;
+        case Command::Exit: return LineOutcome::Exit;
         case Command::Cls:
             // The prompt comes back on the top row, with no blank line.
             Write(machine, kClearScreen);

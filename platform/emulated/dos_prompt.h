@@ -63,8 +63,7 @@ LineOutcome RunCommandLine(Machine& machine, Host& host, const uint8_t* text, ui
 // when one is given. Returns the exit code of the last run (`lastExitCode`
 // until one runs again) at EXIT or when the host lets the session go at
 // the prompt; 255 when it lets a run go.
-uint8_t CommandPrompt(Machine& machine, Host& host, void (*program)(), uint8_t lastExitCode,
-                      Tracer* tracer = nullptr);
+uint8_t CommandPrompt(Machine& machine, Host& host, void (*program)(), uint8_t lastExitCode, Tracer* tracer = nullptr);
 
 // The whole session of a player on the real clock: the command typed, the
 // program run, then (unless `exitAtEnd`, or the host let the run go) the

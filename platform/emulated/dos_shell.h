@@ -22,8 +22,7 @@ const uint8_t* FindVariable(const ShellState& shell, const char* name, uint8_t& 
 // and the new one put at the end; an empty value only removes it. False,
 // and nothing changes, when the block has no room for it (DOS's "Out of
 // environment space").
-bool SetVariable(ShellState& shell, const uint8_t* name, uint8_t nameLength, const uint8_t* value,
-                 uint8_t valueLength);
+bool SetVariable(ShellState& shell, const uint8_t* name, uint8_t nameLength, const uint8_t* value, uint8_t valueLength);
 
 // The variables in their order, for SET's listing: the string at `offset`
 // (0 first) and the offset of the next; false after the last.

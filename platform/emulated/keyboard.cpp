@@ -156,7 +156,7 @@ uint16_t BufferedWord(Key key, const ShiftState& state) {
     KeyShift shift = ShiftOf(state);
     if (shift == KeyShift::Normal || shift == KeyShift::Shift) {
         // A lock key inverts Shift for the keys it governs.
-        const bool inverted = key.grey ? false
+        const bool inverted = key.grey                  ? false
                               : IsKeypadDigit(key.scan) ? state.numLock
                                                         : state.capsLock && IsLetter(words.normal & 0xFF);
         if (inverted) shift = shift == KeyShift::Shift ? KeyShift::Normal : KeyShift::Shift;
@@ -170,9 +170,7 @@ uint16_t BufferedWord(Key key, const ShiftState& state) {
     return kNone;
 }
 
-bool IsCtrlBreak(Key key, const ShiftState& state) {
-    return key.scan == scan::kScrollLock && state.ctrl && !state.alt;
-}
+bool IsCtrlBreak(Key key, const ShiftState& state) { return key.scan == scan::kScrollLock && state.ctrl && !state.alt; }
 
 bool KeyOfCharacter(uint8_t character, uint8_t& scan, bool& shifted) {
     if (character < 0x20 || character > 0x7E) return false;

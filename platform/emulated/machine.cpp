@@ -18,8 +18,7 @@ void Changed(Machine& machine) { ++machine.generation; }
 // 16 text colours point at the EGA-compatible entries of the 64-colour
 // table, so brown is entry 14h and the bright colours are 38h-3Fh.
 constexpr uint8_t kTextAttributePalette[16] = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
 };
 
 // Text modes load the 64-entry EGA table: bits 0-2 are blue, green, red at
@@ -42,24 +41,20 @@ void LoadTextPalette(uint8_t* dac) {
 void LoadGraphicsPalette(uint8_t* dac) {
     memset(dac, 0, kDacBytes);
     static constexpr uint8_t kTextColours[16][3] = {
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-        {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
     };
     static constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
     // Five levels per block, from the hue's absent component to its full one.
     static constexpr uint8_t kLevels[9][5] = {
-        {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-        {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-        {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63}, {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28},
+        {20, 22, 24, 26, 28}, {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
     };
     // Level numbers of red, green, blue around the hue circle.
     static constexpr uint8_t kHues[24][3] = {
-        {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3},
-        {4, 0, 2}, {4, 0, 1}, {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0},
-        {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0}, {0, 4, 0}, {0, 4, 1},
-        {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4},
+        {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
+        {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
+        {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4},
     };
     memcpy(dac, kTextColours, sizeof kTextColours);
     for (int i = 0; i < 16; ++i) {
@@ -207,8 +202,7 @@ void SetMode(Machine& machine, VideoMode mode) {
 }
 
 bool SetModeIfKnown(Machine& machine, uint8_t mode) {
-    if (mode != static_cast<uint8_t>(VideoMode::Text80) &&
-        mode != static_cast<uint8_t>(VideoMode::Graphics320)) {
+    if (mode != static_cast<uint8_t>(VideoMode::Text80) && mode != static_cast<uint8_t>(VideoMode::Graphics320)) {
         return false;
     }
     SetMode(machine, static_cast<VideoMode>(mode));
@@ -232,23 +226,19 @@ void StartProcess(Machine& machine) {
     dos = DosRuntime{};
     dos.failStreamOp = failStreamOp;
     // The handles a program inherits: input, output, error, auxiliary, printer.
-    const DosDevice kInherited[] = {DosDevice::Console, DosDevice::StandardOutput, DosDevice::Console,
-                                    DosDevice::Null, DosDevice::Null};
+    const DosDevice kInherited[] = {DosDevice::Console, DosDevice::StandardOutput, DosDevice::Console, DosDevice::Null,
+                                    DosDevice::Null};
     memcpy(dos.handles, kInherited, sizeof kInherited);
 }
 
-uint64_t RefreshStartNs(uint64_t refresh) {
-    return refresh * kRefreshNumerator / kRefreshRate;
-}
+uint64_t RefreshStartNs(uint64_t refresh) { return refresh * kRefreshNumerator / kRefreshRate; }
 
 uint64_t RefreshAt(uint64_t ns) {
     // The last k with floor(k * 1e9 / 70) <= ns, that is k * 1e9 < (ns + 1) * 70.
     return ((ns + 1) * kRefreshRate - 1) / kRefreshNumerator;
 }
 
-uint64_t RefreshAfterNs(uint64_t ns) {
-    return RefreshStartNs(RefreshAt(ns) + 1);
-}
+uint64_t RefreshAfterNs(uint64_t ns) { return RefreshStartNs(RefreshAt(ns) + 1); }
 
 bool PushKey(Machine& machine, uint16_t keyWord) {
     KeyBuffer& keys = machine.keys;
@@ -278,13 +268,9 @@ bool PopKey(Machine& machine, uint16_t& keyWord) {
     return true;
 }
 
-bool KeyAvailable(const Machine& machine) {
-    return machine.keys.head != machine.keys.tail;
-}
+bool KeyAvailable(const Machine& machine) { return machine.keys.head != machine.keys.tail; }
 
-void FlushKeys(Machine& machine) {
-    machine.keys.head = machine.keys.tail;
-}
+void FlushKeys(Machine& machine) { machine.keys.head = machine.keys.tail; }
 
 bool KeyOrBreakPending(const Machine& machine) {
     return KeyAvailable(machine) || machine.dos.runtime.pendingScan != 0 || machine.dos.breakPending != 0;

@@ -17,7 +17,7 @@ namespace pc {
 constexpr uint32_t kVideoWindowBytes = 65536;  // A000:0000-FFFF
 constexpr uint16_t kFramePixels = 64000;       // 320x200 in mode 13h
 constexpr uint16_t kDacBytes = 768;
-constexpr uint8_t kKeyBufferSlots = 16;        // BIOS ring: 15 keys fit
+constexpr uint8_t kKeyBufferSlots = 16;  // BIOS ring: 15 keys fit
 constexpr uint64_t kNsPerMs = 1000000;
 
 // The display refreshes at 70 Hz in both modes the intro uses.
@@ -49,17 +49,17 @@ constexpr uint8_t kDosHandles = 20;  // a process's handle table
 struct DosRuntime {
     runtime::RuntimeState runtime;
     DosDevice handles[kDosHandles];  // 0-4 are open at start
-    uint32_t streamOps;        // stream operations so far (for fault injection)
-    uint32_t failStreamOp;     // 1-based op that fails with error 5; 0 = none
-    uint8_t breakPending;      // set by Ctrl-Break, acted on by WaitForKey
-    uint32_t keyWaits;         // key waits begun so far
+    uint32_t streamOps;              // stream operations so far (for fault injection)
+    uint32_t failStreamOp;           // 1-based op that fails with error 5; 0 = none
+    uint8_t breakPending;            // set by Ctrl-Break, acted on by WaitForKey
+    uint32_t keyWaits;               // key waits begun so far
 };
 
 struct Machine {
     VideoMode mode;
     uint8_t video[kVideoWindowBytes];  // mode-13h frame window
     Dac dac;
-    uint8_t attributePalette[16];      // attribute controller: colour -> DAC entry
+    uint8_t attributePalette[16];  // attribute controller: colour -> DAC entry
     // The attribute controller's blink bit cleared (INT 10h AX=1003h BL=0):
     // 1, attribute bit 7 is the background's bright bit (16 backgrounds);
     // 0, as at power-on and after every mode set, it blinks the character.

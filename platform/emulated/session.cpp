@@ -58,9 +58,8 @@ void Pause(Session& s, uint16_t milliseconds) {
     if (milliseconds == 0) {
         return;
     }
-    const uint64_t start =
-        runtime::PauseStart(s.pauseScheduled && s.pauseKeyWaits == s.machine->dos.keyWaits,
-                            s.pauseDueNs, s.host->NowNs(), kMaxPauseLagNs);
+    const uint64_t start = runtime::PauseStart(s.pauseScheduled && s.pauseKeyWaits == s.machine->dos.keyWaits,
+                                               s.pauseDueNs, s.host->NowNs(), kMaxPauseLagNs);
     s.pauseDueNs = start + milliseconds * kNsPerMs;
     s.pauseKeyWaits = s.machine->dos.keyWaits;
     s.pauseScheduled = true;

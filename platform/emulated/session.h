@@ -15,8 +15,8 @@ namespace pc::session {
 struct Session {
     Machine* machine;
     Host* host;
-    Tracer* tracer;     // may be null
-    jmp_buf* finish;    // set while RunProgram runs the program
+    Tracer* tracer;   // may be null
+    jmp_buf* finish;  // set while RunProgram runs the program
     RunEnd end;
     // The program's own schedule of pauses: when the last one was due to
     // end, and the key waits begun by then.

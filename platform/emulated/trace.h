@@ -17,9 +17,9 @@ public:
 
     // A line is Begin, then any arguments, then End.
     void Begin(uint64_t ns, const char* event);
-    void Hex(uint32_t value, uint8_t digits);  // " 3C8"
-    void Decimal(uint32_t value);               // " 25"
-    void Word(const char* text);                // " open-read"
+    void Hex(uint32_t value, uint8_t digits);           // " 3C8"
+    void Decimal(uint32_t value);                       // " 25"
+    void Word(const char* text);                        // " open-read"
     void Bytes(const uint8_t* bytes, uint32_t length);  // " 0A1B..." as one word
     void End();
 

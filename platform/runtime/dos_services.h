@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "platform/text_stream.h"
 #include "platform/runtime/runtime_state.h"
+#include "platform/text_stream.h"
 
 namespace runtime {
 

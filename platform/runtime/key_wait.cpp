@@ -2,9 +2,9 @@
 // one place that orders a break, a scan code kept from an extended key and
 // the type-ahead buffer.
 #include "platform/keyboard.h"
-#include "platform/termination.h"
 #include "platform/runtime/dos_services.h"
 #include "platform/runtime/runtime_state.h"
+#include "platform/termination.h"
 #include "platform/forbidden.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The buffered text streams on DOS handles, their failure codes and the
 // run-time error report: the state machine both backends run, over the
 // handle calls of dos_services.h.
+#include "platform/runtime/dos_services.h"
+#include "platform/runtime/runtime_state.h"
 #include "platform/runtime_report.h"
 #include "platform/termination.h"
 #include "platform/text_stream.h"
-#include "platform/runtime/dos_services.h"
-#include "platform/runtime/runtime_state.h"
 #include "platform/forbidden.h"
 
 using runtime::StreamOperation;

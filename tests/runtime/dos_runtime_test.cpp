@@ -9,9 +9,9 @@
 
 #include "fake_dos.h"
 #include "platform/keyboard.h"
+#include "platform/runtime/runtime_state.h"
 #include "platform/termination.h"
 #include "platform/text_stream.h"
-#include "platform/runtime/runtime_state.h"
 
 using fake::FakeDos;
 using fake::RunToEnd;
@@ -50,16 +50,31 @@ TEST(DosRuntimeStreams, DosFailuresEndTheProgramWithTheirNumber) {
         std::vector<std::string> calls;  // nothing more reaches DOS after the failure
     };
     const Case cases[] = {
-        {"access denied at the open", [](FakeDos& d) { d.openError = 5; }, 5,
-         "Runtime error 005 at 0001:0001.\r\n", {"open OUT.TXT w error 5"}},
-        {"too many open files", [](FakeDos& d) { d.openError = 4; }, 4,
-         "Runtime error 004 at 0001:0001.\r\n", {"open OUT.TXT w error 4"}},
-        {"a write error at the line end's push", [](FakeDos& d) { d.writeError = 29; }, 29,
-         "Runtime error 029 at 0001:0002.\r\n", {"open OUT.TXT w 5", "write 5 hello\r\n"}},
-        {"a full disk: fewer bytes written", [](FakeDos& d) { d.writeLimit = 3; }, 101,
-         "Runtime error 101 at 0001:0002.\r\n", {"open OUT.TXT w 5", "write 5 hello\r\n"}},
-        {"a failed close", [](FakeDos& d) { d.closeError = 6; }, 6,
-         "Runtime error 006 at 0001:0003.\r\n", {"open OUT.TXT w 5", "write 5 hello\r\n", "close 5"}},
+        {"access denied at the open",
+         [](FakeDos& d) { d.openError = 5; },
+         5,
+         "Runtime error 005 at 0001:0001.\r\n",
+         {"open OUT.TXT w error 5"}},
+        {"too many open files",
+         [](FakeDos& d) { d.openError = 4; },
+         4,
+         "Runtime error 004 at 0001:0001.\r\n",
+         {"open OUT.TXT w error 4"}},
+        {"a write error at the line end's push",
+         [](FakeDos& d) { d.writeError = 29; },
+         29,
+         "Runtime error 029 at 0001:0002.\r\n",
+         {"open OUT.TXT w 5", "write 5 hello\r\n"}},
+        {"a full disk: fewer bytes written",
+         [](FakeDos& d) { d.writeLimit = 3; },
+         101,
+         "Runtime error 101 at 0001:0002.\r\n",
+         {"open OUT.TXT w 5", "write 5 hello\r\n"}},
+        {"a failed close",
+         [](FakeDos& d) { d.closeError = 6; },
+         6,
+         "Runtime error 006 at 0001:0003.\r\n",
+         {"open OUT.TXT w 5", "write 5 hello\r\n", "close 5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,15 +114,16 @@ TEST(DosRuntimeStreams, AFailedPushStopsTheRestOfTheWrite) {
     FakeDos dos;
     dos.characterDevice = false;
     dos.writeLimit = 100;
-    EXPECT_EQ(RunToEnd(dos, [] {
-                  BindStream(file, "OUT.TXT");
-                  OpenStreamForWriting(file);
-                  uint8_t text[300];
-                  for (int i = 0; i < 300; ++i) text[i] = static_cast<uint8_t>('a' + i % 26);
-                  WriteString(file, text, 300);
-                  CheckStream({0x0002, 0x0001});
-                  EndProgram(0);
-              }),
+    EXPECT_EQ(RunToEnd(dos,
+                       [] {
+                           BindStream(file, "OUT.TXT");
+                           OpenStreamForWriting(file);
+                           uint8_t text[300];
+                           for (int i = 0; i < 300; ++i) text[i] = static_cast<uint8_t>('a' + i % 26);
+                           WriteString(file, text, 300);
+                           CheckStream({0x0002, 0x0001});
+                           EndProgram(0);
+                       }),
               101);
     // The buffer filled once (128 bytes) and its push fell short: the
     // other 172 bytes never reach DOS.
@@ -117,18 +133,18 @@ TEST(DosRuntimeStreams, AFailedPushStopsTheRestOfTheWrite) {
 
 TEST(DosRuntimeStreams, ReopeningClosesTheOpenHandleFirst) {
     FakeDos dos;
-    EXPECT_EQ(RunToEnd(dos, [] {
-                  BindStream(file, "CON");
-                  OpenStreamForWriting(file);
-                  const uint8_t text[] = "unfinished";
-                  WriteString(file, text, 10);
-                  OpenStreamForReading(file);
-                  CheckStream({0, 0});
-                  EndProgram(0);
-              }),
+    EXPECT_EQ(RunToEnd(dos,
+                       [] {
+                           BindStream(file, "CON");
+                           OpenStreamForWriting(file);
+                           const uint8_t text[] = "unfinished";
+                           WriteString(file, text, 10);
+                           OpenStreamForReading(file);
+                           CheckStream({0, 0});
+                           EndProgram(0);
+                       }),
               0);
-    EXPECT_EQ(dos.calls,
-              (std::vector<std::string>{"open CON w 5", "write 5 unfinished", "close 5", "open CON r 6"}));
+    EXPECT_EQ(dos.calls, (std::vector<std::string>{"open CON w 5", "write 5 unfinished", "close 5", "open CON r 6"}));
 }
 
 TEST(DosRuntimeStreams, StateErrorsAreRecordedWithoutCallingDos) {
@@ -175,15 +191,15 @@ TEST(DosRuntimeKeys, KeyWordsBecomeCharactersAndKeptScanCodes) {
         uint8_t pendingScan;
     };
     const Case cases[] = {
-        {0x1E61, 0x61, 0},     // a
-        {0x3920, 0x20, 0},     // space
-        {0x3B00, 0, 0x3B},     // F1
-        {0x8600, 0, 0x86},     // F12, from the enhanced read only
-        {0x8D00, 0, 0x8D},     // Ctrl+Up
-        {0x48E0, 0, 0x48},     // grey Up as the enhanced read gives it
-        {0xE00D, 0x0D, 0},     // grey Enter
-        {0x00E0, 0xE0, 0},     // Alt+224 on the keypad: a character
-        {0x0000, 0, 0},        // the word Ctrl-Break leaves
+        {0x1E61, 0x61, 0},  // a
+        {0x3920, 0x20, 0},  // space
+        {0x3B00, 0, 0x3B},  // F1
+        {0x8600, 0, 0x86},  // F12, from the enhanced read only
+        {0x8D00, 0, 0x8D},  // Ctrl+Up
+        {0x48E0, 0, 0x48},  // grey Up as the enhanced read gives it
+        {0xE00D, 0x0D, 0},  // grey Enter
+        {0x00E0, 0xE0, 0},  // Alt+224 on the keypad: a character
+        {0x0000, 0, 0},     // the word Ctrl-Break leaves
     };
     for (const Case& c : cases) {
         const runtime::KeyRead read = runtime::DecodeKeyWord(c.word);

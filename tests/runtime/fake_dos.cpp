@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/termination.h"
 #include "platform/runtime/dos_services.h"
+#include "platform/termination.h"
 
 namespace fake {
 namespace {

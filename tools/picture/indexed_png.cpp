@@ -12,9 +12,7 @@
 
 namespace picture {
 
-uint8_t Scale6To8(uint8_t value) {
-    return static_cast<uint8_t>((value * 255 + 31) / 63);
-}
+uint8_t Scale6To8(uint8_t value) { return static_cast<uint8_t>((value * 255 + 31) / 63); }
 
 bool Scale8To6(uint8_t value, uint8_t& out) {
     const uint8_t candidate = static_cast<uint8_t>((value * 63 + 127) / 255);

@@ -14,8 +14,8 @@ namespace picture {
 struct IndexedImage {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> pixels;        // row-major palette indices
-    std::vector<uint8_t> paletteRgb8;   // 3 bytes per palette entry
+    std::vector<uint8_t> pixels;       // row-major palette indices
+    std::vector<uint8_t> paletteRgb8;  // 3 bytes per palette entry
 };
 
 // 6-bit DAC intensity to 8 bits as round(v * 255 / 63).

@@ -96,8 +96,7 @@ Glyph MakeGlyph(char c, double x, double y, double w, double h, double stem, dou
             // A plain stem, as the face has no serifs.
             AddRounded(g, true, x + (w - stem) / 2, y, x + (w + stem) / 2, y + h, cut, cut, cut, cut);
             break;
-        default:
-            break;
+        default: break;
     }
     return g;
 }
@@ -178,7 +177,8 @@ Color GlossAt(const Gloss& gloss, const Edge& e, double t) {
     const double facing = -(e.ox + e.oy) * 0.7071;
     // Through a saturated middle tone, so the slope never greys out.
     const double light = Smooth(0.5 + 0.5 * facing);
-    const Color bevel = light < 0.5 ? Mix(gloss.shade, gloss.middle, light * 2) : Mix(gloss.middle, gloss.lit, light * 2 - 1);
+    const Color bevel =
+        light < 0.5 ? Mix(gloss.shade, gloss.middle, light * 2) : Mix(gloss.middle, gloss.lit, light * 2 - 1);
     const double depth = e.distance / gloss.bevel;
     return Mix(bevel, face, depth * depth * 0.35);
 }
@@ -234,7 +234,8 @@ void DrawGlint(int cx, int cy, int arm, Color hot, Color cool, uint16_t families
         }
     }
     const int diag[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& d : diag) targets[(cy + d[1]) * kWidth + cx + d[0]] = Target{families, false, Mix(cool, hot, 0.55)};
+    for (const auto& d : diag)
+        targets[(cy + d[1]) * kWidth + cx + d[0]] = Target{families, false, Mix(cool, hot, 0.55)};
 }
 
 }  // namespace picture

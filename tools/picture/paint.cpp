@@ -11,13 +11,9 @@ Color Mix(Color a, Color b, double t) {
     return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-double Luma(double r, double g, double b) {
-    return 0.30 * r + 0.59 * g + 0.11 * b;
-}
+double Luma(double r, double g, double b) { return 0.30 * r + 0.59 * g + 0.11 * b; }
 
-double Clamp01(double v) {
-    return v < 0 ? 0 : (v > 1 ? 1 : v);
-}
+double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 double Smooth(double t) {
     t = Clamp01(t);
@@ -45,9 +41,7 @@ uint32_t Hash(int32_t x, int32_t y, uint32_t seed) {
     return h;
 }
 
-double Unit(uint32_t h) {
-    return static_cast<double>(h & 0xFFFFFF) / 16777215.0;
-}
+double Unit(uint32_t h) { return static_cast<double>(h & 0xFFFFFF) / 16777215.0; }
 
 double Noise(double x, double y, uint32_t seed) {
     const double fx = std::floor(x);
@@ -68,8 +62,6 @@ double Bayer(int x, int y) {
     return (kMatrix[y & 3][x & 3] + 0.5) / 16.0 - 0.5;
 }
 
-uint16_t Bit(Family f) {
-    return static_cast<uint16_t>(1u << static_cast<unsigned>(f));
-}
+uint16_t Bit(Family f) { return static_cast<uint16_t>(1u << static_cast<unsigned>(f)); }
 
 }  // namespace picture

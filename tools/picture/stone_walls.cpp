@@ -18,10 +18,10 @@ namespace {
 
 constexpr double kVanishX = 160.5;
 constexpr double kVanishY = 125.5;
-constexpr double kFarEnd = 0.16;     // nearness (1 at the side edges) where the walls give out
-constexpr double kHalfHeight = 75;   // wall half-height at the side edges, pixels
-constexpr double kCourse = 18.75;    // stone course height, pixels at the side edges: 8 courses
-constexpr double kStone = 0.30;      // stone length in depth units (1 = side edge distance)
+constexpr double kFarEnd = 0.16;    // nearness (1 at the side edges) where the walls give out
+constexpr double kHalfHeight = 75;  // wall half-height at the side edges, pixels
+constexpr double kCourse = 18.75;   // stone course height, pixels at the side edges: 8 courses
+constexpr double kStone = 0.30;     // stone length in depth units (1 = side edge distance)
 constexpr double kDepthToPixels = 160.5;
 constexpr double kMortar = 1.7;      // joint width, pixels at the side edges
 constexpr double kFlag = 38;         // floor flag width, pixels at the side edges
@@ -81,30 +81,21 @@ void StoneKind(uint32_t h, Family& family, int8_t& ramp) {
     family = Family::WallBlue;
     ramp = 0;
     switch (h % 31) {
-        case 0:
-            family = Family::WallViolet;
-            break;
+        case 0: family = Family::WallViolet; break;
         case 1:
         case 2:
             family = Family::WallViolet;
             ramp = 2;
             break;
         case 3:
-        case 4:
-            ramp = 1;
-            break;
-        case 5:
-            family = Family::WallGreen;
-            break;
-        case 6:
-            family = Family::WallOlive;
-            break;
+        case 4: ramp = 1; break;
+        case 5: family = Family::WallGreen; break;
+        case 6: family = Family::WallOlive; break;
         case 7:
             family = Family::WallViolet;
             ramp = 1;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -307,7 +298,8 @@ void Pits(const std::vector<uint32_t>& stoneAt, const std::vector<float>& wear, 
             const int cells[4] = {i, i + 1, i + kWidth, i + kWidth + 1};
             const int count = (h >> 28) & 1 ? 4 : 2;
             bool clear = true;
-            for (int k = 0; k < count; ++k) clear = clear && stoneAt[cells[k]] == stone && stoneAt[cells[k] + kWidth] == stone;
+            for (int k = 0; k < count; ++k)
+                clear = clear && stoneAt[cells[k]] == stone && stoneAt[cells[k] + kWidth] == stone;
             for (int dy = -2; dy <= 2 && clear; ++dy) {
                 for (int dx = -2; dx <= 3 && clear; ++dx) clear = !pit[i + dy * kWidth + dx];
             }

@@ -30,15 +30,9 @@ namespace {
 // right onto the stone. The tail's last pixel ('+') is where the brush ran
 // dry: the stone's grey shows through the thin paint.
 const char* const kSignature[10] = {
-    "...############...............##..",
-    ".##......##...................##..",
-    ".........##..............#...##...",
-    "........##...................##...",
-    "........##...###..#...#.#...##..##",
-    ".......##...#..##.#...#.#...##.#..",
-    ".......##..#...#...#.#.#...##.#...",
-    "......##...#..##...#.#.#...##.#...",
-    "......##....##.##...#..##.##...##.",
+    "...############...............##..", ".##......##...................##..", ".........##..............#...##...",
+    "........##...................##...", "........##...###..#...#.#...##..##", ".......##...#..##.#...#.#...##.#..",
+    ".......##..#...#...#.#.#...##.#...", "......##...#..##...#.#.#...##.#...", "......##....##.##...#..##.##...##.",
     ".....##..........................+",
 };
 constexpr int kSignatureLeft = 277;
@@ -189,8 +183,8 @@ bool DrawTitle(TitleArt& art, std::string& error) {
     }
     const int blackFromEdge = kBlackPixels - fixedBlack;
     if (blackFromEdge <= 0 || blackFromEdge > static_cast<int>(edge.size())) {
-        error = "the far end cannot make up the background: " + std::to_string(fixedBlack) +
-                " black pixels before, " + std::to_string(edge.size()) + " pixels around the gap to share";
+        error = "the far end cannot make up the background: " + std::to_string(fixedBlack) + " black pixels before, " +
+                std::to_string(edge.size()) + " pixels around the gap to share";
         return false;
     }
     std::stable_sort(edge.begin(), edge.end(), [&](int a, int b) { return darkness[a] < darkness[b]; });

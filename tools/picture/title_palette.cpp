@@ -79,17 +79,16 @@ void BuildTitlePalette(Rgb6 (&dac)[kEntryCount]) {
 
     // 98-112: neutral, greenish and cyan-tinted greys, 24 down to almost black.
     const uint8_t cool[15][3] = {
-        {24, 24, 24}, {22, 23, 22}, {20, 21, 21}, {19, 19, 19}, {17, 18, 17},
-        {15, 16, 16}, {14, 14, 14}, {12, 13, 12}, {10, 11, 11}, {9, 9, 9},
-        {7, 8, 7},    {5, 6, 6},    {4, 4, 4},    {2, 3, 2},    {0, 2, 2},
+        {24, 24, 24}, {22, 23, 22}, {20, 21, 21}, {19, 19, 19}, {17, 18, 17}, {15, 16, 16}, {14, 14, 14}, {12, 13, 12},
+        {10, 11, 11}, {9, 9, 9},    {7, 8, 7},    {5, 6, 6},    {4, 4, 4},    {2, 3, 2},    {0, 2, 2},
     };
     for (int i = 0; i < 15; ++i) Set(dac, 98 + i, cool[i][0], cool[i][1], cool[i][2]);
 
     // 113-161: tinted blues of the lettering, palest first; 148 is a grey
     // kept out of the chrome, shown only where the signature's brush runs dry.
     const Stop blues[] = {
-        {0, 55, 59, 63},  {8, 38, 46, 63},  {16, 22, 32, 60}, {24, 12, 20, 52},
-        {32, 6, 11, 40},  {40, 2, 5, 24},   {47, 0, 1, 6},
+        {0, 55, 59, 63}, {8, 38, 46, 63}, {16, 22, 32, 60}, {24, 12, 20, 52},
+        {32, 6, 11, 40}, {40, 2, 5, 24},  {47, 0, 1, 6},
     };
     for (int p = 0; p < 48; ++p) {
         const int entry = p < 35 ? 113 + p : 114 + p;
@@ -164,8 +163,7 @@ int ShadeRamp(int entry) {
             const int k = entry == 162 ? 0 : (entry < 176 ? entry - 163 : entry - 164);
             return k % 2;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -175,8 +173,6 @@ int ShadeRampCount(Family f) {
     return 1;
 }
 
-bool OnlyPlaced(Family f) {
-    return f == Family::ChromeGrey;
-}
+bool OnlyPlaced(Family f) { return f == Family::ChromeGrey; }
 
 }  // namespace picture

@@ -25,8 +25,8 @@ void DrawTopWords(std::vector<Target>& targets) {
     // near-white horizon (row 25), the darkest blue right under it, and the
     // ground climbing back to a lit base, brighter than the dark below it.
     static const GradientStop kBlueFace[] = {
-        {0.00, {8, 16, 52}},  {0.43, {44, 50, 63}}, {0.445, {55, 59, 63}}, {0.465, {55, 59, 63}},
-        {0.466, {0, 0, 8}},   {0.74, {0, 0, 40}},   {0.90, {2, 4, 56}},    {1.00, {24, 34, 63}},
+        {0.00, {8, 16, 52}}, {0.43, {44, 50, 63}}, {0.445, {55, 59, 63}}, {0.465, {55, 59, 63}},
+        {0.466, {0, 0, 8}},  {0.74, {0, 0, 40}},   {0.90, {2, 4, 56}},    {1.00, {24, 34, 63}},
     };
     const Gloss gloss{kBlueFace, 8, Color{55, 59, 63}, Color{8, 16, 58}, Color{0, 0, 6}, 3.0, 0.0};
     DrawGlossy(mask, gloss, Bit(Family::BlueLetter), kTop, kTall, targets);

@@ -15,8 +15,7 @@ constexpr int kEntries = 256;
 
 bool ToPictureAsset(const IndexedImage& image, PictureAsset& asset, std::string& error) {
     if (image.width != kWidth || image.height != kHeight || image.pixels.size() != kWidth * kHeight) {
-        error = "the picture must be 320x200, not " + std::to_string(image.width) + "x" +
-                std::to_string(image.height);
+        error = "the picture must be 320x200, not " + std::to_string(image.width) + "x" + std::to_string(image.height);
         return false;
     }
     if (image.paletteRgb8.size() != 3 * kEntries) {
