@@ -14,6 +14,7 @@
 
 #include "results/messages.h"
 #include "results/output_file.h"
+#include "results/stop_flag.h"
 
 namespace recording {
 
@@ -99,6 +100,24 @@ bool EncodePngWords(FILE* file, const uint32_t* words, uint32_t width, uint32_t 
     return Encode(file, width, height, row.data(), fill, reason);
 }
 
+namespace {
+// A PNG at `path` through a result file: `encode` writes it into the
+// file's stream; on failure the path keeps what it held.
+template <typename Encode>
+bool WriteResult(const char* label, const std::string& path, const Encode& encode) {
+    results::OutputFile file;
+    if (!file.Open(label, path)) return false;
+    FILE* stream = file.Stream();
+    std::string reason = "cannot make a stream of the file";
+    if (stream == nullptr || !encode(stream, reason)) {
+        if (!results::OutputsStopped()) file.ReportFailure(reason.c_str());
+        file.Discard();
+        return false;
+    }
+    return file.Commit();
+}
+}  // namespace
+
 bool WritePng(const char* path, const display::Image& image, uint8_t scaleX, uint8_t scaleY, const char* label) {
     if (image.width == 0 || image.height == 0 || image.width > display::kMaxWidth ||
         image.height > display::kMaxHeight || scaleX == 0 || scaleY == 0) {
@@ -108,17 +127,15 @@ bool WritePng(const char* path, const display::Image& image, uint8_t scaleX, uin
         results::ReportOutputFailure(label, path, reason.c_str());
         return false;
     }
-    results::OutputFile file;
-    if (!file.Open(label, path)) return false;
-    FILE* stream = file.Stream();
-    std::string reason = "cannot make a stream of the file";
-    if (stream == nullptr ||
-        !EncodePng(stream, image, uint32_t{image.width} * scaleX, uint32_t{image.height} * scaleY, reason)) {
-        file.ReportFailure(reason.c_str());
-        file.Discard();
-        return false;
-    }
-    return file.Commit();
+    return WriteResult(label, path, [&](FILE* stream, std::string& reason) {
+        return EncodePng(stream, image, uint32_t{image.width} * scaleX, uint32_t{image.height} * scaleY, reason);
+    });
+}
+
+bool WritePngWords(const char* label, const std::string& path, const uint32_t* words, uint32_t width, uint32_t height) {
+    return WriteResult(label, path, [&](FILE* stream, std::string& reason) {
+        return EncodePngWords(stream, words, width, height, reason);
+    });
 }
 
 }  // namespace recording

@@ -182,17 +182,7 @@ bool CaptureHost::WriteThumbnail() {
         results::ReportOutputFailure(label, path, "the run ended before its first key wait showed the title picture");
         return false;
     }
-    results::OutputFile file;
-    if (!file.Open(label, path)) return false;
-    FILE* stream = file.Stream();
-    std::string reason = "cannot make a stream of the file";
-    if (stream == nullptr ||
-        !recording::EncodePngWords(stream, thumbnail_.data(), options_.video.width, options_.video.height, reason)) {
-        if (!results::OutputsStopped()) file.ReportFailure(reason.c_str());
-        file.Discard();
-        return false;
-    }
-    return file.Commit();
+    return recording::WritePngWords(label, path, thumbnail_.data(), options_.video.width, options_.video.height);
 }
 
 bool CaptureHost::Finish(const pc::Machine& machine) {
