@@ -521,9 +521,9 @@
   }
   onButton(screenshotButton, saveScreenshot);
 
-  // "Play again" types INTRO at the DOS prompt, over whatever the line
-  // held (Esc clears it); the keys still waiting give way to it.
-  function playAgain() {
+  // Play again and Restart leave the end behind: no overlay, no keys
+  // waiting, the run going on.
+  function resumePlaying() {
     againButton.hidden = true;
     endOverlay.hidden = true;
     inputs.length = 0;
@@ -531,6 +531,12 @@
     playing = true;
     delete root.dataset.exitCode;
     setState('running', '');
+  }
+
+  // "Play again" types INTRO at the DOS prompt, over whatever the line
+  // held (Esc clears it); the keys still waiting give way to it.
+  function playAgain() {
+    resumePlaying();
     ['Escape', 'KeyI', 'KeyN', 'KeyT', 'KeyR', 'KeyO', 'Enter'].forEach(function (code) {
       pushKey(pcKeyWord(code, code.length === 4 ? code.charAt(3).toLowerCase() : code, 0));
     });
@@ -549,13 +555,7 @@
       return;
     }
     if (paused) togglePause();
-    againButton.hidden = true;
-    endOverlay.hidden = true;
-    inputs.length = 0;
-    keysWaiting = 0;
-    playing = true;
-    delete root.dataset.exitCode;
-    setState('running', '');
+    resumePlaying();
     push(RESTART);
   }
   onButton(restartButton, restart);
