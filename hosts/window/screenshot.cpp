@@ -46,17 +46,27 @@ std::string StampedName(const tm& local, unsigned attempt, const char* extension
 
 std::string ScreenshotName(const tm& local, unsigned attempt) { return StampedName(local, attempt, ".png"); }
 
-std::string RecordingPathHere() {
+namespace {
+// The local time and the current directory a file made now is named by and
+// goes to. False, reported, when the directory is gone.
+bool NowAndHere(tm& local, std::string& directory) {
     const time_t now = time(nullptr);
-    tm local;
     localtime_r(&now, &local);
     char* here = getcwd(nullptr, 0);
     if (here == nullptr) {
         ReportFailure(".", std::string("the current directory is gone (") + strerror(errno) + ")");
-        return "";
+        return false;
     }
-    const std::string directory = here;
+    directory = here;
     free(here);
+    return true;
+}
+}  // namespace
+
+std::string RecordingPathHere() {
+    tm local;
+    std::string directory;
+    if (!NowAndHere(local, directory)) return "";
     // The recorder writes under a temporary name and gives the file its
     // name at the end; the first name nothing has now is taken.
     for (unsigned attempt = 1; attempt <= kMaxAttempts; ++attempt) {
@@ -107,16 +117,10 @@ std::string SaveScreenshot(const display::Image& image, const std::string& direc
 }
 
 void SaveScreenshotHere(const display::Image& image) {
-    const time_t now = time(nullptr);
     tm local;
-    localtime_r(&now, &local);
-    char* here = getcwd(nullptr, 0);
-    if (here == nullptr) {
-        ReportFailure(".", std::string("the current directory is gone (") + strerror(errno) + ")");
-        return;
-    }
-    const std::string path = SaveScreenshot(image, here, local);
-    free(here);
+    std::string directory;
+    if (!NowAndHere(local, directory)) return;
+    const std::string path = SaveScreenshot(image, directory, local);
     if (!path.empty()) {
         fprintf(stderr, "intro: screenshot saved as %s\n", path.c_str());
     }
